@@ -1,0 +1,39 @@
+#pragma once
+#include <compare>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+namespace torvi {
+
+// The one HTML escape for every text put in a report or an SVG: & < > " '.
+QString html_escape(const QString& s);
+std::string html_escape(const std::string& s);
+
+// Natural sort key: NFKC, trimmed, lower case, cut into digit runs and other runs.
+// Digit runs compare by value (by length after leading zeros, then digit by digit, so a run of
+// any length never overflows); at the same place a number sorts before text; a prefix first.
+struct NaturalKey {
+    struct Piece {
+        bool is_text = false;
+        std::u32string digits_or_text;  // digit run without leading zeros, or the text run
+        auto operator<=>(const Piece& o) const {
+            if (is_text != o.is_text) return is_text ? std::strong_ordering::greater : std::strong_ordering::less;
+            if (!is_text && digits_or_text.size() != o.digits_or_text.size())
+                return digits_or_text.size() <=> o.digits_or_text.size();
+            return digits_or_text <=> o.digits_or_text;
+        }
+        bool operator==(const Piece& o) const = default;
+    };
+    std::vector<Piece> pieces;
+    auto operator<=>(const NaturalKey& o) const = default;
+    bool operator==(const NaturalKey& o) const = default;
+};
+
+NaturalKey natural_key(const QString& s);
+
+// Trims white space including the ideographic space U+3000.
+QString trim_blanks(const QString& s);
+
+}  // namespace torvi

@@ -1,0 +1,3 @@
+#include "launcher/main_entry.h"
+
+int main(int argc, char** argv) { return torvi::torvi_main(argc, argv); }

@@ -1,0 +1,53 @@
+#include "launcher/main_entry.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/build_cfg.h"
+#include "launcher/startup.h"
+#include "launcher/suite.h"
+#include "launcher/tool_mode.h"
+#include "platform/os.h"
+
+namespace torvi {
+
+int torvi_main(int argc, char** argv) {
+    platform::set_dpi_aware();
+    suite::migrate_settings();
+
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const suite::Start start = suite::parse_command_line(args, QDir::currentPath());
+    if (start.tool_mode && !tool_mode::registry().count(start.key)) {
+        // A key that names no tool ends the process before any window system is touched.
+        std::fprintf(stderr, "%s\n", ("不明なツール: " + start.key).toUtf8().constData());
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    if (start.tool_mode) {
+        platform::set_app_id(tool_mode::app_id(start.key));
+        // The tool runs in the program's folder: a relative data file is made absolute first.
+        const QString path = start.path.isEmpty() ? QString() : QDir(QDir::currentPath()).absoluteFilePath(start.path);
+        return tool_mode::run_tool(start.key, path);
+    }
+
+    platform::set_app_id(tool_mode::app_id({}));
+    if (startup::relocate("TORVI", args)) return 0;
+    QString notice;
+    if (startup::check_and_update(build_cfg::version(), args, &notice)) return 0;
+    QWidget* launcher = startup::build_launcher(notice);
+    startup::send_usage("app_launch");
+    if (!start.data_file.isEmpty()) {
+        const QString key = suite::EXT_TOOL().value("." + QFileInfo(start.data_file).suffix().toLower());
+        const QString file = start.data_file;
+        QTimer::singleShot(400, launcher, [=] { startup::start_tool_for_file(launcher, key, file); });
+    }
+    return QApplication::exec();
+}
+
+}  // namespace torvi

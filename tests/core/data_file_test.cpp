@@ -1,0 +1,122 @@
+#include "core/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "core/settings_dir.h"
+#include "tests/support/test_support.h"
+
+using namespace torvi;
+
+static QByteArray read_all(const QString& p) {
+    QFile f(p);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TEST(DataFile, WritesIndentOneKeepsOrderAndNonAscii) {
+    QTemporaryDir d;
+    const QString p = d.filePath("a.rcb");
+    ojson j = ojson::object();
+    j["app"] = "ZIDoru";
+    j["version"] = 1;
+    j["cases"] = ojson::array({ojson{{"title", "サンプル"}, {"z", 3.0}, {"a", 3}, {"empty", ojson::array()}}});
+    write_json_file(p, j, 1);
+    EXPECT_EQ(read_all(p).toStdString(),
+              "{\n \"app\": \"ZIDoru\",\n \"version\": 1,\n \"cases\": [\n  {\n   \"title\": \"サンプル\",\n"
+              "   \"z\": 3.0,\n   \"a\": 3,\n   \"empty\": []\n  }\n ]\n}");
+    ojson back = read_envelope(p);
+    EXPECT_EQ(back, j);
+    EXPECT_EQ(back["cases"][0].begin().key(), "title");  // order kept
+}
+
+TEST(DataFile, EnvelopeRefusals) {
+    QTemporaryDir d;
+    const char* bad[] = {"[1,2]", "{\"cases\": []}", "{\"cases\": 3}", "{\"cases\": [1]}", "{\"cases\": [", "{}"};
+    for (const char* text : bad) {
+        const QString p = d.filePath("x.json");
+        ASSERT_TRUE(save_bytes(p, text));
+        EXPECT_THROW(read_envelope(p), std::runtime_error) << text;
+    }
+    EXPECT_THROW(read_envelope(d.filePath("missing.json")), std::runtime_error);
+}
+
+TEST(DataFile, FailedSaveLeavesTheOldFileIntact) {
+    QTemporaryDir d;
+    const QString sub = d.filePath("ro");
+    QDir().mkpath(sub);
+    const QString p = QDir(sub).filePath("keep.json");
+    ASSERT_TRUE(save_bytes(p, "old contents"));
+    // A read-only folder refuses the temporary file, so the write fails before touching p.
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QString err;
+    const bool ok = save_bytes(p, "new contents", &err);
+    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (ok) GTEST_SKIP() << "running with rights that ignore folder permissions";
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(read_all(p), QByteArray("old contents"));
+    EXPECT_THROW(
+        {
+            QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            try {
+                write_json_file(p, ojson{{"a", 1}}, 1);
+            } catch (...) {
+                QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                throw;
+            }
+        },
+        std::runtime_error);
+}
+
+TEST(DataFile, WriteFailingMidwayLeavesTheOldFileIntact) {
+    // A file-size limit makes the write fail part way, for any user (root included).
+    QTemporaryDir d;
+    const QString p = d.filePath("keep.rcb");
+    ASSERT_TRUE(save_bytes(p, "old contents"));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString err;
+    const bool ok = save_bytes(p, QByteArray(4096, 'x'), &err);
+    bool threw = false;
+    try {
+        write_json_file(p, ojson{{"big", std::string(4096, 'y')}}, 1);
+    } catch (const std::runtime_error&) {
+        threw = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(read_all(p), QByteArray("old contents"));
+    EXPECT_EQ(QDir(d.path()).entryList(QDir::Files), QStringList{"keep.rcb"});  // no stray temporary
+}
+
+TEST(SettingsDir, FollowsAppdataThenHome) {
+    test::TempSettings s;
+    EXPECT_EQ(settings_dir(), QDir(s.appdata()).filePath("TORVI"));
+    test::ScopedEnv no_appdata("APPDATA", std::nullopt);
+    EXPECT_EQ(settings_dir(), QDir(s.home()).filePath(".torvi/TORVI"));
+    EXPECT_TRUE(ensure_settings_dir());
+    EXPECT_TRUE(QDir(settings_dir()).exists());
+}
+
+TEST(TypedGetters, NeverInsert) {
+    const ojson o{{"n", 2.5}, {"s", "3"}, {"b", true}, {"t", "x"}};
+    EXPECT_EQ(get_number(o, "n", 0), 2.5);
+    EXPECT_EQ(get_number(o, "s", 0), 3.0);
+    EXPECT_EQ(get_number(o, "t", 7), 7.0);
+    EXPECT_EQ(get_number(o, "missing", 9), 9.0);
+    EXPECT_TRUE(get_bool(o, "b", false));
+    EXPECT_EQ(get_string(o, "t"), "x");
+    EXPECT_EQ(o.size(), 4u);
+}

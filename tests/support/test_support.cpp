@@ -1,0 +1,72 @@
+#include "tests/support/test_support.h"
+
+#include <QDir>
+
+namespace torvi::test {
+
+ScopedEnv::ScopedEnv(const char* name, const std::optional<QString>& value)
+    : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    if (value) qputenv(name, value->toUtf8());
+    else qunsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_) qputenv(name_.constData(), old_);
+    else qunsetenv(name_.constData());
+}
+
+TempSettings::TempSettings()
+    : appdata_("APPDATA", dir.filePath("appdata")), home_("HOME", dir.filePath("home")) {
+    QDir().mkpath(dir.filePath("appdata"));
+    QDir().mkpath(dir.filePath("home"));
+}
+QString TempSettings::appdata() const { return dir.filePath("appdata"); }
+QString TempSettings::home() const { return dir.filePath("home"); }
+
+RecordingPrompter::RecordingPrompter() { set_prompter(this); }
+RecordingPrompter::~RecordingPrompter() { set_prompter(nullptr); }
+
+Prompter::Answer RecordingPrompter::next(const QString& kind, const QString& title, const QString& text) {
+    messages.push_back({kind, title, text});
+    if (answers.empty()) return Answer::Yes;
+    Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+void RecordingPrompter::info(QWidget*, const QString& t, const QString& x) { messages.push_back({"info", t, x}); }
+void RecordingPrompter::warning(QWidget*, const QString& t, const QString& x) { messages.push_back({"warning", t, x}); }
+void RecordingPrompter::error(QWidget*, const QString& t, const QString& x) { messages.push_back({"error", t, x}); }
+bool RecordingPrompter::ask_yes_no(QWidget*, const QString& t, const QString& x) { return next("yes_no", t, x) == Answer::Yes; }
+Prompter::Answer RecordingPrompter::ask_yes_no_cancel(QWidget*, const QString& t, const QString& x) {
+    return next("yes_no_cancel", t, x);
+}
+bool RecordingPrompter::ask_ok_cancel(QWidget*, const QString& t, const QString& x) { return next("ok_cancel", t, x) == Answer::Yes; }
+QString RecordingPrompter::open_file(QWidget*, const QString& t, const QString&, const QString&) {
+    messages.push_back({"open_file", t, {}});
+    if (file_answers.empty()) return {};
+    QString f = file_answers.front();
+    file_answers.pop_front();
+    return f;
+}
+QString RecordingPrompter::save_file(QWidget*, const QString& t, const QString&, const QString&) {
+    messages.push_back({"save_file", t, {}});
+    if (file_answers.empty()) return {};
+    QString f = file_answers.front();
+    file_answers.pop_front();
+    return f;
+}
+bool RecordingPrompter::open_url(const QUrl& url) {
+    opened_urls.push_back(url);
+    return true;
+}
+
+QString source_dir() { return qEnvironmentVariable("TORVI_SOURCE_DIR", QStringLiteral(".")); }
+QString binary_dir() { return qEnvironmentVariable("TORVI_BINARY_DIR", QStringLiteral(".")); }
+QString screenshot_path(const QString& name) {
+    QDir d(binary_dir());
+    d.mkpath("screenshots");
+    return d.filePath("screenshots/" + name);
+}
+
+}  // namespace torvi::test

@@ -1,0 +1,78 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <deque>
+#include <optional>
+
+#include "common/prompter.h"
+
+namespace torvi::test {
+
+// Sets an environment variable for the guard's lifetime (unset when value is nullopt).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<QString>& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    QByteArray name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// A temporary settings home: APPDATA and HOME both point into a fresh folder.
+class TempSettings {
+public:
+    TempSettings();
+    QString appdata() const;
+    QString home() const;
+    QTemporaryDir dir;
+
+private:
+    ScopedEnv appdata_, home_;
+};
+
+// A prompter that records every message and answers from queues (defaults: yes / OK / "").
+class RecordingPrompter : public Prompter {
+public:
+    struct Message {
+        QString kind, title, text;
+    };
+    RecordingPrompter();
+    ~RecordingPrompter() override;
+
+    std::vector<Message> messages;
+    std::deque<Answer> answers;        // for ask_yes_no / ask_yes_no_cancel / ask_ok_cancel
+    std::deque<QString> file_answers;  // for open_file / save_file
+    std::vector<QUrl> opened_urls;
+
+    void info(QWidget*, const QString& title, const QString& text) override;
+    void warning(QWidget*, const QString& title, const QString& text) override;
+    void error(QWidget*, const QString& title, const QString& text) override;
+    bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
+    Answer ask_yes_no_cancel(QWidget*, const QString& title, const QString& text) override;
+    bool ask_ok_cancel(QWidget*, const QString& title, const QString& text) override;
+    QString open_file(QWidget*, const QString& title, const QString&, const QString&) override;
+    QString save_file(QWidget*, const QString& title, const QString&, const QString&) override;
+    bool open_url(const QUrl& url) override;
+
+private:
+    Answer next(const QString& kind, const QString& title, const QString& text);
+};
+
+// Folder of the source tree and of the build tree (set by ctest).
+QString source_dir();
+QString binary_dir();
+// Where tests save screenshots for people to look at: <build>/screenshots.
+QString screenshot_path(const QString& name);
+
+}  // namespace torvi::test
+
+// Readable QString values in GoogleTest failure messages.
+#include <ostream>
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
