@@ -1,0 +1,4 @@
+# Concrete standard tables, bar properties and the bar material table, with their dialogs.
+torvi_gtest(materials_test
+  SOURCES materials/conc_std_test.cpp materials/rebar_test.cpp
+  LIBS torvi_materials)
