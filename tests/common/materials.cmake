@@ -2,3 +2,6 @@
 torvi_gtest(materials_test
   SOURCES materials/conc_std_test.cpp materials/rebar_test.cpp
   LIBS torvi_materials)
+torvi_qtest(materials_dialog_test
+  SOURCES materials/materials_dialog_test.cpp
+  LIBS torvi_common)
