@@ -38,6 +38,13 @@ int char_width(const QWidget* w, int chars) {
     return QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * chars;
 }
 
+// The bold font of the tool window that owns `w`, when it has one.
+std::optional<QFont> bold_font_of(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* tw = dynamic_cast<ToolWindow*>(w)) return tw->font_bold();
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> RebarTableDialog::default_grades() {
@@ -72,8 +79,7 @@ RebarTableDialog::RebarTableDialog(QWidget* master, const ojson& table, std::vec
     auto* heading = plain_label(show_grade ? QStringLiteral("異形鉄筋の種別・鉄筋間隔")
                                            : QStringLiteral("異形鉄筋の鉄筋間隔"),
                                 frame);
-    if (auto* tw = dynamic_cast<ToolWindow*>(master))
-        if (auto f = tw->font_bold()) heading->setFont(*f);
+    if (auto f = bold_font_of(master)) heading->setFont(*f);
     grid->addWidget(heading, 0, 0, 1, columns, Qt::AlignLeft);
 
     int col = 0;

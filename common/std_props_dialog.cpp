@@ -29,6 +29,13 @@ QLabel* plain_label(const QString& text, QWidget* parent) {
 
 QString shortest(double v) { return QString::fromStdString(fmt_g(v)); }
 
+// The bold font of the tool window that owns `w`, when it has one.
+std::optional<QFont> bold_font_of(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* tw = dynamic_cast<ToolWindow*>(w)) return tw->font_bold();
+    return std::nullopt;
+}
+
 }  // namespace
 
 StdPropsDialog::StdPropsDialog(QWidget* master, const conc_std::StdTable& std)
@@ -41,8 +48,7 @@ StdPropsDialog::StdPropsDialog(QWidget* master, const conc_std::StdTable& std)
     outer->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
 
     auto* heading = plain_label(QStringLiteral("コンクリートの標準性能（性能計算の「自動計算」で使用）"), this);
-    if (auto* tw = dynamic_cast<ToolWindow*>(master))
-        if (auto f = tw->font_bold()) heading->setFont(*f);
+    if (auto f = bold_font_of(master)) heading->setFont(*f);
     outer->addWidget(heading);
 
     auto* frames = new QHBoxLayout;

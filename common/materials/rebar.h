@@ -79,6 +79,9 @@ using Table = std::vector<Row>;
 // A tool's default pitch of a designation.
 using PitchDefault = std::function<double(const std::string&)>;
 
+// The layer pitch rebar_p with the usual aggregate (G = 25 mm), as a default pitch.
+inline double layer_pitch(const std::string& dia) { return rebar::rebar_p(dia); }
+
 // The whole number after the first character of a designation (D13 gives 13); nothing when the
 // rest is not a whole number.
 std::optional<int> nom(std::string_view dia);

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QtTest>
 
@@ -9,6 +10,7 @@
 #include "common/materials/rebar.h"
 #include "common/rebar_table_dialog.h"
 #include "common/std_props_dialog.h"
+#include "common/tool_window.h"
 #include "core/numbers.h"
 #include "tests/support/test_support.h"
 
@@ -20,12 +22,46 @@ namespace {
 
 QString g(double v) { return QString::fromStdString(fmt_g(v)); }
 
-double layer_pitch(const std::string& d) { return rebar::rebar_p(d); }
+using rt::layer_pitch;
 
 const std::vector<std::string> kDias{"D10", "D13", "D22"};
 
 const QString kBeamPitchNote =
     QStringLiteral("鉄筋間隔：多段筋の段差（1段目の芯→2段目の芯→3段目の芯）。初期値は付着と同じ（Rebar_P）");
+
+// The least of a tool window: just enough to own dialogs and lend its bold font.
+class FakeTool : public QMainWindow, public ToolWindow {
+public:
+    FakeTool() {
+        bold_ = font();
+        bold_.setBold(true);
+    }
+    void init(const QString&) override {}
+    QMainWindow* main_window() override { return this; }
+    QString app_name() const override { return QStringLiteral("RC小梁"); }
+    int case_count() const override { return 1; }
+    QString case_title(int) const override { return QStringLiteral("サンプル"); }
+    void reorder_cases(const std::vector<int>&) override {}
+    int idx() const override { return 0; }
+    void set_idx(int) override {}
+    bool dirty() const override { return false; }
+    void set_dirty(bool) override {}
+    QString path() const override { return {}; }
+    QComboBox* cb_case() const override { return nullptr; }
+    std::optional<QFont> font_bold() const override { return bold_; }
+    void load_case() override {}
+    void update_title() override {}
+    void recalc() override {}
+
+private:
+    QFont bold_;
+};
+
+bool has_bold_label(const QWidget& w, const QString& text) {
+    for (auto* l : w.findChildren<QLabel*>())
+        if (l->text() == text) return l->font().bold();
+    return false;
+}
 
 }  // namespace
 
@@ -139,6 +175,18 @@ private slots:
             QVERIFY(note);
             QVERIFY(note->text().endsWith(QStringLiteral("変形増大係数 ") + g(t->kdef())));
         }
+    }
+
+    void headingsTakeTheToolWindowsBoldFont() {
+        test::TempSettings settings;
+        FakeTool tool;
+        const QString conc = QStringLiteral("コンクリートの標準性能（性能計算の「自動計算」で使用）");
+        const QString bars = QStringLiteral("異形鉄筋の種別・鉄筋間隔");
+        QVERIFY(has_bold_label(StdPropsDialog(&tool), conc));
+        QVERIFY(has_bold_label(RebarTableDialog(&tool, ojson(), kDias, layer_pitch), bars));
+        QWidget plain;
+        QVERIFY(!has_bold_label(StdPropsDialog(&plain), conc));
+        QVERIFY(!has_bold_label(RebarTableDialog(&plain, ojson(), kDias, layer_pitch), bars));
     }
 
     void stdPropsScreenshot() {

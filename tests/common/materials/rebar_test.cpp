@@ -80,8 +80,6 @@ TEST(RebarTable, NomAndDefaultGrade) {
     for (const auto& c : cases) EXPECT_EQ(default_grade(c.dia), c.grade) << c.dia;
 }
 
-double layer_pitch(const std::string& d) { return rebar_p(d); }
-
 TEST(RebarTable, NormalizeAbsentTable) {
     const Table expected{{"D10", "SD295", 43.0}, {"D13", "SD295", 46.0}, {"D22", "SD345", 58.0}};
     const std::vector<std::string> dias{"D10", "D13", "D22"};
