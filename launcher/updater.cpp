@@ -99,6 +99,7 @@ Fetched manifest_from_body(const QByteArray& body) {
 }
 
 Fetched _fetch_json(const QString& url, int timeout_ms) {
+    if (!address_allowed(url)) return Fetched{Fetched::Offline, {}, {}, {}, {}};
     QNetworkAccessManager nam;
     QNetworkRequest req{QUrl(url)};
     req.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(UA));
@@ -175,7 +176,7 @@ QString error_kind(const std::error_code& ec) {
 
 DownloadError::DownloadError(const QString& why) : std::runtime_error(why.toStdString()), why_(why) {}
 
-bool download_url_allowed(const QString& text) {
+bool address_allowed(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
@@ -204,7 +205,7 @@ QString network_error_why(QNetworkReply* reply) {
 
 QString _download(const QString& url, const QString& dest, const Progress& progress, qint64* received_out,
                   int timeout_ms) {
-    if (!download_url_allowed(url)) throw DownloadError(QStringLiteral("https ではないアドレス"));
+    if (!address_allowed(url)) throw DownloadError(QStringLiteral("https ではないアドレス"));
 
     QSaveFile file(dest);
     if (!file.open(QIODevice::WriteOnly)) throw DownloadError(("OSError " + file.errorString().left(120)).trimmed());
@@ -448,7 +449,15 @@ Result check_and_update(const QString& current_version, const ChildEnv& child_en
     if (opt.on_splash) opt.on_splash(splash);
 
     Fetched fetched;
-    run_polled([&] { fetched = _fetch_json(opt.update_url, opt.fetch_timeout_ms); }, 30, [] {});
+    run_polled(
+        [&] {
+            try {
+                fetched = _fetch_json(opt.update_url, opt.fetch_timeout_ms);
+            } catch (...) {
+                fetched = Fetched{Fetched::Offline, {}, {}, {}, {}};
+            }
+        },
+        30, [] {});
 
     const bool updated_restart = qEnvironmentVariable("TORVI_UPDATED") == "1";
     const Decision d = decide(fetched, current_version, opt.packaged, opt.dev, updated_restart);
@@ -478,6 +487,8 @@ Result check_and_update(const QString& current_version, const ChildEnv& child_en
                 error = download_failed_text(e.why(), fetched.url);
             } catch (const std::exception& e) {
                 error = download_failed_text(("Error " + QString::fromUtf8(e.what()).left(120)).trimmed(), fetched.url);
+            } catch (...) {
+                error = download_failed_text(QStringLiteral("Error"), fetched.url);
             }
         },
         50,

@@ -41,7 +41,7 @@ struct Fetched {
 };
 // Requests `url` (User-Agent UA, Cache-Control no-cache) on the calling thread and reads the
 // body as UTF-8 JSON: an object gives Manifest, an HTTP error status, bad JSON or a non-object
-// gives Empty, any other failure Offline.
+// gives Empty, any other failure (an address that is not https included) Offline.
 Fetched _fetch_json(const QString& url, int timeout_ms = TIMEOUT_MS);
 // The fields of a manifest document (for the JSON reader and the tests).
 Fetched manifest_from_body(const QByteArray& body);
@@ -63,9 +63,10 @@ private:
     QString why_;
 };
 
-// A download address is accepted only when it is absolute https (and, in test builds only, an
-// http address on the loopback interface).
-bool download_url_allowed(const QString& url);
+// An update address (the manifest's and the download's) is accepted only when it is absolute
+// https (and, in test builds only, an http address on the loopback interface): the manifest
+// names the program that replaces this one, so neither may come over plain http.
+bool address_allowed(const QString& url);
 
 // Downloads `url` into `dest` (written whole or not at all), calling progress(received, total)
 // after each chunk, total being the Content-Length or 0. Returns the lower-case hex SHA-256 and

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "tests/support/http_server.h"
@@ -29,10 +30,10 @@ TEST(UpdatePolicy, OnlyAbsoluteHttps) {
         {"ftp://torvi.example.jp/TORVI.exe", false},
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(download_url_allowed(c.url), c.allowed) << c.url;
+    for (const auto& c : cases) EXPECT_EQ(address_allowed(c.url), c.allowed) << c.url;
 }
 
-TEST(UpdatePolicy, PlainHttpDownloadIsRefusedWithANotice) {
+TEST(UpdatePolicy, PlainHttpIsNeitherFetchedNorDownloaded) {
     test::LocalHttpServer srv;
     const QByteArray build = "new build";
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(build, QCryptographicHash::Sha256).toHex());
@@ -41,6 +42,19 @@ TEST(UpdatePolicy, PlainHttpDownloadIsRefusedWithANotice) {
                             .arg(srv.url("/dl/TORVI.exe"), sha).toUtf8(), "application/json", 0});
     srv.set_route("/dl/TORVI.exe", {200, build, "application/octet-stream", 0});
     QTemporaryDir dir;
+
+    // A download from a plain http address is refused before anything is written.
+    const QString dest = dir.filePath("TORVI.exe.new");
+    try {
+        _download(srv.url("/dl/TORVI.exe"), dest, {});
+        ADD_FAILURE() << "downloaded over http";
+    } catch (const DownloadError& e) {
+        EXPECT_EQ(download_failed_text(e.why(), srv.url("/dl/TORVI.exe")),
+                  "ダウンロードできませんでした（https ではないアドレス：" + srv.url("/dl/TORVI.exe") + "）");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dest));
+
+    // A manifest on a plain http address is not even asked for: the check goes on as offline.
     const QString exe = dir.filePath("TORVI.exe");
     {
         QFile f(exe);
@@ -60,8 +74,7 @@ TEST(UpdatePolicy, PlainHttpDownloadIsRefusedWithANotice) {
     const Result r = check_and_update("A2601011200", [](const auto&) { return QProcessEnvironment(); }, opt);
     EXPECT_FALSE(r.restarted);
     EXPECT_FALSE(started);
-    EXPECT_EQ(r.notice, "ダウンロードできませんでした（https ではないアドレス：" + srv.url("/dl/TORVI.exe") +
-                            "）。現在のバージョンで起動します。");
+    EXPECT_TRUE(r.notice.isEmpty());
+    EXPECT_TRUE(srv.requests().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"TORVI.exe"});
-    for (const auto& req : srv.requests()) EXPECT_NE(req.path, "/dl/TORVI.exe");
 }
