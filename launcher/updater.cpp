@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,13 @@
 #include "launcher/suite.h"
 #include "launcher/tool_mode.h"
 #include "platform/os.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #ifndef TORVI_SITE_URL_STR
 #define TORVI_SITE_URL_STR "https://torvi.example.jp"
@@ -277,12 +285,19 @@ SwapError::SwapError(const QString& k, const QString& c)
 
 namespace {
 
-std::filesystem::path fs_path(const QString& s) { return std::filesystem::path(s.toStdU16String()); }
-
+// Renames within the executable's folder, replacing the target. A running executable may be
+// renamed on Windows but never copied over, so no copy fallback is allowed.
 std::error_code fs_rename(const QString& from, const QString& to) {
+#ifdef _WIN32
+    const std::wstring f = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring t = QDir::toNativeSeparators(to).toStdWString();
+    if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    return std::error_code(int(GetLastError()), std::system_category());
+#else
     std::error_code ec;
-    std::filesystem::rename(fs_path(from), fs_path(to), ec);
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
     return ec;
+#endif
 }
 
 bool start_detached(const QString& program, const QStringList& args, const QProcessEnvironment& env,
