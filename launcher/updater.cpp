@@ -336,7 +336,11 @@ void _swap_and_restart(const QString& new_path, const ChildEnv& child_env, const
         proc.rename(old, exe);
         fail(ec);
     }
-    QFile::setPermissions(exe, perms);  // the download has no executable bit off Windows
+#ifndef _WIN32
+    QFile::setPermissions(exe, perms);  // the download has no executable bit
+#else
+    Q_UNUSED(perms);
+#endif
     const QProcessEnvironment env = child_env({{"TORVI_UPDATED", "1"}});
     if (!proc.start(exe, proc.args, env, QFileInfo(exe).absolutePath())) throw StartError();
     proc.exit(0);

@@ -169,7 +169,7 @@ TEST_F(Relocation, FailuresLeaveTheLauncherInPlace) {
     EXPECT_TRUE(exits.empty());
 }
 
-TEST(RelocationPieces, WriteProbeLeavesNothingBehind) {
+TEST(RelocationHelpers, WriteProbeLeavesNothingBehind) {
     QTemporaryDir dir;
     EXPECT_TRUE(writable(dir.path()));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
@@ -179,7 +179,7 @@ TEST(RelocationPieces, WriteProbeLeavesNothingBehind) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"file"});
 }
 
-TEST(RelocationPieces, InstallDir) {
+TEST(RelocationHelpers, InstallDir) {
     test::TempSettings home;
     {
         test::ScopedEnv local("LOCALAPPDATA", home.dir.filePath("LAD"));
@@ -190,14 +190,14 @@ TEST(RelocationPieces, InstallDir) {
               QDir::cleanPath(QDir::homePath() + "/AppData/Local/Programs/TORVI"));
 }
 
-TEST(RelocationPieces, SameFolderBySystemRules) {
+TEST(RelocationHelpers, SameFolderBySystemRules) {
     EXPECT_TRUE(same_folder("C:/Users/A/AppData/Local/Programs/TORVI", "c:\\users\\a\\appdata\\local\\programs\\torvi\\", true));
     EXPECT_FALSE(same_folder("/home/a/TORVI", "/home/a/torvi", false));
     EXPECT_TRUE(same_folder("/home/a/TORVI/", "/home/a/./TORVI", false));
     EXPECT_FALSE(same_folder("C:/Programs/TORVI2", "C:/Programs/TORVI", true));
 }
 
-TEST(RelocationPieces, ShortcutScriptQuotesPaths) {
+TEST(RelocationHelpers, ShortcutScriptQuotesPaths) {
     // A user name with an apostrophe (or a typographic one) cannot end the quoted path.
     const QString s = shortcut_script("C:/Users/O'Neil/AppData/Local/Programs/TORVI/TORVI.exe", "TORVI");
     EXPECT_TRUE(s.contains(R"($s.TargetPath = 'C:\Users\O''Neil\AppData\Local\Programs\TORVI\TORVI.exe')")) << s.toStdString();

@@ -201,6 +201,9 @@ TEST_F(UpdateRun, NewerBuildIsSwappedInAndRestarted) {
     const QByteArray build = "new build";
     // An upper-case digest in the manifest matches.
     publish(build, QString::fromLatin1(QCryptographicHash::hash(build, QCryptographicHash::Sha256).toHex()).toUpper());
+#ifndef _WIN32
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
+#endif
     std::vector<QString> subs;
     opt.on_splash = [&](const Splash& s) { subs.push_back(s.sub()); };
 
@@ -211,6 +214,9 @@ TEST_F(UpdateRun, NewerBuildIsSwappedInAndRestarted) {
     EXPECT_EQ(read_all(exe), build);
     EXPECT_EQ(read_all(exe + ".old"), old_build);
     EXPECT_EQ(folder(), (QStringList{"TORVI.exe", "TORVI.exe.old"}));
+#ifndef _WIN32
+    EXPECT_TRUE(QFile::permissions(exe).testFlag(QFileDevice::ExeOwner));  // still runnable
+#endif
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, exe);
     EXPECT_EQ(starts[0].args, (QStringList{"plan.rcb", "x"}));
