@@ -78,22 +78,22 @@ Moments c_from_moments(double ma, double mb, double inner_max) {
     return out;
 }
 
-Factor factor(const FactorInput& in) {
-    const Mode mode = in.mode.value_or(mode_value);
+Factor factor(bool cant, bool brace, std::span<const double> curve, std::optional<double> L,
+              std::optional<double> lb, std::optional<Mode> mode_arg) {
+    const Mode mode = mode_arg.value_or(mode_value);
     if (mode == Mode::one) return {1.00, 0.3, Rule::one, 0.0};
-    if (mode == Mode::simple || in.curve.size() < 3) {
-        if (in.cant) return {1.75, 0.6, Rule::cantilever, 0.0};
-        if (in.brace) return {1.75, 0.6, Rule::brace, 0.0};
+    if (mode == Mode::simple || curve.size() < 3) {
+        if (cant) return {1.75, 0.6, Rule::cantilever, 0.0};
+        if (brace) return {1.75, 0.6, Rule::brace, 0.0};
         return {1.00, 0.3, Rule::simple, 0.0};
     }
-    const auto& curve = in.curve;
     const size_t n = curve.size() - 1;  // intervals
     size_t a = 0, b = n;
-    if (!in.cant) {
+    if (!cant) {
         // Equal segments of the lateral-buckling length; halves round to the even count.
         double s = 1.0;
-        if (in.L && in.lb && *in.L != 0.0 && *in.lb != 0.0 && 0.0 < *in.lb && *in.lb < *in.L)
-            s = std::max(1.0, std::min(std::nearbyint(*in.L / *in.lb), 1e9));
+        if (L && lb && *L != 0.0 && *lb != 0.0 && 0.0 < *lb && *lb < *L)
+            s = std::max(1.0, std::min(std::nearbyint(*L / *lb), 1e9));
         size_t k = 0;
         double peak = -1.0;
         for (size_t i = 0; i <= n; ++i) {

@@ -64,17 +64,13 @@ struct Factor {
     QString text() const;
 };
 
-struct FactorInput {
-    bool cant = false;
-    bool brace = false;
-    std::span<const double> curve;  // signed moments at equally spaced points, ends included
-    std::optional<double> L;        // span length, m
-    std::optional<double> lb;       // lateral-buckling length, m
-    std::optional<Mode> mode;       // MODE when absent
-};
-
-// Allocation-free.
-Factor factor(const FactorInput& in);
+// C, pλb and the rule for a check. cant and brace: the cantilever and buckling-brace flags;
+// curve: the signed bending moment at equally spaced points of the span, ends included;
+// L: the span length and lb the lateral-buckling length, m; mode: MODE when absent.
+// Allocation-free: the steel section search calls it for every candidate.
+Factor factor(bool cant = false, bool brace = false, std::span<const double> curve = {},
+              std::optional<double> L = std::nullopt, std::optional<double> lb = std::nullopt,
+              std::optional<Mode> mode = std::nullopt);
 
 // Called after every set_mode, so that the selection rows can show it. nullptr removes it.
 using SyncHook = void (*)();
