@@ -31,6 +31,10 @@ struct Row {
     QPointer<QLabel> hint;
 };
 
+// The entry being typed in: a limit it sets shows in the other rows, not rewritten under the
+// user's cursor.
+QLineEdit* typing = nullptr;
+
 std::vector<Row>& registry() {
     static std::vector<Row> rows;
     return rows;
@@ -58,6 +62,7 @@ void sync_rows() {
     prune();
     const QString t = text();
     for (const Row& r : registry()) {
+        if (r.entry == typing) continue;
         if (r.entry->text() != t) r.entry->setText(t);
         if (r.hint) show_hint(r.hint);
     }
@@ -127,7 +132,7 @@ QGroupBox* build_row(QWidget* parent, ToolWindow& app, std::function<void()> on_
     });
 
     QPointer<QLabel> hint_ptr(hint);
-    QObject::connect(entry, &QLineEdit::textEdited, frame, [&app, hint_ptr, timer, owner, title](const QString& typed) {
+    QObject::connect(entry, &QLineEdit::textEdited, frame, [&app, entry, hint_ptr, timer, owner, title](const QString& typed) {
         guarded(owner, title, [&] {
             if (!hint_ptr) return;
             const auto v = parse_number(typed.trimmed());
@@ -141,7 +146,9 @@ QGroupBox* build_row(QWidget* parent, ToolWindow& app, std::function<void()> on_
             }
             show_hint(hint_ptr);
             if (std::abs(*v - LIMIT) < EPS) return;
+            typing = entry;
             set_limit(*v);
+            typing = nullptr;
             app.set_dirty(true);
             app.update_title();
             timer->start();
