@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -176,11 +177,11 @@ QWidget* add_menu(ToolWindow& app, QMenuBar* mb, std::function<void()> on_change
     box->addStretch(1);
 
     if (mb) {
-        QAction* act = mb->addAction(label);
-        QPointer<PanelWindow> target(win);
-        QObject::connect(act, &QAction::triggered, win, [target] {
-            if (target) target->show_beside_owner();
-        });
+        // The command belongs to the window: a tool that destroys the window to put its own in
+        // place loses the command with it.
+        auto* act = new QAction(label, win);
+        QObject::connect(act, &QAction::triggered, win, [win] { win->show_beside_owner(); });
+        mb->addAction(act);
     }
     return win;
 }

@@ -153,9 +153,12 @@ private slots:
         QVERIFY(entry);
         panel->grab().save(test::screenshot_path(QStringLiteral("common_conditions.png")));
         QCOMPARE(entry->text(), QStringLiteral("1.00"));
+        QGroupBox* other = judge::build_row(&win, win);  // a second row, as a tool's own window has
         entry->selectAll();
         QTest::keyClicks(entry, QStringLiteral("0.95"));
         QCOMPARE(judge::LIMIT, 0.95);
+        QCOMPARE(entry->text(), QStringLiteral("0.95"));
+        QCOMPARE(other->findChild<QLineEdit*>()->text(), QStringLiteral("0.95"));
         QVERIFY(win.dirty_);
         QVERIFY(win.windowTitle().startsWith(QLatin1Char('*')));
         QCOMPARE(win.recalcs, 0);  // not before the quiet time
@@ -190,6 +193,7 @@ private slots:
         const int rows = judge::open_rows();
         delete panel;
         QCOMPARE(judge::open_rows(), rows - 1);
+        QVERIFY(win.menuBar()->actions().isEmpty());  // the command went with its window
         QVERIFY(judge::set_limit(0.8));  // no destroyed row is touched
         QCOMPARE(judge::judge_win(win), nullptr);
     }
