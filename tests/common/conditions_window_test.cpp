@@ -343,6 +343,24 @@ private slots:
         });
     }
 
+    void refusedOrdersLeaveTheWindowAlone() {
+        TypedWindow win;
+        win.cases = typed_cases({"A", "B", "C"});
+        win.idx_ = 1;
+        for (const std::vector<int>& order : std::vector<std::vector<int>>{{}, {1, 1}, {0, 1, 3}, {0, 1, 2}, {2, 1, 0, 0}}) {
+            QVERIFY(!data_sort::apply_case_order(win, order));
+        }
+        QCOMPARE(win.titles_now(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(win.idx_, 1);
+        QVERIFY(!win.dirty_);
+        QCOMPARE(win.loads + win.titles, 0);
+        // A short order deletes: the shown case B goes, A before it is shown.
+        QVERIFY(data_sort::apply_case_order(win, {2, 0}));
+        QCOMPARE(win.titles_now(), (QStringList{"C", "A"}));
+        QCOMPARE(win.idx_, 1);
+        QCOMPARE(win.loads, 1);
+    }
+
     void menuCommandUnderlinesS() {
         TypedWindow win;
         win.cases = typed_cases({"A"});
