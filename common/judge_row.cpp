@@ -1,5 +1,6 @@
 #include "common/judge_row.h"
 
+#include <cmath>
 #include <vector>
 
 #include <QAction>
