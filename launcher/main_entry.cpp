@@ -1,5 +1,6 @@
 #include "launcher/main_entry.h"
 
+#include <clocale>
 #include <cstdio>
 
 #include <QApplication>
@@ -29,6 +30,8 @@ int torvi_main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // Qt takes the user's locale at start-up; numbers are always written and read with a point.
+    std::setlocale(LC_NUMERIC, "C");
     if (start.tool_mode) {
         platform::set_app_id(tool_mode::app_id(start.key));
         // The tool runs in the program's folder: a relative data file is made absolute first.
