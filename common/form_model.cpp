@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include <unicode/uchar.h>
 
 #include "core/input_error.h"
 #include "core/numbers.h"
@@ -141,15 +140,6 @@ QString fnum(const ojson& v, const char* format) {
         return QString::fromUtf8(buf);
     }
     return QString::fromStdString(v.dump());
-}
-
-int text_width(const QString& s) {
-    int w = 0;
-    for (char32_t c : s.toStdU32String()) {
-        const int ea = u_getIntPropertyValue(UChar32(c), UCHAR_EAST_ASIAN_WIDTH);
-        w += (ea == U_EA_WIDE || ea == U_EA_FULLWIDTH) ? 2 : 1;
-    }
-    return w;
 }
 
 ojson default_upgrade(const ojson& stored, const std::function<ojson(const QString&)>& new_case) {

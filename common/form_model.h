@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "core/data_file.h"
+#include "core/text.h"
 
 namespace torvi::form {
 
@@ -33,8 +34,7 @@ QString entry_text(const ojson& v);
 // Cell text of a result table: blank for absent or empty values, texts unchanged, whole
 // numbers plainly, other numbers with the printf format.
 QString fnum(const ojson& v, const char* format = "%.2f");
-// Display width: wide and full-width East Asian characters count 2, others 1.
-int text_width(const QString& s);
+using torvi::text_width;
 
 // The default upgrade: a new case with the stored title (検討 when none), onto which every stored
 // key is laid; a record value is merged key by key into the new case's record of that key.

@@ -1,30 +1,25 @@
-// Stand-ins until the shared services are wired in: a process-wide limit, plain menus,
-// choices that keep the shown case, and a report output that records the HTML.
+// The shared services as the form-tool frame uses them.
 #include "common/form_services.h"
 
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "common/data_sort_dialog.h"
+#include "common/judge_row.h"
 #include "common/prompter.h"
 #include "common/tool_window.h"
 #include "core/data_file.h"
 
 namespace torvi::form_services {
 
-namespace {
-double g_limit = 1.0;
+double judge_limit() { return judge::LIMIT; }
+void judge_reset() { judge::reset(); }
+void judge_from_data(const ojson& data) { judge::from_data(data); }
+void add_judge_menu(ToolWindow* w, QMenuBar* bar, std::function<void()> on_change) {
+    judge::add_menu(*w, bar, std::move(on_change));
 }
-
-double judge_limit() { return g_limit; }
-void judge_reset() { g_limit = 1.0; }
-void judge_from_data(const ojson& data) {
-    const double v = get_number(data, "judge_limit", 0.0);
-    if (v == 0.0) g_limit = 1.0;
-    else if (v > 0) g_limit = v;
-}
-void add_judge_menu(ToolWindow*, QMenuBar* bar, std::function<void()>) { bar->addAction("共通条件"); }
-void add_data_menu(ToolWindow*, QMenuBar* bar) { bar->addAction("データ管理(&S)"); }
+void add_data_menu(ToolWindow* w, QMenuBar* bar) { data_sort::add_menu(*w, bar); }
 
 std::optional<int> choose_case(QWidget*, const QStringList& titles, int current, const QString&, const QString&) {
     if (titles.isEmpty()) return std::nullopt;
