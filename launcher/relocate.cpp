@@ -145,20 +145,6 @@ bool copy_complete(const QString& src, const QString& dest) {
     return true;
 }
 
-namespace {
-
-bool start_detached(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-                    const QString& cwd) {
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(args);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(cwd);
-    platform::start_without_console(p);
-    return p.startDetached();
-}
-
-}  // namespace
 
 Env default_env(const QString& app, const QStringList& args) {
     Env e;
@@ -172,7 +158,7 @@ Env default_env(const QString& app, const QStringList& args) {
     e.writable = writable;
     e.make_shortcut = make_shortcut;
     e.message = _message;
-    e.start = start_detached;
+    e.start = platform::start_detached;
     e.exit = [](int status) { std::_Exit(status); };
     return e;
 }

@@ -300,16 +300,6 @@ std::error_code fs_rename(const QString& from, const QString& to) {
 #endif
 }
 
-bool start_detached(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-                    const QString& cwd) {
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(args);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(cwd);
-    platform::start_without_console(p);
-    return p.startDetached();
-}
 
 }  // namespace
 
@@ -318,7 +308,7 @@ Process this_process(const QStringList& args) {
     p.exe_path = QCoreApplication::applicationFilePath();
     p.args = args;
     p.rename = fs_rename;
-    p.start = start_detached;
+    p.start = platform::start_detached;
     p.exit = [](int status) { std::_Exit(status); };
     return p;
 }
