@@ -67,7 +67,8 @@ CommentTab::CommentTab(QTabWidget* nb, OnChange on_change, const QString& after)
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setUndoRedoEnabled(true);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text_->setStyleSheet(QStringLiteral("background: white; padding: 4px 6px;"));
+    // A selector keeps the colours off the text box's own scroll bar.
+    text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; padding: 4px 6px; }"));
     lay->addWidget(text_, 1);
 
     connect(text_->document(), &QTextDocument::modificationChanged, this, [this](bool on) {

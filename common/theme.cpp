@@ -3,6 +3,11 @@
 #include <vector>
 
 #include <QAbstractGraphicsShapeItem>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QFrame>
 #include <QGraphicsItem>
@@ -25,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "common/screen.h"
+#include "core/settings_dir.h"
 
 namespace torvi::theme {
 
@@ -284,7 +290,8 @@ void recolor_one(QWidget* w) {
             whiteish(p.color(QPalette::Active, QPalette::Window)) && label_on_ground(w)) {
             for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) set(g, QPalette::Window, color(DISP));
         }
-        if (w->isWindow() && p.isBrushSet(QPalette::Active, QPalette::Window))
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && p.isBrushSet(QPalette::Active, QPalette::Window))
             for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) set(g, QPalette::Window, color(KINARI));
         if (changed) w->setPalette(p);
     }
@@ -353,6 +360,35 @@ void install_filter() {
     if (filter || !qApp) return;
     filter = new RecolorFilter(qApp);
     qApp->installEventFilter(filter);
+}
+
+// Arrow images for combo and spin boxes (style sheets take arrows only as images): small
+// triangles drawn once per process into a private temporary folder, at 1x and 2x.
+QString arrow_image(const QString& name, bool up, const char* colour) {
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/torvi_theme_XXXXXX"));
+    if (!dir.isValid()) return {};
+    const QString path = dir.filePath(name + QStringLiteral(".png"));
+    if (QFile::exists(path)) return QDir::fromNativeSeparators(path);
+    for (int scale : {1, 2}) {
+        QImage img(9 * scale, 5 * scale, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color(colour));
+        const double w = img.width(), h = img.height();
+        const QPointF tri_down[3] = {{0, 0}, {w, 0}, {w / 2, h}};
+        const QPointF tri_up[3] = {{0, h}, {w, h}, {w / 2, 0}};
+        p.drawPolygon(up ? tri_up : tri_down, 3);
+        p.end();
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        const QString file = scale == 1 ? path : dir.filePath(name + QStringLiteral("@2x.png"));
+        if (!save_bytes(file, bytes)) return {};
+    }
+    return QDir::fromNativeSeparators(path);
 }
 
 QPalette app_palette() {
@@ -428,8 +464,19 @@ QLineEdit:read-only { background: @INPUT; }
 QLineEdit:focus, QAbstractSpinBox:focus, QComboBox:focus { border: 1px solid @AI; }
 QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background: @INPUT_OFF; color: @NEZUMI; border: 1px solid @INPUT_OFF_BD; }
 QComboBox { padding: 1px 4px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 16px; border: none; }
+QComboBox::down-arrow { image: url(@DOWN); width: 9px; height: 5px; }
+QComboBox::down-arrow:disabled { image: url(@DOWN_OFF); }
+QAbstractSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 14px; background: @KINARI_D; border: none; border-left: 1px solid @INPUT_BD; }
+QAbstractSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 14px; background: @KINARI_D; border: none; border-left: 1px solid @INPUT_BD; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: @AI_L; }
+QAbstractSpinBox::up-button:disabled, QAbstractSpinBox::down-button:disabled { border-left: 1px solid @INPUT_OFF_BD; }
+QAbstractSpinBox::up-arrow { image: url(@UP); width: 7px; height: 4px; }
+QAbstractSpinBox::down-arrow { image: url(@DOWN); width: 7px; height: 4px; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off { image: url(@UP_OFF); }
+QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: url(@DOWN_OFF); }
 QComboBox QAbstractItemView { background: @SHIRO; color: @SUMI; border: 1px solid @SEN; selection-background-color: @AI_L; selection-color: @SUMI; }
-QAbstractSpinBox { padding: 1px 2px; }
+QAbstractSpinBox { padding: 1px 16px 1px 2px; }
 QPushButton { background: @SHIRO; color: @AI; border: 1px solid @SEN; padding: 2px 8px; }
 QPushButton:hover { background: @AI_L; border: 1px solid @AI; }
 QPushButton:pressed { background: @AI_L; }
@@ -472,6 +519,10 @@ QToolTip { background: @SHIRO; color: @SUMI; border: 1px solid @SEN; }
         {"@SUMI", SUMI},           {"@NEZUMI", NEZUMI},     {"@SEN", SEN},     {"@AI_L", AI_L},
         {"@AI", AI},               {"@SHU", SHU},           {"@TAKE", TAKE},   {"@KIN", KIN},
         {"@ROW2", ROW2},           {"@BAND", BAND_NAME}};
+    s.replace(QStringLiteral("@DOWN_OFF"), arrow_image(QStringLiteral("down_off"), false, NEZUMI));
+    s.replace(QStringLiteral("@UP_OFF"), arrow_image(QStringLiteral("up_off"), true, NEZUMI));
+    s.replace(QStringLiteral("@DOWN"), arrow_image(QStringLiteral("down"), false, AI));
+    s.replace(QStringLiteral("@UP"), arrow_image(QStringLiteral("up"), true, AI));
     s.replace(QStringLiteral("@TV"), QString::number(pad.v));
     s.replace(QStringLiteral("@TH"), QString::number(pad.h));
     for (const auto& [k, v] : names) s.replace(QString::fromLatin1(k), QString::fromLatin1(v));
@@ -495,6 +546,8 @@ void style(QApplication* app) {
 void refresh_style() {
     if (styled_ && qApp) qApp->setStyleSheet(style_sheet());
 }
+
+void apply(QApplication*) { apply(static_cast<QWidget*>(nullptr)); }
 
 void apply(QWidget* root) {
     if (!styled_) style(qApp);

@@ -21,6 +21,8 @@
 //     hide + show), so dialogs built anywhere need no call at all.
 //   * Canvases paint their own colours through theme::map_color(QColor) (or a palette name).
 //     Report HTML and SVG are never themed.
+#include <cstddef>
+
 #include <QColor>
 #include <QString>
 
@@ -76,6 +78,9 @@ void refresh_style();
 // Style (once per process), colour defaults, the recolouring of dialogs when shown, the dialog
 // placement, then recolor(root) (root may be nullptr).
 void apply(QWidget* root);
+// The same for the whole application, without recolouring a window.
+void apply(QApplication* app);
+inline void apply(std::nullptr_t) { apply(static_cast<QWidget*>(nullptr)); }
 // Recolours a widget and all its descendants (dialogs and panels owned by it included).
 void recolor(QWidget* w);
 // Recolours the items of one scene.

@@ -558,6 +558,7 @@ private slots:
             sc::insert_groups(tree, groups);
         });
         sc::insert_groups(tree, groups);
+        tree->setCurrentItem(tree->topLevelItem(2));
         nb->addTab(tree, QStringLiteral("部材一覧"));
         auto* steps = new QPlainTextEdit(QStringLiteral("M = wL²/8 = 24.0 × 6.0² / 8 = 108.0 kN·m\n"));
         nb->addTab(steps, QStringLiteral("計算過程"));
@@ -590,6 +591,9 @@ private slots:
         nb->setCurrentWidget(comment);
         QTest::qWait(20);
         QVERIFY(win.grab().save(test::screenshot_path("theme_demo_comment.png")));
+        nb->setCurrentWidget(view);
+        QTest::qWait(20);
+        QVERIFY(win.grab().save(test::screenshot_path("theme_demo_canvas.png")));
         qInfo() << "screenshot" << path;
     }
 };
