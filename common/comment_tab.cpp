@@ -105,6 +105,16 @@ void CommentTab::load(const QString& text, bool printout) {
 QString CommentTab::text() const { return comment_rstrip(text_->toPlainText()); }
 bool CommentTab::printout() const { return print_->isChecked(); }
 
+bool store_comment(ojson& study_case, const QString& text, bool printout) {
+    if (!study_case.is_object()) return false;
+    const QString stored = QString::fromStdString(get_string(study_case, "comment"));
+    const bool stored_print = get_bool(study_case, "comment_print", true);
+    if (stored == text && stored_print == printout) return false;
+    study_case["comment"] = text.toStdString();
+    study_case["comment_print"] = printout;
+    return true;
+}
+
 QString comment_html(const QString& text, bool printout) {
     qsizetype b = 0, e = text.size();
     while (b < e && text[b].isSpace()) ++b;

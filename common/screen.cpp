@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -372,13 +373,25 @@ void PanelWindow::closeEvent(QCloseEvent* e) {
     hide();
 }
 
+void PanelWindow::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) {
+        if (app_ && app_->window()) move(app_->window()->geometry().topLeft() + QPoint(40, 60));
+        if (on_show_) on_show_();
+    }
+    QWidget::showEvent(e);
+}
+
 void PanelWindow::show_panel() {
-    if (isHidden() && app_) place_near(this, app_, 40, 60);
-    if (isMinimized()) showNormal();
-    else show();
+    if (isVisible()) {
+        if (isMinimized()) showNormal();
+        raise();
+        activateWindow();
+        if (on_show_) on_show_();
+        return;
+    }
+    show();
     raise();
     activateWindow();
-    if (on_show_) on_show_();
 }
 
 PanelWindow* panel_window(QWidget* app, const QString& title, std::function<void()> on_show, const QString& size) {

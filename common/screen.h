@@ -5,8 +5,9 @@
 // their window, and column sorting of grouped lists.
 //
 // Every dialog (a QDialog, or a window of type Qt::Dialog) that has an owner and was not given a
-// position of its own (QWidget::move / setGeometry) opens at its owner window's top-left corner
-// plus (NEAR_DX, NEAR_DY). The placement is installed process-wide by theme::apply / theme::install
+// position of its own (QWidget::move / setGeometry; a size alone is no position) opens at its
+// owner window's top-left corner plus (NEAR_DX, NEAR_DY), also on a monitor left of or above the
+// main one. The placement is decided once per dialog, at its first show, before it appears. The placement is installed process-wide by theme::apply / theme::install
 // and by the first use of place_near, panel_window or choose_case; install_dialog_placement()
 // installs it explicitly. Qt's message boxes and file dialogs keep their own placement.
 #include <functional>
@@ -135,8 +136,10 @@ std::optional<int> run_case_choice(QWidget* parent, const QStringList& titles, i
                                    const QString& title, const QString& verb);
 
 // A secondary window of the tool window: created hidden, its close button only hides it, so its
-// content survives until the tool closes. show_panel() places a hidden panel at the tool window's
-// corner plus (40, 60), shows it (also out of the minimised state), raises it and calls on_show.
+// content survives until the tool closes. Showing a hidden panel (show_panel(), or plain show())
+// places it at the tool window's corner plus (40, 60) and calls on_show; show_panel() on a panel
+// already shown (also minimised) only brings it back, raises it and calls on_show, so it keeps the
+// place the user gave it.
 class PanelWindow : public QWidget {
     Q_OBJECT
 public:
@@ -147,6 +150,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QPointer<QWidget> app_;

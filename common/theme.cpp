@@ -529,8 +529,8 @@ QToolTip { background: @SHIRO; color: @SUMI; border: 1px solid @SEN; }
     return s;
 }
 
-void style(QApplication* app) {
-    if (!app) return;
+QStyle* style(QApplication* app) {
+    if (!app) return nullptr;
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setPalette(app_palette());
     QPalette bars = app_palette();
@@ -541,6 +541,7 @@ void style(QApplication* app) {
     QApplication::setPalette(bars, "QScrollBar");
     styled_ = true;
     app->setStyleSheet(style_sheet());
+    return QApplication::style();
 }
 
 void refresh_style() {
@@ -564,6 +565,13 @@ void recolor(QWidget* w) {
     } catch (...) {
     }
     busy_ = false;
+}
+
+void recolor_window(QWidget* w) {
+    if (!w) return;
+    QWidget* top = w;
+    while (top->parentWidget()) top = top->parentWidget();
+    recolor(top);
 }
 
 void recolor_canvas(QGraphicsScene* scene) {

@@ -22,12 +22,15 @@
 //   * Canvases paint their own colours through theme::map_color(QColor) (or a palette name).
 //     Report HTML and SVG are never themed.
 #include <cstddef>
+#include <type_traits>
+#include <utility>
 
 #include <QColor>
 #include <QString>
 
 class QApplication;
 class QGraphicsScene;
+class QStyle;
 class QMainWindow;
 class QWidget;
 
@@ -70,8 +73,9 @@ QString style_background(const QString& css);
 
 // The application style sheet for every widget class.
 QString style_sheet();
-// Installs the flat base style, the palette and the style sheet on the application.
-void style(QApplication* app);
+// Installs the flat base style, the palette and the style sheet on the application; returns the
+// base style.
+QStyle* style(QApplication* app);
 // Re-applies the style sheet after the compact list row height or toolbar padding changed (only
 // when the style was installed).
 void refresh_style();
@@ -83,6 +87,23 @@ void apply(QApplication* app);
 inline void apply(std::nullptr_t) { apply(static_cast<QWidget*>(nullptr)); }
 // Recolours a widget and all its descendants (dialogs and panels owned by it included).
 void recolor(QWidget* w);
+// Recolours the whole tool window that holds `w`: its outermost owner with every dialog and
+// panel it owns.
+void recolor_window(QWidget* w);
+// Runs a refresh operation's body, then recolours the whole window (recolor_window) and passes the
+// body's result on. A body that throws passes the error on and recolours nothing:
+//     void recalc() { theme::refreshed(this, [&] { ...; }); }
+template <class F>
+decltype(auto) refreshed(QWidget* w, F&& body) {
+    if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+        std::forward<F>(body)();
+        recolor_window(w);
+    } else {
+        auto result = std::forward<F>(body)();
+        recolor_window(w);
+        return result;
+    }
+}
 // Recolours the items of one scene.
 void recolor_canvas(QGraphicsScene* scene);
 // Adds the title band above the window's first toolbar (at the top when it has none); `sub`, when

@@ -254,3 +254,17 @@ TEST(Comment, HtmlBlock) {
     EXPECT_TRUE(multi.contains(QStringLiteral(">1行目 &amp; &#x27;x&#x27;\n&quot;2&quot; &gt; 1</div></div>")))
         << multi.toStdString();
 }
+
+TEST(Comment, StoreOnlyRealChanges) {
+    ojson c = {{"title", "A"}};
+    // An absent comment is empty and printed: an empty report changes nothing.
+    EXPECT_FALSE(store_comment(c, "", true));
+    EXPECT_FALSE(c.contains("comment"));
+    EXPECT_TRUE(store_comment(c, "abc", true));
+    EXPECT_EQ(c["comment"], "abc");
+    // The tab reports text without trailing blanks, so a blank typed at the end changes nothing.
+    EXPECT_FALSE(store_comment(c, comment_rstrip("abc \n\u3000"), true));
+    EXPECT_TRUE(store_comment(c, "abc", false));
+    EXPECT_EQ(c["comment_print"], false);
+    EXPECT_EQ(comment_rstrip("x\n y \t\n"), "x\n y");
+}

@@ -133,6 +133,46 @@ private slots:
         QTRY_COMPARE(css_color(status), th::color(th::SHU));
     }
 
+    void refreshThatFailsDoesNotRecolour() {
+        QMainWindow win;
+        auto* curve = new QLabel(&win);
+        auto* panel = sc::panel_window(&win, "p");
+        auto* in_panel = new QLabel(panel->holder());
+        auto draw = [&](const char* c) {
+            curve->setStyleSheet(QStringLiteral("color:%1").arg(c));
+            in_panel->setStyleSheet(QStringLiteral("color:%1").arg(c));
+        };
+        // Returns the body's result and recolours the window with its panels, from a panel too.
+        QCOMPARE(th::refreshed(&win, [&] { draw("#d00000"); return 7; }), 7);
+        QCOMPARE(css_color(curve), th::color(th::SHU));
+        QCOMPARE(css_color(in_panel), th::color(th::SHU));
+        th::refreshed(in_panel, [&] { draw("#1a4fb4"); });
+        QCOMPARE(css_color(curve), th::color(th::AI));
+        bool passed_on = false;
+        try {
+            th::refreshed(&win, [&] {
+                draw("#d00000");
+                throw std::runtime_error("input");
+            });
+        } catch (const std::runtime_error&) {
+            passed_on = true;
+        }
+        QVERIFY(passed_on);
+        QCOMPARE(css_color(curve), QColor("#d00000"));
+    }
+
+    void fixedFrameKeepsItsSize() {
+        QWidget parent;
+        auto* f = sc::fixed_frame(&parent, 120, 40, {"#f0f0f0", 3});
+        auto* big = new QLabel(QStringLiteral("とても長い注記がここに入ります。とても長い注記がここに入ります。"));
+        big->setMinimumSize(400, 200);
+        f->layout()->addWidget(big);
+        parent.show();
+        f->layout()->activate();
+        QCOMPARE(f->size(), QSize(120, 40));
+        QCOMPARE(f->layout()->contentsMargins(), QMargins(3, 3, 3, 3));
+    }
+
     void bandFirstToolbarSecond() {
         ToolWin tw;
         th::install(&tw.win, QStringLiteral("RCスラブの設計"));
@@ -341,6 +381,13 @@ private slots:
         QVERIFY(!sc::shown(panel));
         panel->show_panel();
         QCOMPARE(panel->pos(), win.geometry().topLeft() + QPoint(40, 60));
+        QCOMPARE(shows, 3);
+        // A plain show() of the hidden panel does the same.
+        panel->hide();
+        panel->move(0, 0);
+        panel->show();
+        QCOMPARE(panel->pos(), win.geometry().topLeft() + QPoint(40, 60));
+        QCOMPARE(shows, 4);
         QPointer<QWidget> gone = new QWidget;
         delete gone.data();
         QVERIFY(!sc::shown(gone));
@@ -466,7 +513,14 @@ private slots:
             bold.setFamily(fam);
         }
         bold.setBold(true);
-        sc::compact_fonts(&win, &bold);
+        QFont small = QApplication::font();
+        sc::compact_fonts(&win, &bold, &small);
+        QCOMPARE(bold.pixelSize(), sc::font_px(&win, sc::FONT_SIZE));
+        QCOMPARE(small.pixelSize(), sc::font_px(&win, sc::FONT_SIZE_SMALL));
+        QCOMPARE(QApplication::font().pixelSize(), sc::font_px(&win, sc::FONT_SIZE));
+        QCOMPARE(sc::list_row_height(), QFontMetrics(QApplication::font()).lineSpacing() + 4);
+        QCOMPARE(sc::toolbar_padding().h, 4);
+        QCOMPARE(sc::toolbar_padding().v, 0);
 
         auto* file = win.menuBar()->addMenu(QStringLiteral("ファイル(F)"));
         file->addAction(QStringLiteral("開く"));
