@@ -1,0 +1,398 @@
+#pragma once
+// The RC small-beam tool window (tool key beam, data file .rcb) and the frame that the steel
+// beam window derives from. Construction is two-phase: the factory constructs the object, then
+// init(path) builds the window through the virtual hooks below, so a derived window's versions
+// of the hooks are the ones called.
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <QFont>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSpinBox>
+#include <QString>
+#include <QStringList>
+
+#include "common/tool_window.h"
+#include "core/data_file.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+class QTextEdit;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace torvi {
+class CommentTab;
+namespace screen {
+class PanelWindow;
+}
+}  // namespace torvi
+
+namespace torvi::beam_app {
+
+inline const QString APP_NAME = QStringLiteral("小梁の設計");
+inline const QString FILE_EXT = QStringLiteral(".rcb");
+// File dialog filters, in this order.
+inline const QString FILE_TYPES = QStringLiteral("VAroデータ (*.rcb);;JSON (*.json);;すべて (*.*)");
+inline constexpr char BG[] = "#dcdcdc";
+inline constexpr char FG_NG[] = "#d00000";
+inline constexpr char FG_LINK[] = "#1a4fb4";
+inline constexpr char FG_OK[] = "#0a7a2a";
+inline constexpr char FG_NOTICE[] = "#c05000";
+inline constexpr int MAX_SPANS = 16;
+inline constexpr int MAX_LOADS = 10;
+// Quiet time between the last accepted edit and the recalculation.
+inline constexpr int RECALC_DELAY_MS = 300;
+
+// Number formats of the beam windows and reports; an absent value prints as "".
+QString f0(std::optional<double> x);
+QString f1(std::optional<double> x);
+QString f2(std::optional<double> x);
+// "1/N" with N the nearest whole number to 1/x (ties to even); "—" when absent or not positive.
+QString ratio_str(std::optional<double> x);
+// "%g": at most six significant digits without trailing zeros.
+QString g(double x);
+
+// A label in FG_LINK with a hand cursor that runs `command` on a left click.
+class Link : public QLabel {
+    Q_OBJECT
+public:
+    Link(QWidget* parent, const QString& text, std::function<void()> command);
+    void set_command(std::function<void()> command) { command_ = std::move(command); }
+    // Runs the command as a click does.
+    void click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    std::function<void()> command_;
+};
+Link* link(QWidget* parent, const QString& text, std::function<void()> command);
+
+// A right-aligned spin box `width` characters wide.
+class SlotSpin : public QSpinBox {
+    Q_OBJECT
+public:
+    SlotSpin(QWidget* parent, int from, int to, int increment = 1, int width = 3);
+};
+
+// ---- rules of the window that need no widgets ---------------------------------------
+
+// The axis name after `name`: its trailing digits increased by one, keeping their width
+// (X13 → X14, Y09 → Y10); empty without trailing digits.
+QString next_axis(const QString& name);
+// The axes of a case of n spans: the stored names, with names appended by next_axis until
+// there are n + 1.
+QStringList filled_axes(const ojson& c, int n);
+// The spans resized to n: growing appends copies of the last span (sizes, additions and bars;
+// loads follow the previous span), shrinking drops the spans from n on.
+void resize_spans(ojson& c, int n);
+// Re-ties the loads of every case to the load table (see BeamApp::_sync_ltab).
+void sync_ltab(std::vector<ojson>& cases, const ojson& floor_loads,
+               const std::optional<std::pair<std::string, std::string>>& rename = std::nullopt);
+
+// The compared items of the mark consistency check, in order.
+extern const QStringList MARK_ITEMS;
+using Signature = std::map<QString, QString>;
+Signature mark_signature(const ojson& c, int s);
+Signature mirror(const Signature& sig);
+// One row of the mark consistency list.
+struct MarkRow {
+    QString id;  // "case:span" for members, empty for group headers
+    QStringList values;
+    bool ng = false;
+    bool grp = false;
+};
+struct MarkGroup {
+    QString mark;  // as listed: the trimmed mark, or "（符号なし）"
+    MarkRow header;
+    std::vector<MarkRow> members;
+};
+struct MarkReport {
+    std::vector<MarkGroup> groups;
+    int nbad = 0;
+};
+// The mark consistency list of the given cases (`titles` and indices name them in the rows).
+MarkReport mark_report(const std::vector<ojson>& cases, const std::vector<int>& targets);
+
+// The parameter text of a load slot: "A 1.8" lines, two columns from five parameters on.
+QString slot_prm_text(const std::string& shape, const ojson& prm);
+
+// What the load-shape editor is asked for.
+struct LoadEditRequest {
+    std::optional<ojson> load;  // none for an empty slot
+    double L = 1.0;
+    bool cant = false;
+    char fixed = 'L';
+    bool weak = false;
+    ojson floor_loads;
+};
+// Runs the load-shape editor modally; none when cancelled.
+using LoadEditor = std::function<std::optional<ojson>(QWidget* parent, const LoadEditRequest& req)>;
+
+// ---- the window ----------------------------------------------------------------------
+
+class BeamApp : public QMainWindow, public ToolWindow {
+    Q_OBJECT
+public:
+    // Class settings; a derived window sets its own in its constructor.
+    QString APP_TITLE = APP_NAME;
+    QString WA_TITLE = QStringLiteral("VAroの設計");
+    bool USE_REBAR_TABLE = true;
+    bool WEAK_LOADS = false;
+    QStringList PROP_KEYS{"gamma", "E", "kdef"};
+
+    explicit BeamApp(QWidget* parent = nullptr);
+    ~BeamApp() override;
+
+    // ToolWindow
+    void init(const QString& path) override;
+    QMainWindow* main_window() override { return this; }
+    QString app_name() const override { return APP_TITLE; }
+    int case_count() const override { return int(cases.size()); }
+    QString case_title(int i) const override;
+    void reorder_cases(const std::vector<int>& order) override;
+    int idx() const override { return idx_; }
+    void set_idx(int i) override { idx_ = i; }
+    bool has_cur() const override { return true; }
+    void set_cur(int i) override { cur = i; }
+    bool dirty() const override { return dirty_; }
+    void set_dirty(bool d) override { dirty_ = d; }
+    QString path() const override { return path_; }
+    QComboBox* cb_case() const override { return cb_case_; }
+    std::optional<QFont> font_bold() const override { return font_bold_; }
+    void load_case() override;
+    void update_title() override { _update_title(); }
+    void recalc() override;
+
+    // The shown case.
+    ojson& case_() { return cases[size_t(idx_)]; }
+    const ojson& case_() const { return cases[size_t(idx_)]; }
+    int nspans() const;
+
+    // ---- construction hooks ----
+    virtual std::vector<ojson> _initial_cases();
+    virtual void _setup_fonts();
+    virtual void _build_menu();
+    virtual void _build_toolbar();
+    virtual void _build_title_row();
+    virtual void _build_basic_tab();
+    virtual void _build_load_tab();
+    virtual void _build_result_tab();
+    virtual void _build_process_tab();
+    virtual void _build_mark_tab();
+    void _build_floor_tab();
+
+    // ---- operations a derived window may replace ----
+    virtual void open_file(const QString& path = {});
+    virtual void _update_title();
+    virtual void _refresh_span_views();
+    virtual void refresh_marks();
+    virtual void show_info();
+    virtual void add_case();
+    virtual bool save_as();
+    virtual bool _write(const QString& path);
+    virtual QString build_report();
+    virtual void load_span();
+    virtual void _draw_moment();
+    virtual std::vector<std::pair<QString, QString>> _extra_notices();
+    virtual void _apply_basic();
+    virtual void _load_axes();
+    virtual void _refresh_span_tree();
+    virtual void _apply_axes();
+    virtual void _apply_span();
+    virtual void _resize_spans(int n);
+    virtual void _show_section();
+    virtual void _show_rc_process();
+    virtual void _on_mark_dclick(QTreeWidgetItem* item);
+    virtual void new_file();
+    virtual void _apply_fc();
+    virtual void _apply_span_data();
+    virtual void _resolve_props(ojson& c);
+    virtual void _sync_props_ui();
+    virtual void _sync_rebar();
+    virtual void edit_load(int k);
+    virtual void del_load(int k);
+
+    // ---- operations used unchanged ----
+    QWidget* _bvar(const QString& key, const QString& kind, QWidget* widget);
+    QFrame* _span_buttons(QWidget* parent);
+    void _rebuild_span_buttons();
+    void refresh_floor(std::optional<int> sel = std::nullopt);
+    void _floor_pick();
+    void edit_floor(const QString& mode);
+    void _sync_ltab(const std::optional<std::pair<std::string, std::string>>& rename = std::nullopt);
+    // Runs an apply step; see the change rule in beam_app_inputs.cpp.
+    void _changed(const std::function<void()>& apply, bool calc = true);
+    void _apply_title();
+    void select_span(int i);
+    void _on_res_select();
+    QStringList _missing_marks();
+    void _refresh_markwarn();
+    QString _info_text(const QStringList& info);
+    void _refresh_case_list();
+    void goto_case(int i);
+    void dup_case();
+    void del_case();
+    bool _confirm_discard();
+    bool save();
+    void on_exit();
+    void preview_report();
+    void show_report();
+    void save_report();
+    void print_settings();
+    void _on_comment(const QString& text, bool printout);
+    void _refresh_comment_btn();
+    void edit_auto_rebar();
+    std::pair<ojson, std::map<int, ojson>> run_auto_rebar(const ojson& setting, bool all_cases);
+    void undo_auto_rebar(const std::map<int, ojson>& undo);
+    void edit_rebar_table();
+    void edit_std_props();
+    void _on_nspan();
+    void _update_dt();
+    // The apply steps of the span grid and load tab write into the shown case.
+    void _schedule_recalc();
+    void _recalc_now();
+
+    // Sets every state of the recalculation timer (tests shorten the delay).
+    int recalc_delay_ms = RECALC_DELAY_MS;
+    // How many times recalc() has run (tests count recalculations with it).
+    int recalc_count = 0;
+    // The load-shape editor (tests install their own).
+    LoadEditor load_editor;
+
+    // ---- state ----
+    std::vector<ojson> cases;
+    int cur = 0;
+    ojson result;  // null after an input error
+    ojson rebar_table;
+    ojson auto_rebar;
+    ojson floor_loads;
+    bool _loading = true;
+    QTimer* _after = nullptr;
+    std::optional<QString> _prev_bt;
+    QFont font_bold_, font_small_;
+
+    // ---- widgets ----
+    QComboBox* cb_case_ = nullptr;
+    QLabel* lbl_count = nullptr;
+    QLineEdit* v_title = nullptr;
+    Link* lbl_info = nullptr;
+    QLabel* lbl_markwarn = nullptr;
+    QTabWidget* nb = nullptr;
+    CommentTab* comment_tab = nullptr;
+    QFrame* toolbar = nullptr;
+    QWidget* central = nullptr;
+
+    // Basic tab.
+    struct Var {
+        QString kind;  // "bool" or "str"
+        QWidget* widget = nullptr;
+        QString text() const;
+        bool checked() const;
+        void set_text(const QString& t) const;
+        void set_checked(bool b) const;
+    };
+    std::vector<std::pair<QString, Var>> bv;  // in creation order
+    const Var* bvar(const QString& key) const;
+    QSpinBox* sp_nspan = nullptr;
+    QComboBox* v_fc = nullptr;
+    std::vector<QLineEdit*> axis_entries;                  // 17
+    std::vector<std::array<QLineEdit*, 4>> span_entries;  // 16 x (L, B, D, phi)
+    std::vector<QWidget*> axis_row_widgets;               // label per axis row
+    std::vector<std::vector<QWidget*>> span_row_widgets;
+    std::map<QString, QLineEdit*> prop_entries;
+
+    // Span selector, shared by three tabs.
+    int v_cur = 0;
+    std::vector<QFrame*> span_btn_frames;
+    std::vector<QButtonGroup*> span_btn_groups;
+
+    // Load tab (sv).
+    QLabel* lbl_state = nullptr;
+    QRadioButton* rb_new = nullptr;
+    QRadioButton* rb_same = nullptr;
+    QLineEdit* e_self_w = nullptr;
+    QCheckBox* cb_self_auto = nullptr;
+    QLineEdit* e_add_top = nullptr;
+    QLineEdit* e_add_bot = nullptr;
+    QLabel* lbl_loadterm = nullptr;
+    struct Slot {
+        QFrame* frame = nullptr;
+        QWidget* canvas = nullptr;
+        QLabel* prm = nullptr;
+        QLabel* desc = nullptr;
+        QLabel* warn = nullptr;
+        Link* edit = nullptr;
+        Link* del = nullptr;
+    };
+    std::vector<Slot> load_slots;
+
+    // Result tab.
+    QComboBox* cb_main_dia = nullptr;
+    QComboBox* cb_st_dia = nullptr;
+    QLabel* lbl_main_def = nullptr;
+    QLabel* lbl_st_def = nullptr;
+    // (side 0 top / 1 bot, position 0..2, layer 0..2)
+    std::map<std::tuple<int, int, int>, QLineEdit*> bar_vars;
+    std::map<std::pair<int, int>, QLabel*> dt_lbls;
+    SlotSpin* sp_st_n = nullptr;
+    SlotSpin* sp_st_s = nullptr;
+    QLineEdit* e_mark = nullptr;
+    QCheckBox* cb_printout = nullptr;
+    QFrame* sec_pane = nullptr;
+    std::array<QLabel*, 3> sec_heads{};
+    std::map<std::pair<int, int>, QLabel*> sec_cells;  // (row 1..9, column 0..2)
+    QTreeWidget* tv_res = nullptr;
+    QWidget* moment_canvas = nullptr;
+    // Click areas of the moment diagram: (x1, y1, x2, y2, span).
+    std::vector<std::array<double, 5>> _span_hits;
+
+    // Process tab.
+    QTextEdit* txt_proc = nullptr;
+
+    // Panels.
+    QPointer<screen::PanelWindow> _floor_win;
+    QPointer<screen::PanelWindow> _mark_win;
+    QTreeWidget* tv_floor = nullptr;
+    QLineEdit* v_floor_code = nullptr;
+    QLineEdit* v_floor_w = nullptr;
+    QTreeWidget* tv_mark = nullptr;
+    QCheckBox* cb_mark_all = nullptr;
+    QLabel* lbl_mark_sum = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void info(const QString& text);
+
+private:
+    void _bind_shortcuts();
+    void _write_bvar(const QString& key, const ojson& value);
+    QGridLayout* basic_right_ = nullptr;
+    int idx_ = 0;
+    bool dirty_ = false;
+    QString path_;
+    bool closing_ok_ = false;
+    friend class BeamAppTest;
+};
+
+}  // namespace torvi::beam_app
+
+// The window of tool key beam, not yet initialised (the launcher calls init(path)).
+torvi::ToolWindow* torvi_create_beam_app();

@@ -1,0 +1,1556 @@
+// The input tabs of the RC beam window, the transfer between screen and study case, the
+// change rule with its delayed recalculation, the span selection and the load slots.
+#include <cmath>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "common/guard.h"
+#include "common/materials/conc_std.h"
+#include "common/prompter.h"
+#include "common/screen.h"
+#include "common/theme.h"
+#include "common/conditions/judge.h"
+#include "core/input_error.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "tools/beam/beam_app.h"
+#include "tools/beam/beam_calc.h"
+#include "tools/beam/beam_seams.h"
+
+namespace torvi::beam_app {
+
+using screen::px;
+
+namespace {
+
+// Thrown by an apply step at the first value that does not parse: what it wrote before stays.
+struct StopApply {};
+
+// Filling the screen from the case is never an edit; lowered again even when a step fails.
+struct Loading {
+    bool& flag;
+    bool saved;
+    explicit Loading(bool& f) : flag(f), saved(f) { flag = true; }
+    ~Loading() { flag = saved; }
+};
+
+double num_or(const QString& text, double empty_value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return empty_value;
+    auto v = parse_number(t);
+    if (!v) throw StopApply{};
+    return *v;
+}
+// A count: the number with the fraction dropped, 0 when empty.
+int count_or(const QString& text) {
+    const double v = num_or(text, 0);
+    if (std::fabs(v) > 1e9) throw StopApply{};
+    return int(trunc_to_int(v));
+}
+// A stirrup count or spacing: a whole number only.
+int whole_or(const QString& text) {
+    const double v = num_or(text, 0);
+    if (v != std::floor(v) || std::fabs(v) > 1e9) throw StopApply{};
+    return int(v);
+}
+
+QString shown_value(const ojson& v) {
+    if (v.is_null()) return {};
+    if (v.is_number_integer()) return QString::number(v.get<long long>());
+    if (v.is_number()) return g(v.get<double>());
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_boolean()) return v.get<bool>() ? "1" : "0";
+    return QString::fromStdString(v.dump());
+}
+QString g_or_empty(const ojson& obj, const char* key) {
+    if (!obj.contains(key) || !obj[key].is_number()) return {};
+    const double v = obj[key].get<double>();
+    return v == 0 ? QString() : g(v);
+}
+
+QLabel* grey(QWidget* parent, const QString& text, const char* color = "#666") {
+    auto* l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("color:%1;").arg(color));
+    return l;
+}
+QLineEdit* entry(QWidget* parent, int chars, bool right = true) {
+    auto* e = new QLineEdit(parent);
+    e->setFixedWidth(e->fontMetrics().averageCharWidth() * chars + 12);
+    if (right) e->setAlignment(Qt::AlignRight);
+    return e;
+}
+QComboBox* choice(QWidget* parent, const QStringList& items, int chars) {
+    auto* c = new QComboBox(parent);
+    c->addItems(items);
+    c->setMinimumContentsLength(chars);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
+}
+QStringList qlist(const std::vector<std::string>& v) {
+    QStringList out;
+    for (const auto& s : v) out << QString::fromStdString(s);
+    return out;
+}
+// Shows a stored value in a read-only choice; a value not in its list is added (old files).
+void show_choice(QComboBox* c, const QString& v) {
+    int i = c->findText(v);
+    if (i < 0) {
+        c->addItem(v);
+        i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
+}
+
+// The span-count spin box: any whole number may be typed; the count is limited on apply.
+class CountSpin : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    QValidator::State validate(QString& text, int&) const override {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) return QValidator::Intermediate;
+        for (QChar ch : t)
+            if (!ch.isDigit()) return QValidator::Invalid;
+        return QValidator::Acceptable;
+    }
+    int valueFromText(const QString& text) const override {
+        auto v = parse_int(text.trimmed());
+        if (!v) return value();
+        return int(std::clamp<long long>(*v, minimum(), maximum()));
+    }
+};
+
+}  // namespace
+
+// One load slot's figure: the load shape, or two grey diagonals when the slot is empty.
+class SlotCanvas : public QWidget {
+public:
+    SlotCanvas(QWidget* parent, std::function<void()> on_dclick) : QWidget(parent), on_dclick_(std::move(on_dclick)) {}
+    std::optional<ojson> load;
+    double L = 1.0;
+    char fixed = 'L';
+    QFont small;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
+        p.setPen(theme::map_color(QColor("#999")));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        if (!load) {
+            p.setPen(theme::map_color(QColor("#bbb")));
+            p.drawLine(0, 0, px(104), px(70));
+            p.drawLine(0, px(70), px(104), 0);
+            return;
+        }
+        const std::string shape = beam::text_or(*load, "shape", "");
+        const ojson prm = load->contains("prm") ? (*load)["prm"] : ojson::object();
+        seam::draw_shape(p, shape, prm, L, px(10), px(58), px(86), px(40), fixed);
+        p.setFont(small);
+        p.setPen(theme::map_color(QColor("#666")));
+        const QString side = beam::flag_or(*load, "both", false) ? QStringLiteral("両側") : QStringLiteral("片側");
+        const int tw = p.fontMetrics().horizontalAdvance(side);
+        p.drawText(px(100) - tw, px(6) + p.fontMetrics().ascent(), side);
+        if (beam::flag_or(*load, "weak", false)) {
+            p.setPen(theme::map_color(QColor("#b04000")));
+            p.drawText(4, 6 + p.fontMetrics().ascent(), QStringLiteral("弱軸"));
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override {
+        if (on_dclick_) on_dclick_();
+    }
+
+private:
+    std::function<void()> on_dclick_;
+};
+
+// The moment diagram canvas: the span areas that a click selects.
+class MomentCanvas : public QWidget {
+public:
+    MomentCanvas(QWidget* parent, BeamApp* app) : QWidget(parent), app_(app) {}
+    // Drawing items prepared by BeamApp::_draw_moment.
+    std::vector<std::pair<QRectF, QString>> areas;
+    int shown = -1;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
+        for (size_t i = 0; i < areas.size(); ++i) {
+            if (int(i) == shown) p.fillRect(areas[i].first, theme::map_color(QColor("#e6f0ff")));
+            p.setPen(theme::map_color(QColor("#444")));
+            const QRectF& r = areas[i].first;
+            p.drawLine(QPointF(r.left() + 6, r.center().y()), QPointF(r.right() - 6, r.center().y()));
+            p.setPen(theme::map_color(QColor("#555")));
+            p.drawText(r.adjusted(0, 0, 0, -6), Qt::AlignHCenter | Qt::AlignBottom, areas[i].second);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        const QPointF pt = e->position();
+        guarded(this, app_->APP_TITLE, [&] {
+            for (const auto& h : app_->_span_hits) {
+                if (pt.x() >= h[0] && pt.x() <= h[2] && pt.y() >= h[1] && pt.y() <= h[3]) {
+                    app_->select_span(int(h[4]));
+                    return;
+                }
+            }
+        });
+    }
+    void resizeEvent(QResizeEvent*) override {
+        guarded(this, app_->APP_TITLE, [&] { app_->_draw_moment(); });
+    }
+
+private:
+    BeamApp* app_;
+};
+
+// ---- variables -------------------------------------------------------------------------
+
+QString BeamApp::Var::text() const {
+    if (auto* e = qobject_cast<QLineEdit*>(widget)) return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(widget)) return c->currentText();
+    if (auto* s = qobject_cast<QSpinBox*>(widget)) return s->cleanText();
+    return {};
+}
+bool BeamApp::Var::checked() const {
+    auto* b = qobject_cast<QCheckBox*>(widget);
+    return b && b->isChecked();
+}
+void BeamApp::Var::set_text(const QString& t) const {
+    if (auto* e = qobject_cast<QLineEdit*>(widget)) e->setText(t);
+    else if (auto* c = qobject_cast<QComboBox*>(widget)) show_choice(c, t);
+    else if (auto* s = qobject_cast<QSpinBox*>(widget)) {
+        if (auto v = parse_number(t)) s->setValue(int(std::lround(*v)));
+    }
+}
+void BeamApp::Var::set_checked(bool b) const {
+    if (auto* c = qobject_cast<QCheckBox*>(widget)) c->setChecked(b);
+}
+
+const BeamApp::Var* BeamApp::bvar(const QString& key) const {
+    for (const auto& [k, v] : bv)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+QWidget* BeamApp::_bvar(const QString& key, const QString& kind, QWidget* widget) {
+    bv.emplace_back(key, Var{kind, widget});
+    auto apply = [this] { _changed([this] { _apply_basic(); }); };
+    if (auto* e = qobject_cast<QLineEdit*>(widget)) connect(e, &QLineEdit::textEdited, this, apply);
+    else if (auto* c = qobject_cast<QComboBox*>(widget)) connect(c, &QComboBox::activated, this, apply);
+    else if (auto* s = qobject_cast<QSpinBox*>(widget)) connect(s, &QSpinBox::valueChanged, this, apply);
+    else if (auto* b = qobject_cast<QCheckBox*>(widget)) connect(b, &QCheckBox::clicked, this, apply);
+    return widget;
+}
+
+// ---- change rule -----------------------------------------------------------------------
+
+void BeamApp::_changed(const std::function<void()>& apply, bool calc) {
+    if (_loading) return;
+    guarded(this, APP_TITLE, [&] {
+        const ojson before = case_();
+        bool stopped = false;
+        try {
+            apply();
+        } catch (const StopApply&) {
+            stopped = true;
+        } catch (const ojson::exception&) {
+            stopped = true;  // a missing key or index stops the step the same way
+        } catch (const std::out_of_range&) {
+            stopped = true;
+        }
+        if (stopped) {
+            // Fields written before the bad value are in the case: the data has changed even
+            // though nothing is recalculated until the value is corrected.
+            if (idx_ < int(cases.size()) && case_() != before) {
+                dirty_ = true;
+                _update_title();
+            }
+            return;
+        }
+        dirty_ = true;
+        _update_title();
+        if (calc) _schedule_recalc();
+    });
+}
+
+void BeamApp::_schedule_recalc() {
+    _after->stop();
+    _after->start(recalc_delay_ms);
+}
+
+void BeamApp::_recalc_now() {
+    _after->stop();
+    recalc();
+}
+
+// ---- 基本入力 -----------------------------------------------------------------------------
+
+void BeamApp::_build_basic_tab() {
+    auto* tab = new QWidget(nb);
+    nb->addTab(tab, QStringLiteral("基本入力"));
+    auto* h = new QHBoxLayout(tab);
+    h->setContentsMargins(px(10), px(10), px(10), px(10));
+
+    // Left column.
+    auto* left = new QWidget(tab);
+    auto* lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+    auto* r1 = new QHBoxLayout();
+    auto* l_n = new QLabel(QStringLiteral("スパン数"), left);
+    l_n->setMinimumWidth(l_n->fontMetrics().averageCharWidth() * 14);
+    r1->addWidget(l_n);
+    sp_nspan = new CountSpin(left);
+    sp_nspan->setRange(1, MAX_SPANS);
+    sp_nspan->setAlignment(Qt::AlignRight);
+    sp_nspan->setKeyboardTracking(false);
+    sp_nspan->setMinimumWidth(sp_nspan->fontMetrics().averageCharWidth() * 4 + 30);
+    connect(sp_nspan, &QSpinBox::valueChanged, this, [this] { guarded(this, APP_TITLE, [&] { _on_nspan(); }); });
+    connect(sp_nspan, &QSpinBox::editingFinished, this, [this] { guarded(this, APP_TITLE, [&] { _on_nspan(); }); });
+    r1->addWidget(sp_nspan);
+    r1->addWidget(grey(left, QStringLiteral("片持梁は1スパンとして算入")));
+    r1->addStretch(1);
+    lv->addLayout(r1);
+    auto lchoice = [&](const QString& label, const QString& key, const QStringList& items) {
+        auto* r = new QHBoxLayout();
+        auto* l = new QLabel(label, left);
+        l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 14);
+        r->addWidget(l);
+        r->addWidget(_bvar(key, "str", choice(left, items, 20)));
+        r->addStretch(1);
+        lv->addLayout(r);
+    };
+    lchoice(QStringLiteral("梁種別"), "beam_type", qlist(beam::BEAM_TYPES));
+    lchoice(QStringLiteral("片持梁の取り付き"), "cantilever",
+            {QStringLiteral("なし"), QStringLiteral("左端"), QStringLiteral("右端"), QStringLiteral("両端")});
+    auto* head = new QLabel(QStringLiteral("軸名称・スパンのデータ"), left);
+    head->setFont(font_bold_);
+    lv->addWidget(head);
+    auto* gridw = new QWidget(left);
+    auto* grid = new QGridLayout(gridw);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(0);
+    const QStringList heads{"", QStringLiteral("軸名称"), "L (m)", "B (mm)", "D (mm)", QStringLiteral("φ")};
+    for (int c = 0; c < heads.size(); ++c) grid->addWidget(grey(gridw, heads[c], "#444"), 0, c);
+    for (int k = 0; k <= MAX_SPANS; ++k) {
+        auto* lab = new QLabel(QStringLiteral("軸%1").arg(k + 1), gridw);
+        lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lab->setMinimumWidth(lab->fontMetrics().averageCharWidth() * 4);
+        auto* e = entry(gridw, 8, false);
+        connect(e, &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_axes(); }, false); });
+        grid->addWidget(lab, 1 + 2 * k, 0, 2, 1);
+        grid->addWidget(e, 1 + 2 * k, 1, 2, 1);
+        axis_entries.push_back(e);
+        axis_row_widgets.push_back(lab);
+        if (k < MAX_SPANS) {
+            std::array<QLineEdit*, 4> row{};
+            std::vector<QWidget*> ws;
+            for (int j = 0; j < 4; ++j) {
+                row[size_t(j)] = entry(gridw, j == 3 ? 5 : 6);
+                connect(row[size_t(j)], &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_span_data(); }); });
+                grid->addWidget(row[size_t(j)], 2 + 2 * k, 2 + j, 2, 1);
+                ws.push_back(row[size_t(j)]);
+            }
+            span_entries.push_back(row);
+            span_row_widgets.push_back(ws);
+        }
+    }
+    auto* scroll = new QScrollArea(left);
+    scroll->setWidget(gridw);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    lv->addWidget(scroll, 1);
+    lv->addWidget(grey(left, QStringLiteral("スパン数は最大 16。軸名称は省略可。φ：剛性倍率")));
+    h->addWidget(left);
+
+    // Right column.
+    auto* right = new QWidget(tab);
+    auto* rg = new QGridLayout(right);
+    basic_right_ = rg;
+    rg->setContentsMargins(px(10), 0, 0, 0);
+    int row = 0;
+    auto section = [&](const QString& text) {
+        auto* l = new QLabel(text, right);
+        l->setFont(font_bold_);
+        l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 9);
+        rg->addWidget(l, row, 0);
+    };
+    auto label = [&](const QString& text) {
+        auto* l = new QLabel(text, right);
+        l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 11);
+        rg->addWidget(l, row, 1);
+    };
+    auto line = [&](std::initializer_list<QWidget*> ws) {
+        auto* f = new QWidget(right);
+        auto* fh = new QHBoxLayout(f);
+        fh->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* w : ws) {
+            w->setParent(f);
+            fh->addWidget(w);
+        }
+        fh->addStretch(1);
+        rg->addWidget(f, row, 2);
+        ++row;
+    };
+    auto num = [&](const QString& key, int chars) { return _bvar(key, "str", entry(right, chars)); };
+    auto check = [&](const QString& key, const QString& text) {
+        return _bvar(key, "bool", new QCheckBox(text, right));
+    };
+    auto spin = [&](const QString& key) {
+        auto* s = new SlotSpin(right, 50, 300, 25, 5);
+        return _bvar(key, "str", s);
+    };
+
+    section(QStringLiteral("応力計算"));
+    label(QStringLiteral("計算方法"));
+    line({_bvar("method", "str", choice(right, {QString::fromUtf8(beam::METHOD_FIXED), QStringLiteral("精算（収束計算）")}, 24))});
+    label(QStringLiteral("M0 の値"));
+    line({_bvar("m0_mode", "str", choice(right, {QString::fromUtf8(beam::M0_MAX), QString::fromUtf8(beam::M0_CENTER)}, 16))});
+    label(QStringLiteral("固定度"));
+    line({new QLabel(QStringLiteral("左端")), num("fix_L", 6), new QLabel(QStringLiteral("右端")), num("fix_R", 6),
+          grey(nullptr, QStringLiteral("（0:ピン～1:固定）"))});
+    label(QStringLiteral("作用曲げ"));
+    line({new QLabel(QStringLiteral("左端")), num("mapp_L", 6), new QLabel(QStringLiteral("右端")), num("mapp_R", 6),
+          grey(nullptr, QStringLiteral("kN.m（上端引張を正）"))});
+    section(QStringLiteral("断面計算"));
+    line({check("do_section", QStringLiteral("断面計算を行なう"))});
+    label(QStringLiteral("荷重の種別"));
+    line({_bvar("load_type", "str", choice(right, {QStringLiteral("長期"), QStringLiteral("短期")}, 6)),
+          grey(nullptr, QStringLiteral("中央部の計算  M = at·ft·j で計算（端部は RC規準の許容曲げモーメント）"))});
+    line({check("crack", QStringLiteral("ひび割れモーメントの計算を行なう")),
+          check("no_shear_crack", QStringLiteral("長期のせん断ひび割れを許容しない"))});
+    line({check("cant_rot", QStringLiteral("片持梁のたわみに固定端の回転を考慮する"))});
+    line({check("use_alpha", QStringLiteral("許容せん断力に α を考慮する"))});
+    label(QStringLiteral("鉄筋径の初期値"));
+    line({new QLabel(QStringLiteral("主筋")), _bvar("main_dia", "str", choice(right, qlist(beam::MAIN_BARS), 5)),
+          new QLabel(QStringLiteral("ST.")), _bvar("st_dia", "str", choice(right, qlist(beam::ST_BARS), 5))});
+    label(QStringLiteral("スタラップの間隔"));
+    line({new QLabel(QStringLiteral("最小")), spin("st_min"), new QLabel(QStringLiteral("最大")), spin("st_max"),
+          grey(nullptr, QStringLiteral("mm（自動配筋に使用）"))});
+    section(QStringLiteral("使用材料"));
+    label(QStringLiteral("コンクリート"));
+    v_fc = choice(right, conc_std::BEAM.labels(), 8);
+    connect(v_fc, &QComboBox::activated, this, [this] { _changed([this] { _apply_fc(); }); });
+    line({v_fc, grey(nullptr, QStringLiteral("N/mm2"))});
+    label(QStringLiteral("1本目主筋位置 dt"));
+    line({new QLabel(QStringLiteral("上端")), num("dt_top", 6), new QLabel(QStringLiteral("下端")), num("dt_bot", 6),
+          grey(nullptr, QStringLiteral("mm（梁表面～1段目主筋芯）"))});
+    section(QStringLiteral("性能計算"));
+    line({check("prop_auto", QStringLiteral("自動計算（使用材料の Fc から標準性能の表を参照）"))});
+    label(QStringLiteral("躯体重量"));
+    prop_entries["gamma"] = static_cast<QLineEdit*>(num("gamma", 7));
+    line({prop_entries["gamma"], grey(nullptr, QStringLiteral("kN/m3"))});
+    label(QStringLiteral("ヤング係数"));
+    prop_entries["E"] = static_cast<QLineEdit*>(num("E", 7));
+    line({prop_entries["E"], grey(nullptr, QStringLiteral("×10⁴ N/mm2"))});
+    label(QStringLiteral("変形増大係数"));
+    prop_entries["kdef"] = static_cast<QLineEdit*>(num("kdef", 7));
+    line({prop_entries["kdef"]});
+    rg->setRowStretch(row, 1);
+    rg->setColumnStretch(3, 1);
+    h->addWidget(right, 1);
+}
+
+// ---- span selector ---------------------------------------------------------------------
+
+QFrame* BeamApp::_span_buttons(QWidget* parent) {
+    auto* row = new QFrame(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 6);
+    h->addWidget(new QLabel(QStringLiteral("梁の位置"), row), 0, Qt::AlignTop);
+    auto* inner = new QFrame(row);
+    new QGridLayout(inner);
+    inner->layout()->setContentsMargins(0, 0, 0, 0);
+    inner->layout()->setSpacing(2);
+    h->addWidget(inner);
+    h->addStretch(1);
+    span_btn_frames.push_back(inner);
+    auto* grp = new QButtonGroup(inner);
+    grp->setExclusive(true);
+    connect(grp, &QButtonGroup::idClicked, this, [this](int i) {
+        guarded(this, APP_TITLE, [&] {
+            v_cur = i;
+            select_span(i);
+        });
+    });
+    span_btn_groups.push_back(grp);
+    return row;
+}
+
+void BeamApp::_rebuild_span_buttons() {
+    const int n = nspans();
+    for (size_t f = 0; f < span_btn_frames.size(); ++f) {
+        QFrame* inner = span_btn_frames[f];
+        QButtonGroup* grp = span_btn_groups[f];
+        for (QAbstractButton* b : grp->buttons()) {
+            grp->removeButton(b);
+            delete b;
+        }
+        auto* grid = static_cast<QGridLayout*>(inner->layout());
+        for (int i = 0; i < n; ++i) {
+            auto* b = new QPushButton(seam::span_name(case_(), i), inner);
+            b->setCheckable(true);
+            b->setMinimumWidth(b->fontMetrics().averageCharWidth() * 9 + 12);
+            grp->addButton(b, i);
+            grid->addWidget(b, i / 10, i % 10);
+            if (i == v_cur) b->setChecked(true);
+        }
+    }
+}
+
+// ---- 荷重入力 -----------------------------------------------------------------------------
+
+void BeamApp::_build_load_tab() {
+    v_cur = 0;
+    auto* tab = new QWidget(nb);
+    nb->addTab(tab, QStringLiteral("荷重入力"));
+    auto* v = new QVBoxLayout(tab);
+    v->setContentsMargins(px(10), px(10), px(10), px(10));
+    v->addWidget(_span_buttons(tab));
+    auto* sep = new QFrame(tab);
+    sep->setFrameShape(QFrame::HLine);
+    v->addWidget(sep);
+    auto* body = new QHBoxLayout();
+    v->addLayout(body, 1);
+
+    auto* left = new QWidget(tab);
+    left->setFixedWidth(px(300));
+    auto* lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lbl_state = new QLabel(left);
+    lv->addWidget(lbl_state);
+    lv->addWidget(new QLabel(QStringLiteral("荷重の設定方法"), left));
+    rb_new = new QRadioButton(QStringLiteral("新規に入力"), left);
+    rb_same = new QRadioButton(QStringLiteral("前スパンの梁と同じ"), left);
+    auto* mode = new QButtonGroup(left);
+    mode->addButton(rb_new);
+    mode->addButton(rb_same);
+    lv->addWidget(rb_new);
+    lv->addWidget(rb_same);
+    auto span_apply = [this] { _changed([this] { _apply_span(); }); };
+    connect(rb_new, &QRadioButton::clicked, this, span_apply);
+    connect(rb_same, &QRadioButton::clicked, this, span_apply);
+    auto erow = [&](const QString& label, QLineEdit*& e, const QString& unit) {
+        auto* r = new QHBoxLayout();
+        r->addWidget(new QLabel(label, left));
+        e = entry(left, 8);
+        connect(e, &QLineEdit::textEdited, this, span_apply);
+        r->addWidget(e);
+        r->addWidget(new QLabel(unit, left));
+        r->addStretch(1);
+        lv->addLayout(r);
+    };
+    erow(QStringLiteral("梁の自重"), e_self_w, "kN/m");
+    cb_self_auto = new QCheckBox(QStringLiteral("梁自重を自動計算する"), left);
+    connect(cb_self_auto, &QCheckBox::clicked, this, span_apply);
+    lv->addWidget(cb_self_auto);
+    erow(QStringLiteral("梁上増打"), e_add_top, "mm");
+    erow(QStringLiteral("梁下増打"), e_add_bot, "mm");
+    lv->addStretch(1);
+    auto* nav = new QHBoxLayout();
+    nav->addWidget(new QLabel(QStringLiteral("表示対象"), left));
+    nav->addWidget(link(left, QStringLiteral("← 前の梁"), [this] { select_span(cur - 1); }));
+    nav->addWidget(link(left, QStringLiteral("→ 次の梁"), [this] { select_span(cur + 1); }));
+    nav->addStretch(1);
+    lv->addLayout(nav);
+    body->addWidget(left);
+
+    auto* right = new QWidget(tab);
+    auto* rv = new QVBoxLayout(right);
+    rv->setContentsMargins(px(10), 0, 0, 0);
+    auto* hr = new QHBoxLayout();
+    auto* ht = new QLabel(QStringLiteral("荷重形の編集"), right);
+    ht->setFont(font_bold_);
+    hr->addWidget(ht);
+    hr->addWidget(grey(right, QStringLiteral("単位  A,B,C,D：m   P,P1,P2,P3：kN   w：kN/m2（分布荷重は負担幅×w）")));
+    hr->addStretch(1);
+    rv->addLayout(hr);
+
+    QFont prm_font = font_small_;
+    const double small_size = font_small_.pixelSize() > 0 ? font_small_.pixelSize() : font_small_.pointSizeF();
+    if (font_small_.pixelSize() > 0) prm_font.setPixelSize(std::max(7, int(small_size) - 1));
+    else prm_font.setPointSizeF(std::max(7.0, small_size - 1));
+    const int prm_w = QFontMetrics(prm_font).horizontalAdvance(QStringLiteral("A 10.00  P1 100.0")) + 4;
+    screen::SlotSize sz = screen::load_slot_size(this, prm_w);
+    const int min_w = QFontMetrics(font_bold_).horizontalAdvance(QStringLiteral("荷重形10")) +
+                      fontMetrics().horizontalAdvance(QStringLiteral("編集　削除")) + 40;
+    sz.slot_w = std::max(sz.slot_w, min_w);
+
+    auto* gridf = new QFrame(right);
+    gridf->setStyleSheet(QStringLiteral("QFrame#slots{background:white;border:1px solid #999;}"));
+    gridf->setObjectName(QStringLiteral("slots"));
+    auto* grid = new QGridLayout(gridf);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setSpacing(0);
+    for (int k = 0; k < MAX_LOADS; ++k) {
+        Slot s;
+        s.frame = screen::fixed_frame(gridf, sz.slot_w, sz.slot_h, {QStringLiteral("white"), 0});
+        auto* sv = static_cast<QVBoxLayout*>(s.frame->layout());
+        sv->setContentsMargins(6, 3, 6, 3);
+        sv->setSpacing(1);
+        auto* hh = new QHBoxLayout();
+        auto* title = new QLabel(QStringLiteral("荷重形%1").arg(k + 1), s.frame);
+        title->setFont(font_bold_);
+        hh->addWidget(title);
+        s.edit = link(s.frame, QStringLiteral("編集"), [this, k] { edit_load(k); });
+        s.del = link(s.frame, QStringLiteral("削除"), [this, k] { del_load(k); });
+        hh->addWidget(s.edit);
+        hh->addWidget(s.del);
+        hh->addStretch(1);
+        sv->addLayout(hh);
+        auto* fig = new QHBoxLayout();
+        auto* canvas = new SlotCanvas(s.frame, [this, k] { guarded(this, APP_TITLE, [&] { edit_load(k); }); });
+        canvas->small = font_small_;
+        canvas->setFixedSize(sz.cw, sz.ch);
+        s.canvas = canvas;
+        fig->addWidget(canvas);
+        auto* pf = screen::fixed_frame(s.frame, prm_w, sz.ch + 2);
+        s.prm = new QLabel(pf);
+        s.prm->setFont(prm_font);
+        s.prm->setTextFormat(Qt::PlainText);
+        s.prm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pf->layout()->addWidget(s.prm);
+        fig->addWidget(pf);
+        fig->addStretch(1);
+        sv->addLayout(fig);
+        s.desc = new QLabel(QStringLiteral("説明："), s.frame);
+        s.desc->setTextFormat(Qt::PlainText);
+        sv->addWidget(s.desc);
+        s.warn = new QLabel(s.frame);
+        s.warn->setTextFormat(Qt::PlainText);
+        s.warn->setFont(prm_font);
+        s.warn->setWordWrap(true);
+        s.warn->setMaximumWidth(sz.slot_w - 12);
+        s.warn->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+        sv->addWidget(s.warn);
+        sv->addStretch(1);
+        grid->addWidget(s.frame, k / 4, k % 4);
+        load_slots.push_back(s);
+    }
+    auto* gh = new QHBoxLayout();
+    gh->addWidget(gridf);
+    gh->addStretch(1);
+    rv->addLayout(gh);
+    lbl_loadterm = new QLabel(right);
+    lbl_loadterm->setStyleSheet(QStringLiteral("color:#333;"));
+    rv->addWidget(lbl_loadterm);
+    rv->addStretch(1);
+    body->addWidget(right, 1);
+}
+
+// ---- 計算結果 -----------------------------------------------------------------------------
+
+void BeamApp::_build_result_tab() {
+    auto* tab = new QWidget(nb);
+    nb->addTab(tab, QStringLiteral("計算結果"));
+    auto* v = new QVBoxLayout(tab);
+    v->setContentsMargins(px(10), px(10), px(10), px(10));
+    v->addWidget(_span_buttons(tab));
+    auto* sep = new QFrame(tab);
+    sep->setFrameShape(QFrame::HLine);
+    v->addWidget(sep);
+    auto* body = new QHBoxLayout();
+    v->addLayout(body, 1);
+
+    auto* left = new QWidget(tab);
+    auto* lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+    auto* h1 = new QLabel(QStringLiteral("断面計算の結果"), left);
+    h1->setFont(font_bold_);
+    lv->addWidget(h1);
+    sec_pane = new QFrame(left);
+    sec_pane->setObjectName(QStringLiteral("sec_pane"));
+    sec_pane->setStyleSheet(QStringLiteral("QFrame#sec_pane{background:%1;}").arg(BG));
+    auto* sg = new QGridLayout(sec_pane);
+    sg->setContentsMargins(8, 8, 8, 8);
+    sg->setHorizontalSpacing(4);
+    sg->setVerticalSpacing(2);
+    for (int c = 0; c < 3; ++c) {
+        sec_heads[size_t(c)] = new QLabel(sec_pane);
+        sec_heads[size_t(c)]->setAlignment(Qt::AlignCenter);
+        sec_heads[size_t(c)]->setTextFormat(Qt::PlainText);
+        sg->addWidget(sec_heads[size_t(c)], 0, 2 + c);
+    }
+    const std::vector<std::pair<QString, QString>> rows{
+        {QStringLiteral("断面"), "B x D mm"}, {QStringLiteral("応力"), "M kN.m"}, {"", "Q kN"},
+        {QStringLiteral("検定比"), "M"},      {"", "Q"},                          {"pt", "%"},
+        {"pw", "%"},                          {QStringLiteral("α"), ""},          {QStringLiteral("参考値"), "Mcr"}};
+    for (int r = 0; r < int(rows.size()); ++r) {
+        sg->addWidget(new QLabel(rows[size_t(r)].first, sec_pane), r + 1, 0);
+        sg->addWidget(grey(sec_pane, rows[size_t(r)].second), r + 1, 1);
+        auto cell = [&]() {
+            auto* l = new QLabel(sec_pane);
+            l->setStyleSheet(QStringLiteral("background:white;color:black;"));
+            l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 11);
+            return l;
+        };
+        if (r == 0) {
+            auto* l = cell();
+            l->setAlignment(Qt::AlignCenter);
+            sg->addWidget(l, 1, 2, 1, 3);
+            sec_cells[{1, 0}] = l;
+        } else {
+            for (int c = 0; c < 3; ++c) {
+                auto* l = cell();
+                l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                sg->addWidget(l, r + 1, 2 + c);
+                sec_cells[{r + 1, c}] = l;
+            }
+        }
+    }
+    lv->addWidget(sec_pane);
+
+    // Bar inputs.
+    auto* bars = new QWidget(left);
+    auto* bg = new QGridLayout(bars);
+    bg->setContentsMargins(0, 6, 0, 0);
+    bg->addWidget(new QLabel(QStringLiteral("主筋"), bars), 0, 0);
+    const QStringList cols{QStringLiteral("左端"), QStringLiteral("中央"), QStringLiteral("右端"), "dt"};
+    for (int c = 0; c < 4; ++c) {
+        auto* l = new QLabel(cols[c], bars);
+        l->setAlignment(Qt::AlignCenter);
+        bg->addWidget(l, 0, 2 + c);
+    }
+    auto span_apply = [this] { _changed([this] { _apply_span(); }); };
+    QStringList mains{QString::fromUtf8(beam::DEFAULT)};
+    mains << qlist(beam::MAIN_BARS);
+    cb_main_dia = choice(bars, mains, 7);
+    connect(cb_main_dia, &QComboBox::activated, this, span_apply);
+    bg->addWidget(cb_main_dia, 1, 0);
+    lbl_main_def = grey(bars, QString());
+    bg->addWidget(lbl_main_def, 2, 0);
+    bg->addWidget(grey(bars, QStringLiteral("空欄＝0本")), 3, 0);
+    const std::vector<std::tuple<QString, int, int>> layer_rows{
+        {QStringLiteral("上端1"), 0, 0}, {QStringLiteral("上端2"), 0, 1}, {QStringLiteral("上端3"), 0, 2},
+        {QStringLiteral("下端3"), 1, 2}, {QStringLiteral("下端2"), 1, 1}, {QStringLiteral("下端1"), 1, 0}};
+    for (int r = 0; r < 6; ++r) {
+        const auto& [name, side, layer] = layer_rows[size_t(r)];
+        bg->addWidget(new QLabel(name, bars), 1 + r, 1, Qt::AlignRight);
+        for (int p = 0; p < 3; ++p) {
+            auto* e = entry(bars, 6);
+            connect(e, &QLineEdit::textEdited, this, span_apply);
+            bar_vars[{side, p, layer}] = e;
+            bg->addWidget(e, 1 + r, 2 + p);
+        }
+        auto* dl = new QLabel(bars);
+        dl->setStyleSheet(QStringLiteral("color:#1a4fb4;"));
+        dl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        dl->setMinimumWidth(dl->fontMetrics().averageCharWidth() * 5);
+        dt_lbls[{side, layer}] = dl;
+        bg->addWidget(dl, 1 + r, 5);
+    }
+    auto* stw = new QWidget(bars);
+    auto* stv = new QVBoxLayout(stw);
+    stv->setContentsMargins(px(10), 0, 0, 0);
+    auto* sth = new QHBoxLayout();
+    sth->addWidget(new QLabel(QStringLiteral("ST."), stw));
+    QStringList sts{QString::fromUtf8(beam::DEFAULT)};
+    sts << qlist(beam::ST_BARS);
+    cb_st_dia = choice(stw, sts, 7);
+    connect(cb_st_dia, &QComboBox::activated, this, span_apply);
+    sth->addWidget(cb_st_dia);
+    sth->addStretch(1);
+    stv->addLayout(sth);
+    auto* stn = new QHBoxLayout();
+    sp_st_n = new SlotSpin(stw, 2, 6);
+    sp_st_s = new SlotSpin(stw, 50, 300, 25, 4);
+    for (auto* s : {sp_st_n, sp_st_s}) connect(s, &QSpinBox::valueChanged, this, span_apply);
+    stn->addWidget(sp_st_n);
+    stn->addWidget(new QLabel("-", stw));
+    stn->addWidget(sp_st_s);
+    stn->addStretch(1);
+    stv->addLayout(stn);
+    stv->addWidget(grey(stw, QStringLiteral("本数 - 間隔 mm\n（全位置共通）")));
+    lbl_st_def = grey(stw, QString());
+    stv->addWidget(lbl_st_def);
+    stv->addStretch(1);
+    bg->addWidget(stw, 0, 6, 7, 1);
+    lv->addWidget(bars);
+
+    auto* mr = new QHBoxLayout();
+    mr->addWidget(new QLabel(QStringLiteral("この梁の符号"), left));
+    e_mark = entry(left, 8, false);
+    connect(e_mark, &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_span(); }, false); });
+    mr->addWidget(e_mark);
+    cb_printout = new QCheckBox(QStringLiteral("この梁の断面計算結果を印刷する"), left);
+    connect(cb_printout, &QCheckBox::clicked, this, [this] { _changed([this] { _apply_span(); }, false); });
+    mr->addWidget(cb_printout);
+    mr->addStretch(1);
+    lv->addLayout(mr);
+    auto* nav = new QHBoxLayout();
+    nav->addWidget(new QLabel(QStringLiteral("表示対象"), left));
+    nav->addWidget(link(left, QStringLiteral("← 前の梁"), [this] { select_span(cur - 1); }));
+    nav->addWidget(link(left, QStringLiteral("→ 次の梁"), [this] { select_span(cur + 1); }));
+    nav->addStretch(1);
+    lv->addLayout(nav);
+    lv->addStretch(1);
+    body->addWidget(left);
+
+    auto* right = new QWidget(tab);
+    auto* rv = new QVBoxLayout(right);
+    rv->setContentsMargins(px(10), 0, 0, 0);
+    auto* rh = new QLabel(QStringLiteral("応力計算と変位計算の結果   M kN.m  δ mm"), right);
+    rh->setFont(font_bold_);
+    rv->addWidget(rh);
+    tv_res = new QTreeWidget(right);
+    tv_res->setRootIsDecorated(false);
+    tv_res->setColumnCount(7);
+    tv_res->setHeaderLabels({QStringLiteral("スパン"), QStringLiteral("左端M"), QStringLiteral("最大M"),
+                             QStringLiteral("右端M"), QStringLiteral("δ"), QStringLiteral("δ/L"), "D/L"});
+    const int widths[] = {90, 70, 70, 70, 60, 70, 55};
+    for (int c = 0; c < 7; ++c) {
+        tv_res->setColumnWidth(c, px(widths[c]));
+        tv_res->headerItem()->setTextAlignment(c, Qt::AlignCenter);
+    }
+    tv_res->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tv_res->setFixedHeight(tv_res->fontMetrics().height() * 8 + 40);
+    screen::tag_configure(tv_res, "odd", QColor("#f3f6fb"));
+    screen::tag_configure(tv_res, "ng", QColor(), QColor(FG_NG));
+    connect(tv_res, &QTreeWidget::itemSelectionChanged, this, [this] { guarded(this, APP_TITLE, [&] { _on_res_select(); }); });
+    rv->addWidget(tv_res);
+    auto* mh = new QHBoxLayout();
+    auto* mt = new QLabel(QStringLiteral("曲げ応力図"), right);
+    mt->setFont(font_bold_);
+    mh->addWidget(mt);
+    mh->addWidget(grey(right, QStringLiteral("M kN.m  R：支点反力 kN（クリックで梁を選択）")));
+    mh->addStretch(1);
+    rv->addLayout(mh);
+    auto* scroll = new QScrollArea(right);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumSize(px(400), px(260));
+    scroll->setWidgetResizable(false);
+    moment_canvas = new MomentCanvas(scroll, this);
+    moment_canvas->resize(px(400), px(260));
+    scroll->setWidget(moment_canvas);
+    rv->addWidget(scroll, 1);
+    body->addWidget(right, 1);
+}
+
+// ---- 計算過程 -----------------------------------------------------------------------------
+
+void BeamApp::_build_process_tab() {
+    auto* tab = new QWidget(nb);
+    nb->addTab(tab, QStringLiteral("計算過程"));
+    auto* v = new QVBoxLayout(tab);
+    v->setContentsMargins(px(10), px(10), px(10), px(10));
+    v->addWidget(_span_buttons(tab));
+    auto* hh = new QHBoxLayout();
+    auto* t = new QLabel(QStringLiteral("断面算定の計算過程（計算書に記載しない途中計算）"), tab);
+    t->setFont(font_bold_);
+    hh->addWidget(t);
+    hh->addWidget(link(tab, QStringLiteral("← 前の梁"), [this] { select_span(cur - 1); }));
+    hh->addWidget(link(tab, QStringLiteral("→ 次の梁"), [this] { select_span(cur + 1); }));
+    hh->addStretch(1);
+    v->addLayout(hh);
+    txt_proc = new QTextEdit(tab);
+    txt_proc->setReadOnly(true);
+    txt_proc->setLineWrapMode(QTextEdit::NoWrap);
+    txt_proc->setFrameShape(QFrame::NoFrame);
+    txt_proc->setStyleSheet(QStringLiteral("QTextEdit{background:white;padding:6px 8px;}"));
+    txt_proc->setMinimumSize(txt_proc->fontMetrics().averageCharWidth() * 90, txt_proc->fontMetrics().height() * 12);
+    txt_proc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txt_proc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    v->addWidget(txt_proc, 1);
+}
+
+void BeamApp::_show_rc_process() {
+    if (!txt_proc) return;
+    txt_proc->clear();
+    const bool has = result.is_object() && result.contains("spans") && cur < int(result["spans"].size());
+    if (!has) {
+        txt_proc->setHtml(QStringLiteral("<div style=\"color:%1\">入力エラーのため計算できません。</div>").arg(FG_NG));
+        return;
+    }
+    // The process lines of the section check come with the report writer; until then the tab
+    // names the span that was calculated.
+    txt_proc->setHtml(QStringLiteral("<div style=\"font-weight:bold;color:#1a4fb4;margin-top:6px\">%1</div>")
+                          .arg(html_escape(seam::span_name(case_(), cur))));
+}
+
+// ---- property inputs -----------------------------------------------------------------
+
+void BeamApp::_resolve_props(ojson& c) {
+    if (!beam::flag_or(c, "prop_auto", true)) return;
+    const double Fc = beam::number_or(c, "Fc", 24.0, "Fc");
+    const bool light = beam::flag_or(c, "light", false);
+    auto row = conc_std::BEAM.lookup(Fc, light);
+    if (!row) return;
+    c["gamma"] = row->gamma;
+    c["E"] = row->E;
+    c["kdef"] = row->kdef;
+}
+
+void BeamApp::_sync_props_ui() {
+    if (prop_entries.empty()) return;
+    Loading guard(_loading);
+    const ojson& c = case_();
+    for (const QString& k : PROP_KEYS) {
+        auto it = prop_entries.find(k);
+        if (it == prop_entries.end()) continue;
+        const std::string key = k.toStdString();
+        double v = 0;
+        if (c.contains(key) && c[key].is_number()) v = c[key].get<double>();
+        it->second->setText(v == 0 ? QStringLiteral("0") : g(v));
+    }
+    if (v_fc) {
+        double Fc = 24.0;
+        if (c.contains("Fc") && c["Fc"].is_number()) Fc = c["Fc"].get<double>();
+        show_choice(v_fc, conc_std::label(Fc, beam::flag_or(c, "light", false)));
+    }
+    const bool autop = beam::flag_or(c, "prop_auto", true);
+    for (auto& [k, e] : prop_entries) e->setEnabled(!autop);
+}
+
+void BeamApp::_apply_fc() {
+    const conc_std::FcNote n = conc_std::parse(v_fc->currentText());
+    case_()["Fc"] = n.Fc;
+    case_()["light"] = n.light;
+    _resolve_props(case_());
+    QTimer::singleShot(0, this, [this] { guarded(this, APP_TITLE, [&] { _sync_props_ui(); }); });
+}
+
+// ---- apply steps ---------------------------------------------------------------------
+
+void BeamApp::_apply_title() {
+    QString t = v_title->text().trimmed();
+    if (t.isEmpty()) t = QStringLiteral("無題");
+    case_()["title"] = t.toStdString();
+    _refresh_case_list();
+}
+
+void BeamApp::_apply_basic() {
+    static const QStringList text_keys{"beam_type", "cantilever", "method", "m0_mode", "load_type", "main_dia", "st_dia"};
+    ojson& c = case_();
+    for (const auto& [key, var] : bv) {
+        const std::string k = key.toStdString();
+        if (var.kind == "bool") {
+            c[k] = var.checked();
+        } else if (text_keys.contains(key)) {
+            c[k] = var.text().trimmed().toStdString();
+        } else {
+            const QString t = var.text().trimmed();
+            if (t.isEmpty()) continue;
+            auto v = parse_number(t);
+            if (!v) throw StopApply{};
+            c[k] = *v;
+        }
+    }
+    for (const char* k : {"st_min", "st_max"})
+        if (c.contains(k) && c[k].is_number()) c[k] = trunc_to_int(c[k].get<double>());
+    _resolve_props(c);
+    QTimer::singleShot(0, this, [this] { guarded(this, APP_TITLE, [&] { _sync_props_ui(); }); });
+    const QString bt = QString::fromStdString(beam::text_or(c, "beam_type", beam::BT_CONT));
+    const QString cant = QString::fromUtf8(beam::BT_CANT);
+    if (_prev_bt && *_prev_bt != bt && (*_prev_bt == cant || bt == cant)) {
+        if (bt == cant) {
+            beam::fix_cantilever(c);
+        } else {
+            c["cantilever"] = "なし";
+        }
+        cur = 0;
+        QTimer::singleShot(0, this, [this] { guarded(this, APP_TITLE, [&] { load_case(); }); });
+    } else {
+        _refresh_span_tree();
+    }
+    _prev_bt = bt;
+}
+
+void BeamApp::_apply_axes() {
+    const int n = nspans();
+    ojson axes = ojson::array();
+    for (int k = 0; k <= n && k < int(axis_entries.size()); ++k) axes.push_back(axis_entries[size_t(k)]->text().trimmed().toStdString());
+    case_()["axes"] = axes;
+    _rebuild_span_buttons();
+}
+
+void BeamApp::_apply_span_data() {
+    ojson& spans = case_()["spans"];
+    for (int i = 0; i < int(spans.size()) && i < int(span_entries.size()); ++i) {
+        const auto& row = span_entries[size_t(i)];
+        ojson& s = spans.at(size_t(i));
+        s["L"] = num_or(row[0]->text(), 0.0);
+        s["B"] = num_or(row[1]->text(), 0.0);
+        s["D"] = num_or(row[2]->text(), 0.0);
+        s["phi"] = num_or(row[3]->text(), 1.0);
+    }
+    _rebuild_span_buttons();
+}
+
+void BeamApp::_apply_span() {
+    ojson& s = case_()["spans"].at(size_t(cur));
+    if (cur > 0) s["load_mode"] = rb_same->isChecked() ? "same" : "new";
+    s["self_auto"] = cb_self_auto->isChecked();
+    if (!cb_self_auto->isChecked()) s["self_w"] = num_or(e_self_w->text(), 0.0);
+    s["add_top"] = num_or(e_add_top->text(), 0.0);
+    s["add_bot"] = num_or(e_add_bot->text(), 0.0);
+    s["main_dia"] = cb_main_dia->currentText().isEmpty() ? beam::DEFAULT : cb_main_dia->currentText().toStdString();
+    s["st_dia"] = cb_st_dia->currentText().isEmpty() ? beam::DEFAULT : cb_st_dia->currentText().toStdString();
+    for (int side = 0; side < 2; ++side) {
+        ojson pos = ojson::array();
+        for (int p = 0; p < 3; ++p) {
+            ojson lay = ojson::array();
+            for (int l = 0; l < 3; ++l) lay.push_back(count_or(bar_vars[{side, p, l}]->text()));
+            pos.push_back(lay);
+        }
+        s[side == 0 ? "top" : "bot"] = pos;
+    }
+    const int n = whole_or(sp_st_n->cleanText());
+    const int sp = whole_or(sp_st_s->cleanText());
+    s["st"] = ojson::array({ojson::array({n, sp}), ojson::array({n, sp}), ojson::array({n, sp})});
+    _update_dt();
+    s["mark"] = e_mark->text().toStdString();
+    QTimer::singleShot(0, this, [this] { guarded(this, APP_TITLE, [&] { _refresh_markwarn(); }); });
+    s["printout"] = cb_printout->isChecked();
+}
+
+// ---- span count ------------------------------------------------------------------------
+
+void BeamApp::_on_nspan() {
+    if (_loading) return;
+    auto v = parse_int(sp_nspan->text().trimmed());
+    if (!v) return;
+    const int n = int(std::clamp<long long>(*v, 1, MAX_SPANS));
+    _resize_spans(n);
+}
+
+void BeamApp::_resize_spans(int n) {
+    if (n == nspans()) return;
+    resize_spans(case_(), n);
+    dirty_ = true;
+    _update_title();
+    cur = std::min(cur, n - 1);
+    load_case();
+}
+
+// ---- loading the case ------------------------------------------------------------------
+
+void BeamApp::_write_bvar(const QString& key, const ojson& value) {
+    const Var* v = bvar(key);
+    if (!v) return;
+    if (v->kind == "bool") v->set_checked(value.is_boolean() ? value.get<bool>() : value.is_number() && value.get<double>() != 0);
+    else v->set_text(shown_value(value));
+}
+
+void BeamApp::load_case() {
+    theme::refreshed(this, [&] {
+        if (idx_ < 0 || idx_ >= int(cases.size())) idx_ = 0;
+        _sync_rebar();
+        _resolve_props(case_());
+        {
+            Loading guard(_loading);
+            const ojson& c = case_();
+            v_title->setText(QString::fromStdString(beam::text_or(c, "title", "")));
+            for (const auto& [key, var] : bv) {
+                const std::string k = key.toStdString();
+                _write_bvar(key, c.contains(k) ? c[k] : ojson());
+            }
+            _sync_props_ui();
+            sp_nspan->setValue(nspans());
+            if (auto* le = sp_nspan->findChild<QLineEdit*>()) le->setText(QString::number(nspans()));
+            _load_axes();
+            _refresh_span_tree();
+        }
+        const QString bt = QString::fromStdString(beam::text_or(case_(), "beam_type", beam::BT_CONT));
+        _prev_bt = bt;
+        const bool cant = bt == QString::fromUtf8(beam::BT_CANT);
+        sp_nspan->setEnabled(!cant);
+        if (const Var* v = bvar("cantilever")) v->widget->setEnabled(!cant);
+        cur = std::clamp(cur, 0, std::max(0, nspans() - 1));
+        v_cur = cur;
+        _rebuild_span_buttons();
+        _refresh_case_list();
+        load_span();
+        recalc();
+    });
+}
+
+void BeamApp::_load_axes() {
+    const int n = nspans();
+    QStringList axes = filled_axes(case_(), n);
+    for (int k = 0; k < int(axis_entries.size()); ++k) {
+        QLineEdit* e = axis_entries[size_t(k)];
+        if (k <= n) {
+            e->setText(k < axes.size() ? axes[k] : QString());
+            e->setEnabled(true);
+        } else {
+            e->clear();
+            e->setEnabled(false);
+        }
+    }
+}
+
+void BeamApp::_refresh_span_tree() {
+    const int n = nspans();
+    const ojson& spans = case_()["spans"];
+    for (int k = 0; k < int(span_entries.size()); ++k) {
+        const bool vis = k < n;
+        for (QWidget* w : span_row_widgets[size_t(k)]) w->setVisible(vis);
+        if (!vis) continue;
+        Loading guard(_loading);
+        const ojson& s = spans[size_t(k)];
+        span_entries[size_t(k)][0]->setText(g_or_empty(s, "L"));
+        span_entries[size_t(k)][1]->setText(g_or_empty(s, "B"));
+        span_entries[size_t(k)][2]->setText(g_or_empty(s, "D"));
+        span_entries[size_t(k)][3]->setText(s.contains("phi") && s["phi"].is_number() ? g(s["phi"].get<double>()) : QString());
+    }
+    for (int k = 0; k < int(axis_entries.size()); ++k) {
+        axis_entries[size_t(k)]->setVisible(k <= n);
+        axis_row_widgets[size_t(k)]->setVisible(k <= n);
+    }
+}
+
+void BeamApp::load_span() {
+    theme::refreshed(this, [&] {
+        {
+            Loading guard(_loading);
+            v_cur = cur;
+            for (QButtonGroup* grp : span_btn_groups)
+                if (QAbstractButton* b = grp->button(cur)) b->setChecked(true);
+            const ojson& s = case_()["spans"].at(size_t(cur));
+            const bool same = cur > 0 && beam::text_or(s, "load_mode", "new") == "same";
+            rb_same->setChecked(same);
+            rb_new->setChecked(!same);
+            cb_self_auto->setChecked(beam::flag_or(s, "self_auto", true));
+            double w = 0;
+            try {
+                w = beam::self_weight(case_(), cur);
+            } catch (const std::exception&) {
+                w = 0;
+            }
+            e_self_w->setText(g(w));
+            e_add_top->setText(g_or_empty(s, "add_top"));
+            e_add_bot->setText(g_or_empty(s, "add_bot"));
+            show_choice(cb_main_dia, QString::fromStdString(beam::text_or(s, "main_dia", beam::DEFAULT)));
+            show_choice(cb_st_dia, QString::fromStdString(beam::text_or(s, "st_dia", beam::DEFAULT)));
+            for (int side = 0; side < 2; ++side) {
+                const char* key = side == 0 ? "top" : "bot";
+                for (int p = 0; p < 3; ++p) {
+                    std::vector<int> lay{0, 0, 0};
+                    if (s.contains(key) && s[key].is_array() && p < int(s[key].size())) lay = beam::lay3(s[key][size_t(p)]);
+                    for (int l = 0; l < 3; ++l)
+                        bar_vars[{side, p, l}]->setText(lay[size_t(l)] ? QString::number(lay[size_t(l)]) : QString());
+                }
+            }
+            int n = 2, sp = 200;
+            if (s.contains("st") && s["st"].is_array() && !s["st"].empty() && s["st"][0].is_array() && s["st"][0].size() >= 2) {
+                if (s["st"][0][0].is_number()) n = int(s["st"][0][0].get<double>());
+                if (s["st"][0][1].is_number()) sp = int(s["st"][0][1].get<double>());
+            }
+            sp_st_n->setValue(n);
+            sp_st_s->setValue(sp);
+            _update_dt();
+            e_mark->setText(QString::fromStdString(beam::text_or(s, "mark", "")));
+            cb_printout->setChecked(beam::flag_or(s, "printout", true));
+        }
+        _refresh_span_views();
+    });
+}
+
+void BeamApp::_update_dt() {
+    const ojson& c = case_();
+    const ojson& s = c["spans"].at(size_t(cur));
+    for (int side = 0; side < 2; ++side) {
+        const char* key = side == 0 ? "top" : "bot";
+        for (int l = 0; l < 3; ++l) {
+            bool any = false;
+            for (int p = 0; p < 3; ++p) {
+                QLineEdit* e = bar_vars[{side, p, l}];
+                auto v = parse_number(e->text().trimmed());
+                if (e->text().trimmed().isEmpty() && s.contains(key)) continue;
+                if (v && *v > 0) any = true;
+            }
+            QString text;
+            if (any) {
+                try {
+                    text = g(seam::layer_dt(c, cur, side == 0, l + 1));
+                } catch (const std::exception&) {
+                }
+            }
+            dt_lbls[{side, l}]->setText(text);
+        }
+    }
+}
+
+// ---- span views ------------------------------------------------------------------------
+
+QString slot_prm_text(const std::string& shape, const ojson& prm) {
+    std::vector<std::string> keys;
+    try {
+        keys = beam::shown_params(shape, prm);
+    } catch (const std::exception&) {
+        return {};
+    }
+    const beam::LoadParams p = beam::params_of(prm, false);
+    auto item = [&](const std::string& k) { return QString::fromStdString(k) + " " + g(p.get(k)); };
+    auto has = [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
+    QStringList lines;
+    if (shape == "P1P2") {
+        for (auto [a, b] : std::vector<std::pair<std::string, std::string>>{{"A", "P1"}, {"B", "P2"}, {"C", "P3"}}) {
+            QStringList pair;
+            if (has(a)) pair << item(a);
+            if (has(b)) pair << item(b);
+            if (!pair.isEmpty()) lines << pair.join("  ");
+        }
+        return lines.join("\n");
+    }
+    const int n = int(keys.size());
+    if (n <= 4) {
+        for (const auto& k : keys) lines << item(k);
+        return lines.join("\n");
+    }
+    const int r = (n + 1) / 2;
+    for (int j = 0; j < r; ++j) {
+        QString l = item(keys[size_t(j)]);
+        if (j + r < n) l += "  " + item(keys[size_t(j + r)]);
+        lines << l;
+    }
+    return lines.join("\n");
+}
+
+void BeamApp::_refresh_span_views() {
+    theme::refreshed(this, [&] {
+        if (nspans() == 0) return;
+        const ojson& c = case_();
+        const ojson& s = c["spans"].at(size_t(cur));
+        const bool cant = beam::is_cantilever(c, cur);
+        const double L = s.contains("L") && s["L"].is_number() ? s["L"].get<double>() : 0.0;
+        lbl_state->setText(QStringLiteral("この梁の状態   梁の種別： %1\n                        スパン長 m ： %2")
+                               .arg(cant ? QStringLiteral("片持梁") : QStringLiteral("一般梁"), qfmt_fixed(L, 2)));
+        const bool same_kind = cur > 0 && beam::is_cantilever(c, cur - 1) == cant;
+        rb_same->setEnabled(same_kind);
+        const bool follows = same_kind && beam::text_or(s, "load_mode", "new") == "same";
+        const bool self_auto = beam::flag_or(s, "self_auto", true);
+        e_self_w->setEnabled(!self_auto && !follows);
+        e_add_top->setEnabled(self_auto);
+        e_add_bot->setEnabled(self_auto);
+
+        const ojson* loads = nullptr;
+        try {
+            loads = beam::effective_loads(c, cur).first;
+        } catch (const std::exception&) {
+        }
+        const beam::FixedSide fs = beam::cant_side(c, cur);
+        const char fixed = fs.value_or('L');
+        for (int k = 0; k < int(load_slots.size()); ++k) {
+            Slot& sl = load_slots[size_t(k)];
+            auto* canvas = static_cast<SlotCanvas*>(sl.canvas);
+            const bool has = loads && loads->is_array() && k < int(loads->size());
+            canvas->L = L > 0 ? L : 1.0;
+            canvas->fixed = fixed;
+            if (has) {
+                const ojson& ld = (*loads)[size_t(k)];
+                canvas->load = ld;
+                const std::string shape = beam::text_or(ld, "shape", "");
+                const ojson prm = ld.contains("prm") ? ld["prm"] : ojson::object();
+                sl.prm->setText(slot_prm_text(shape, prm));
+                sl.desc->setText(QStringLiteral("説明： ") + QString::fromStdString(beam::text_or(ld, "desc", "")));
+                QStringList warns;
+                try {
+                    for (const auto& w : beam::load_warnings(shape, prm, s.contains("L") ? s["L"] : ojson()))
+                        warns << QString::fromStdString(w);
+                } catch (const std::exception&) {
+                }
+                sl.warn->setText(warns.join("\n"));
+            } else {
+                canvas->load.reset();
+                sl.prm->clear();
+                sl.desc->setText(QStringLiteral("説明："));
+                sl.warn->clear();
+            }
+            canvas->update();
+            sl.edit->setStyleSheet(QStringLiteral("color:%1;").arg(follows ? "#999" : FG_LINK));
+            sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(follows || !has ? "#999" : FG_LINK));
+        }
+
+        if (result.is_object() && result.contains("spans") && cur < int(result["spans"].size())) {
+            const ojson& r = result["spans"][size_t(cur)];
+            auto val = [&](const char* k) { return r.contains(k) && r[k].is_number() ? r[k].get<double>() : 0.0; };
+            if (cant) {
+                const double Mc = fs && *fs == 'R' ? val("MR") : val("ML");
+                const double Qc = val("QR") != 0 ? val("QR") : val("QL");
+                lbl_loadterm->setText(QStringLiteral("片持梁：固定端 M = %1 kN·m,  Q = %2 kN,  自重 %3 kN/m")
+                                          .arg(qfmt_fixed(Mc, 0), qfmt_fixed(Qc, 0), qfmt_fixed(val("wself"), 2)));
+            } else {
+                const double Lr = val("L");
+                const double d = Lr != 0 ? (val("ML") - val("MR")) / Lr : 0.0;
+                lbl_loadterm->setText(
+                    QStringLiteral("荷重項： CL = %1  CR = %2  M0 = %3 kN·m,  Q0 = %4 / %5 kN,  梁自重 %6 kN/m")
+                        .arg(qfmt_fixed(val("CL"), 0), qfmt_fixed(val("CR"), 0), qfmt_fixed(val("M0"), 0),
+                             qfmt_fixed(val("QL") - d, 0), qfmt_fixed(val("QR") + d, 0), qfmt_fixed(val("wself"), 2)));
+            }
+        }
+        _show_section();
+        _show_rc_process();
+    });
+}
+
+// ---- selection -------------------------------------------------------------------------
+
+void BeamApp::select_span(int i) {
+    if (i < 0 || i >= nspans()) {
+        v_cur = cur;
+        for (QButtonGroup* grp : span_btn_groups)
+            if (QAbstractButton* b = grp->button(cur)) b->setChecked(true);
+        return;
+    }
+    cur = i;
+    load_span();
+    if (result.is_object() && tv_res) {
+        for (int r = 0; r < tv_res->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* it = tv_res->topLevelItem(r);
+            if (it->data(0, Qt::UserRole).toString() == QString::number(i)) {
+                QSignalBlocker block(tv_res);
+                tv_res->setCurrentItem(it);
+                tv_res->scrollToItem(it);
+                break;
+            }
+        }
+    }
+    _draw_moment();
+}
+
+void BeamApp::_on_res_select() {
+    QTreeWidgetItem* it = tv_res->currentItem();
+    if (!it) return;
+    bool ok = false;
+    const int i = it->data(0, Qt::UserRole).toString().toInt(&ok);
+    if (ok && i != cur) select_span(i);
+}
+
+// ---- loads -----------------------------------------------------------------------------
+
+void BeamApp::edit_load(int k) {
+    const ojson& c = case_();
+    auto [list, src] = beam::effective_loads(c, cur);
+    if (src != cur) return;  // the span takes its loads from the previous span
+    const ojson& s = c["spans"].at(size_t(cur));
+    LoadEditRequest req;
+    if (s.contains("loads") && s["loads"].is_array() && k < int(s["loads"].size())) req.load = s["loads"][size_t(k)];
+    double L = 0;
+    if (s.contains("L") && s["L"].is_number()) L = s["L"].get<double>();
+    req.L = L > 0 ? L : 1.0;
+    const beam::FixedSide fs = beam::cant_side(c, cur);
+    req.cant = fs.has_value();
+    req.fixed = fs.value_or('L');
+    req.weak = WEAK_LOADS;
+    req.floor_loads = floor_loads;
+    std::optional<ojson> res = load_editor ? load_editor(this, req) : std::nullopt;
+    if (!res) return;
+    ojson& sp = case_()["spans"][size_t(cur)];
+    if (!sp.contains("loads") || !sp["loads"].is_array()) sp["loads"] = ojson::array();
+    if (req.load) sp["loads"][size_t(k)] = *res;
+    else sp["loads"].push_back(*res);
+    dirty_ = true;
+    _update_title();
+    _recalc_now();
+}
+
+void BeamApp::del_load(int k) {
+    const ojson& c = case_();
+    auto [list, src] = beam::effective_loads(c, cur);
+    if (src != cur) return;
+    const ojson& s = c["spans"].at(size_t(cur));
+    if (!s.contains("loads") || !s["loads"].is_array() || k >= int(s["loads"].size())) return;
+    if (!prompter().ask_yes_no(this, APP_TITLE, QStringLiteral("荷重形%1 を削除しますか？").arg(k + 1))) return;
+    ojson& loads = case_()["spans"][size_t(cur)]["loads"];
+    loads.erase(loads.begin() + k);
+    dirty_ = true;
+    _update_title();
+    _recalc_now();
+}
+
+// ---- recalculation and results ---------------------------------------------------------
+
+void BeamApp::recalc() {
+    theme::refreshed(this, [&] {
+        ++recalc_count;
+        if (_after) _after->stop();
+        ojson res;
+        QString err;
+        try {
+            res = seam::calculate(case_());
+            bool finite_all = true;
+            for (const ojson& r : res["spans"])
+                for (const char* k : {"ML", "MR", "QL", "QR", "delta"})
+                    if (r.contains(k) && r[k].is_number() && !finite(r[k].get<double>())) finite_all = false;
+            if (!finite_all) throw InputError("計算結果が数値になりません。入力を確認してください");
+        } catch (const InputError& e) {
+            err = e.message();
+        } catch (const ojson::exception& e) {
+            err = QString::fromUtf8(e.what());
+        } catch (const std::out_of_range& e) {
+            err = QString::fromUtf8(e.what());
+        } catch (const std::domain_error& e) {
+            err = QString::fromUtf8(e.what());
+        }
+        if (!err.isNull()) {
+            result = nullptr;
+            lbl_info->setText(QStringLiteral("入力エラー：") + err);
+            lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+            _refresh_markwarn();
+            _refresh_span_views();
+            return;
+        }
+        result = res;
+        QStringList info;
+        for (const ojson& l : result["info"]) info << QString::fromStdString(l.get<std::string>());
+        if (result.value("all_ok", false)) {
+            QString t = QStringLiteral("すべて OK");
+            if (!info.isEmpty()) t += QStringLiteral("（注記 %1件）").arg(info.size());
+            lbl_info->setText(t);
+            lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_LINK));
+        } else {
+            int ng = 0;
+            for (const QString& l : info)
+                if (l.contains("NG")) ++ng;
+            lbl_info->setText(QStringLiteral("NG %1件（クリックで一覧）").arg(ng));
+            lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+        }
+        _refresh_markwarn();
+        const ojson& s = case_()["spans"].at(size_t(cur));
+        if (beam::flag_or(s, "self_auto", true)) {
+            Loading guard(_loading);
+            try {
+                e_self_w->setText(qfmt_fixed(beam::self_weight(case_(), cur), 2));
+            } catch (const std::exception&) {
+            }
+        }
+        {
+            QSignalBlocker block(tv_res);
+            tv_res->clear();
+            const ojson& spans = result["spans"];
+            std::vector<screen::ListGroup> unused;
+            for (int i = 0; i < int(spans.size()); ++i) {
+                const ojson& r = spans[size_t(i)];
+                auto opt = [&](const char* k) -> std::optional<double> {
+                    if (r.contains(k) && r[k].is_number()) return r[k].get<double>();
+                    return std::nullopt;
+                };
+                auto* it = new QTreeWidgetItem(tv_res);
+                const QStringList vals{seam::span_name(case_(), i), f0(opt("ML")),
+                                       opt("Mc") ? f0(opt("Mc")) : QStringLiteral("—"), f0(opt("MR")),
+                                       f2(opt("delta")), ratio_str(opt("dL")), ratio_str(opt("DL"))};
+                for (int col = 0; col < vals.size(); ++col) {
+                    it->setText(col, vals[col]);
+                    it->setTextAlignment(col, Qt::AlignCenter);
+                }
+                it->setData(0, Qt::UserRole, QString::number(i));
+                bool ng = false;
+                if (r.contains("sec") && r["sec"].is_object()) {
+                    const ojson& sec = r["sec"];
+                    if (sec.contains("ok") && sec["ok"].is_boolean()) ng = !sec["ok"].get<bool>();
+                }
+                if (i % 2) it->setBackground(-1, QColor());
+                for (int col = 0; col < 7; ++col) {
+                    if (i % 2) it->setBackground(col, theme::map_color(QColor("#f3f6fb")));
+                    if (ng) it->setForeground(col, theme::map_color(QColor(FG_NG)));
+                }
+                if (i == cur) tv_res->setCurrentItem(it);
+            }
+        }
+        _refresh_span_views();
+        _draw_moment();
+        refresh_marks();
+    });
+}
+
+void BeamApp::_show_section() {
+    theme::refreshed(this, [&] {
+        const ojson& c = case_();
+        auto axis_or_no = [&](int j) {
+            QStringList a = filled_axes(c, nspans());
+            const QString t = j < a.size() ? a[j].trimmed() : QString();
+            return t.isEmpty() ? QString::number(j + 1) : t;
+        };
+        sec_heads[0]->setText(axis_or_no(cur) + QStringLiteral(" 端"));
+        sec_heads[1]->setText(QStringLiteral("中央"));
+        sec_heads[2]->setText(axis_or_no(cur + 1) + QStringLiteral(" 端"));
+        lbl_main_def->setText(QStringLiteral("初期値 ") + QString::fromStdString(beam::text_or(c, "main_dia", "D25")));
+        lbl_st_def->setText(QStringLiteral("初期値 ") + QString::fromStdString(beam::text_or(c, "st_dia", "D13")));
+        for (auto& [key, l] : sec_cells) {
+            l->clear();
+            l->setStyleSheet(QStringLiteral("background:white;color:black;"));
+        }
+        const ojson& s = c["spans"].at(size_t(cur));
+        auto num = [&](const char* k) { return s.contains(k) && s[k].is_number() ? s[k].get<double>() : 0.0; };
+        sec_cells[{1, 0}]->setText(g(num("B")) + " x " + g(num("D")));
+        if (!(result.is_object() && result.contains("spans") && cur < int(result["spans"].size()))) return;
+        const ojson& r = result["spans"][size_t(cur)];
+        if (!r.contains("sec") || !r["sec"].is_object()) return;
+        const ojson& sec = r["sec"];
+        const char* pos_keys[3] = {"L", "C", "R"};
+        for (int p = 0; p < 3; ++p) {
+            if (!sec.contains(pos_keys[p]) || !sec[pos_keys[p]].is_object()) continue;
+            const ojson& q = sec[pos_keys[p]];
+            auto opt = [&](const char* k) -> std::optional<double> {
+                if (q.contains(k) && q[k].is_number()) return q[k].get<double>();
+                return std::nullopt;
+            };
+            auto set = [&](int row, const QString& t, bool red = false) {
+                sec_cells[{row, p}]->setText(t);
+                sec_cells[{row, p}]->setStyleSheet(
+                    QStringLiteral("background:white;color:%1;").arg(red ? FG_NG : "black"));
+            };
+            if (auto M = opt("M")) {
+                set(2, f0(std::fabs(*M)));
+                set(4, f2(opt("ratio")), !judge::ok(opt("ratio")));
+                if (auto pt = opt("pt")) set(6, f2(*pt * 100));
+            }
+            if (auto Q = opt("Q")) set(3, f0(std::fabs(*Q)));
+            if (auto qr = opt("q_ratio")) {
+                set(5, f2(*qr), !judge::ok(qr));
+                set(8, f2(opt("alpha")));
+            }
+            if (auto pw = opt("pw")) set(7, f2(*pw * 100), *pw < 0.002);
+            if (auto mcr = opt("mcr")) set(9, f0(*mcr));
+        }
+    });
+}
+
+void BeamApp::_draw_moment() {
+    theme::refreshed(this, [&] {
+        auto* mc = static_cast<MomentCanvas*>(moment_canvas);
+        if (!mc) return;
+        mc->areas.clear();
+        _span_hits.clear();
+        if (!result.is_object()) {
+            mc->update();
+            return;
+        }
+        // The moment drawing itself comes from the drawing module; until it is merged the canvas
+        // shows the span areas (three spans a row) that a click selects.
+        auto* area = qobject_cast<QScrollArea*>(mc->parentWidget() ? mc->parentWidget()->parentWidget() : nullptr);
+        const int W = std::max(300, area ? area->viewport()->width() : mc->width());
+        const int n = nspans();
+        const int per = 3, rowh = 120;
+        const int rows = (n + per - 1) / per;
+        for (int i = 0; i < n; ++i) {
+            const double w = double(W) / std::min(per, n - (i / per) * per);
+            const double x1 = (i % per) * w, y1 = (i / per) * rowh;
+            mc->areas.emplace_back(QRectF(x1, y1, w, rowh), seam::span_name(case_(), i));
+            _span_hits.push_back({x1, y1, x1 + w, y1 + rowh, double(i)});
+        }
+        mc->shown = cur;
+        mc->resize(W, rowh * std::max(1, rows));
+        mc->update();
+    });
+}
+
+}  // namespace torvi::beam_app
