@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -212,7 +213,18 @@ protected:
             }
         });
     }
-    void resizeEvent(QResizeEvent*) override {
+private:
+    BeamApp* app_;
+};
+
+// The scroll area of the moment canvas: a new width redraws the diagram at that width.
+class MomentScroll : public QScrollArea {
+public:
+    MomentScroll(QWidget* parent, BeamApp* app) : QScrollArea(parent), app_(app) {}
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
         guarded(this, app_->APP_TITLE, [&] { app_->_draw_moment(); });
     }
 
@@ -375,6 +387,8 @@ void BeamApp::_build_basic_tab() {
     scroll->setWidget(gridw);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(gridw->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
     lv->addWidget(scroll, 1);
     lv->addWidget(grey(left, QStringLiteral("スパン数は最大 16。軸名称は省略可。φ：剛性倍率")));
     h->addWidget(left);
@@ -831,7 +845,7 @@ void BeamApp::_build_result_tab() {
     mh->addWidget(grey(right, QStringLiteral("M kN.m  R：支点反力 kN（クリックで梁を選択）")));
     mh->addStretch(1);
     rv->addLayout(mh);
-    auto* scroll = new QScrollArea(right);
+    auto* scroll = new MomentScroll(right, this);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumSize(px(400), px(260));

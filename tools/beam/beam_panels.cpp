@@ -349,7 +349,7 @@ void BeamApp::_build_floor_tab() {
 void BeamApp::refresh_floor(std::optional<int> sel) {
     theme::refreshed(this, [&] {
         if (!tv_floor) return;
-        QSignalBlocker block(tv_floor);
+        std::optional<QSignalBlocker> block(tv_floor);
         tv_floor->clear();
         for (int i = 0; i < int(floor_loads.size()); ++i) {
             const ojson& e = floor_loads[size_t(i)];
@@ -360,7 +360,9 @@ void BeamApp::refresh_floor(std::optional<int> sel) {
             it->setTextAlignment(0, Qt::AlignCenter);
             it->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         }
+        block.reset();
         if (sel && *sel >= 0 && *sel < tv_floor->topLevelItemCount()) {
+            // Selecting the row fills the two entries, as a click on it does.
             QTreeWidgetItem* it = tv_floor->topLevelItem(*sel);
             tv_floor->setCurrentItem(it);
             it->setSelected(true);
