@@ -174,6 +174,19 @@ std::vector<Cmq> terms_of(const BeamInput& in, const std::vector<SpanLoad>& sl) 
 
 }  // namespace
 
+double _stiffness(const ojson& span) {
+    SpanInput s;
+    s.L = required_number(span, "L", "スパン L");
+    s.EI = opt_number(span, "EI", "曲げ剛性 EI");
+    if (!s.EI) {
+        s.B = required_number(span, "B", "梁幅 B");
+        s.D = required_number(span, "D", "梁成 D");
+        s.phi = number_or(span, "phi", 1.0, "剛性倍率 φ");
+    }
+    if (!(s.L > 0)) throw InputError("スパン L を確認してください");
+    return _stiffness(s);
+}
+
 std::vector<std::pair<double, double>> moment_distribution(const BeamInput& in, const std::vector<SpanLoad>& sl,
                                                            bool exact, int* cycles) {
     if (sl.size() != in.spans.size()) throw InputError("スパンの数が一致しません");

@@ -56,6 +56,7 @@ ojson to_json(const SpanResult& r, bool with_curves = true);
 
 // Member stiffness: EI/L when given, else φ·B·D³/L.
 double _stiffness(const SpanInput& s);
+double _stiffness(const ojson& span);
 
 // End moments (ML, MR) per span, top tension positive. `cycles`, when given, receives the
 // number of distribution cycles run.

@@ -80,6 +80,14 @@ TEST(Analysis, PartialFixity) {
     EXPECT_LT(std::fabs(m[0].first), 1e-8);
     EXPECT_LT(cycles, 500);
     EXPECT_GT(cycles, 3);
+    // With CL = 1 the largest distributed moment 0.5·0.75^(k−1) falls below 1e-9 in cycle 71.
+    ojson unit = make_beam({6}, 1.0 / 3, EXACT);
+    unit["fix_L"] = 0.5;
+    unit["fix_R"] = 0.5;
+    std::vector<SpanLoad> one{SpanLoad(unit, 0)};
+    ASSERT_NEAR(one[0].cmq().CL, 1.0, 1e-12);
+    moment_distribution(unit, one, true, &cycles);
+    EXPECT_EQ(cycles, 71);
 
     // Fixity 0.99: each cycle keeps 0.995 of the unbalance; after 500 cycles 0.995^500 remains.
     c["fix_L"] = 0.99;
@@ -186,6 +194,8 @@ TEST(Analysis, StiffnessFromEI) {
     c["spans"][0]["EI"] = 1000.0;
     c["spans"][1]["EI"] = 3000.0;
     EXPECT_EQ(_stiffness(beam_input(c).spans[0]), 1000.0 / 6);
+    EXPECT_EQ(_stiffness(c["spans"][1]), 3000.0 / 6);
+    EXPECT_EQ(_stiffness(new_span(5.0, 300, 600, 2.0)), 2.0 * 300 * 600.0 * 600 * 600 / 5);
     auto r = analyze(c);
     EXPECT_EQ(r[0].EI, 1000.0);
     // With the far ends pinned the joint moment does not depend on the stiffness ratio for equal spans.
