@@ -301,6 +301,8 @@ LoadDialog::LoadDialog(QWidget* master, const ojson* load, double L, bool cantil
         came_with_code = true;
     }
     hand_desc_ = came_with_code ? QString() : desc_->text();
+    // A description that came with a code is the code, not typed by hand.
+    desc_->setReadOnly(came_with_code);
 
     const std::string shape = text_or(ld, "shape", "");
     select_shape(std::find(keys_.begin(), keys_.end(), shape) != keys_.end() ? shape : keys_.front());
