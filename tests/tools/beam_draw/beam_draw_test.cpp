@@ -356,3 +356,13 @@ TEST(MomentSvg, AxisNamesAreEscaped) {
     EXPECT_TRUE(s.texts.contains(QStringLiteral("<&>")));
     EXPECT_TRUE(s.texts.contains(QStringLiteral("\"'")));
 }
+
+TEST(MomentGeometry, JointNamesFollowTheSpanNames) {
+    // Blank, white-space (U+3000 included), missing and non-text names are numbered alike.
+    ojson c = new_case();
+    c["axes"] = ojson::parse(R"(["X1", "", " 　", 7])");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(span_name(c, i), (joint_name(c, i) + "-" + joint_name(c, i + 1)).toStdString()) << i;
+    EXPECT_EQ(joint_name(c, 1), "2");
+    EXPECT_EQ(joint_name(c, 4), "5");
+}
