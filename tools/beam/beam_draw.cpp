@@ -574,10 +574,11 @@ std::vector<MomentItem> moment_geometry(const ojson& c, const std::vector<SpanRe
             const int nn = static_cast<int>(r.curve.size()) - 1;
             std::vector<QPointF> pts;
             if (nn >= 1) {
+                // A value that is not finite (a failed analysis) is drawn on the base line.
+                const auto at = [&](int k) { return finite(r.curve[k]) ? base + r.curve[k] * scale : base; };
                 const int s = std::max(1, nn / 120);
-                int k = 0;
-                for (; k <= nn; k += s) pts.push_back({x + w * k / nn, base + r.curve[k] * scale});
-                if (pts.back().x() < x + w - 0.01) pts.push_back({x + w, base + r.curve[nn] * scale});
+                for (int k = 0; k <= nn; k += s) pts.push_back({x + w * k / nn, at(k)});
+                if (pts.back().x() < x + w - 0.01) pts.push_back({x + w, at(nn)});
             }
             std::vector<QPointF> fill;
             fill.push_back({x, base});

@@ -263,7 +263,6 @@ LoadDialog::LoadDialog(QWidget* master, const ojson* load, double L, bool cantil
         auto* t = new PaintBox(frame);
         t->setFixedSize(150, tile_h);
         t->setCursor(Qt::PointingHandCursor);
-        t->setToolTip(QString::fromStdString(shape_name(key)));
         t->on_paint = [this, key](QWidget* w) { paint_tile(w, key); };
         t->on_click = [this, key] { guarded(this, ERROR_TITLE, [&] { select_shape(key); }); };
         t->on_double = [this, key] {
@@ -310,10 +309,10 @@ LoadDialog::LoadDialog(QWidget* master, const ojson* load, double L, bool cantil
 
 void LoadDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    // Near the tool window: its top-left corner plus (60, 40).
+    // Near the tool window: the top-left corner of its inner area plus (60, 40).
     if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
         QTimer::singleShot(0, this, [this, owner] {
-            move(owner->frameGeometry().topLeft() + QPoint(60, 40));
+            move(owner->mapToGlobal(QPoint(60, 40)));
             raise();
             activateWindow();
         });
