@@ -3,11 +3,5 @@ add_library(beam_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/beam_app.h ${CMAKE_CURRENT_LIST_DIR}/beam_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/beam_app_inputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/beam_panels.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/beam_seams.h ${CMAKE_CURRENT_LIST_DIR}/beam_seams.cpp
 )
-target_link_libraries(beam_app PUBLIC beam_calc torvi_common)
-foreach(lib beam_draw)
-  if(TARGET ${lib})
-    target_link_libraries(beam_app PUBLIC ${lib})
-  endif()
-endforeach()
+target_link_libraries(beam_app PUBLIC beam_calc beam_draw beam_widgets torvi_common)

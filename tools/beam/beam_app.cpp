@@ -33,7 +33,7 @@
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/beam/beam_calc.h"
-#include "tools/beam/beam_seams.h"
+#include "tools/beam/load_dialog.h"
 
 namespace torvi::beam_app {
 
@@ -85,7 +85,12 @@ SlotSpin::SlotSpin(QWidget* parent, int from, int to, int increment, int width) 
 // ---- construction ----------------------------------------------------------------------
 
 BeamApp::BeamApp(QWidget* parent) : QMainWindow(parent) {
-    load_editor = [](QWidget*, const LoadEditRequest&) -> std::optional<ojson> { return std::nullopt; };
+    load_editor = [](QWidget* parent, const LoadEditRequest& r) -> std::optional<ojson> {
+        beam::LoadDialog dlg(parent, r.load ? &*r.load : nullptr, r.L, r.cant, r.fixed, r.weak, false, true, QString(),
+                             r.floor_loads);
+        dlg.exec();
+        return dlg.result();
+    };
 }
 
 BeamApp::~BeamApp() = default;
@@ -101,8 +106,8 @@ void BeamApp::init(const QString& path) {
     resize(1180, 760);
     setMinimumSize(1080, 700);
     cases = _initial_cases();
-    rebar_table = seam::default_rebar_table();
-    auto_rebar = seam::auto_rebar_default();
+    rebar_table = beam::default_rebar_table();
+    auto_rebar = beam::AUTO_REBAR_DEFAULT;
     idx_ = 0;
     cur = 0;
     path_.clear();
@@ -381,8 +386,8 @@ void BeamApp::new_file() {
     idx_ = 0;
     cur = 0;
     path_.clear();
-    rebar_table = seam::default_rebar_table();
-    auto_rebar = seam::auto_rebar_default();
+    rebar_table = beam::default_rebar_table();
+    auto_rebar = beam::AUTO_REBAR_DEFAULT;
     judge::reset();
     floor_loads = ojson::array();
     refresh_floor();
@@ -451,8 +456,8 @@ void BeamApp::open_file(const QString& given) {
         }
         if (read.empty()) throw InputError("検討データがありません");
         table = rebar_table::to_json(rebar_table::normalize(data.contains("rebar_table") ? data["rebar_table"] : ojson(),
-                                                            seam::rc_dias(), rebar_table::layer_pitch));
-        setting = seam::auto_rebar_default();
+                                                            beam::rc_dias(), rebar_table::layer_pitch));
+        setting = beam::AUTO_REBAR_DEFAULT;
         if (data.contains("auto_rebar") && data["auto_rebar"].is_object())
             for (auto it = data["auto_rebar"].begin(); it != data["auto_rebar"].end(); ++it) setting[it.key()] = it.value();
         if (data.contains("floor_loads") && data["floor_loads"].is_array()) {
@@ -543,7 +548,7 @@ std::pair<ojson, std::map<int, ojson>> BeamApp::run_auto_rebar(const ojson& sett
         const int n = int(beam::spans_of(cases[size_t(ci)]).size());
         for (int s = 0; s < n; ++s) targets.emplace_back(ci, s);
     }
-    ojson res = seam::auto_rebar(cases, targets, setting);
+    ojson res = beam::to_json(beam::auto_rebar(cases, targets, setting));
     dirty_ = true;
     _update_title();
     return {res, undo};
@@ -557,7 +562,7 @@ void BeamApp::undo_auto_rebar(const std::map<int, ojson>& undo) {
 }
 
 void BeamApp::edit_rebar_table() {
-    RebarTableDialog dlg(this, rebar_table, seam::rc_dias(), rebar_table::layer_pitch,
+    RebarTableDialog dlg(this, rebar_table, beam::rc_dias(), rebar_table::layer_pitch,
                          QStringLiteral("鉄筋間隔：多段筋の段差（1段目の芯→2段目の芯→3段目の芯）。初期値は付着と同じ（Rebar_P）"));
     dlg.exec();
     if (!dlg.result()) return;

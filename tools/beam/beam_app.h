@@ -21,6 +21,8 @@
 
 #include "common/tool_window.h"
 #include "core/data_file.h"
+#include "tools/beam/beam_case.h"
+#include "tools/beam/beam_design.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -58,6 +60,9 @@ inline constexpr int MAX_SPANS = 16;
 inline constexpr int MAX_LOADS = 10;
 // Quiet time between the last accepted edit and the recalculation.
 inline constexpr int RECALC_DELAY_MS = 300;
+
+// The span name (X1-X2) as a display text.
+inline QString qspan_name(const ojson& c, int i) { return QString::fromStdString(beam::span_name(c, i)); }
 
 // Number formats of the beam windows and reports; an absent value prints as "".
 QString f0(std::optional<double> x);
@@ -281,6 +286,7 @@ public:
     std::vector<ojson> cases;
     int cur = 0;
     ojson result;  // null after an input error
+    std::optional<beam::BeamCalcResult> calc;  // the same, typed (for the moment diagram)
     ojson rebar_table;
     ojson auto_rebar;
     ojson floor_loads;

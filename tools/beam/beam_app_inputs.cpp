@@ -33,7 +33,8 @@
 #include "core/text.h"
 #include "tools/beam/beam_app.h"
 #include "tools/beam/beam_calc.h"
-#include "tools/beam/beam_seams.h"
+#include "tools/beam/beam_draw.h"
+#include "tools/beam/load_dialog.h"
 
 namespace torvi::beam_app {
 
@@ -162,7 +163,9 @@ protected:
         }
         const std::string shape = beam::text_or(*load, "shape", "");
         const ojson prm = load->contains("prm") ? (*load)["prm"] : ojson::object();
-        seam::draw_shape(p, shape, prm, L, px(10), px(58), px(86), px(40), fixed);
+        beam::ShapeColors col;
+        for (QColor* c : {&col.wall, &col.beam, &col.fill, &col.outline, &col.arrow}) *c = theme::map_color(*c);
+        beam::draw_shape(p, shape, prm, L, px(10), px(58), px(86), px(40), fixed, col);
         p.setFont(small);
         p.setPen(theme::map_color(QColor("#666")));
         const QString side = beam::flag_or(*load, "both", false) ? QStringLiteral("両側") : QStringLiteral("片側");
@@ -185,22 +188,20 @@ private:
 class MomentCanvas : public QWidget {
 public:
     MomentCanvas(QWidget* parent, BeamApp* app) : QWidget(parent), app_(app) {}
-    // Drawing items prepared by BeamApp::_draw_moment.
-    std::vector<std::pair<QRectF, QString>> areas;
+    // Items of the moment diagram, prepared by BeamApp::_draw_moment.
+    std::vector<beam::MomentItem> items;
     int shown = -1;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
-        for (size_t i = 0; i < areas.size(); ++i) {
-            if (int(i) == shown) p.fillRect(areas[i].first, theme::map_color(QColor("#e6f0ff")));
-            p.setPen(theme::map_color(QColor("#444")));
-            const QRectF& r = areas[i].first;
-            p.drawLine(QPointF(r.left() + 6, r.center().y()), QPointF(r.right() - 6, r.center().y()));
-            p.setPen(theme::map_color(QColor("#555")));
-            p.drawText(r.adjusted(0, 0, 0, -6), Qt::AlignHCenter | Qt::AlignBottom, areas[i].second);
-        }
+        beam::MomentColors col;
+        for (QColor* c : {&col.highlight, &col.fill, &col.base, &col.curve, &col.tick_fill, &col.tick_line, &col.axis,
+                          &col.react, &col.label_sup, &col.label_mid})
+            *c = theme::map_color(*c);
+        beam::paint_moment_items(p, items, app_->font_bold_, app_->font_small_, shown, col);
     }
     void mousePressEvent(QMouseEvent* e) override {
         const QPointF pt = e->position();
@@ -518,7 +519,7 @@ void BeamApp::_rebuild_span_buttons() {
         }
         auto* grid = static_cast<QGridLayout*>(inner->layout());
         for (int i = 0; i < n; ++i) {
-            auto* b = new QPushButton(seam::span_name(case_(), i), inner);
+            auto* b = new QPushButton(qspan_name(case_(), i), inner);
             b->setCheckable(true);
             b->setMinimumWidth(b->fontMetrics().averageCharWidth() * 9 + 12);
             grp->addButton(b, i);
@@ -895,7 +896,7 @@ void BeamApp::_show_rc_process() {
     // The process lines of the section check come with the report writer; until then the tab
     // names the span that was calculated.
     txt_proc->setHtml(QStringLiteral("<div style=\"font-weight:bold;color:#1a4fb4;margin-top:6px\">%1</div>")
-                          .arg(html_escape(seam::span_name(case_(), cur))));
+                          .arg(html_escape(qspan_name(case_(), cur))));
 }
 
 // ---- property inputs -----------------------------------------------------------------
@@ -1193,7 +1194,7 @@ void BeamApp::_update_dt() {
             QString text;
             if (any) {
                 try {
-                    text = g(seam::layer_dt(c, cur, side == 0, l + 1));
+                    text = g(beam::layer_dt(c, cur, side == 0, l + 1));
                 } catch (const std::exception&) {
                 }
             }
@@ -1397,9 +1398,12 @@ void BeamApp::recalc() {
         ++recalc_count;
         if (_after) _after->stop();
         ojson res;
+        std::optional<beam::BeamCalcResult> calc_res;
         QString err;
         try {
-            res = seam::calculate(case_());
+            ojson work = case_();
+            calc_res = beam::calculate(work);
+            res = beam::to_json(*calc_res, false);
             bool finite_all = true;
             for (const ojson& r : res["spans"])
                 for (const char* k : {"ML", "MR", "QL", "QR", "delta"})
@@ -1416,6 +1420,7 @@ void BeamApp::recalc() {
         }
         if (!err.isNull()) {
             result = nullptr;
+            calc.reset();
             lbl_info->setText(QStringLiteral("入力エラー：") + err);
             lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
             _refresh_markwarn();
@@ -1423,6 +1428,7 @@ void BeamApp::recalc() {
             return;
         }
         result = res;
+        calc = std::move(calc_res);
         QStringList info;
         for (const ojson& l : result["info"]) info << QString::fromStdString(l.get<std::string>());
         if (result.value("all_ok", false)) {
@@ -1458,7 +1464,7 @@ void BeamApp::recalc() {
                     return std::nullopt;
                 };
                 auto* it = new QTreeWidgetItem(tv_res);
-                const QStringList vals{seam::span_name(case_(), i), f0(opt("ML")),
+                const QStringList vals{qspan_name(case_(), i), f0(opt("ML")),
                                        opt("Mc") ? f0(opt("Mc")) : QStringLiteral("—"), f0(opt("MR")),
                                        f2(opt("delta")), ratio_str(opt("dL")), ratio_str(opt("DL"))};
                 for (int col = 0; col < vals.size(); ++col) {
@@ -1469,9 +1475,10 @@ void BeamApp::recalc() {
                 bool ng = false;
                 if (r.contains("sec") && r["sec"].is_object()) {
                     const ojson& sec = r["sec"];
-                    if (sec.contains("ok") && sec["ok"].is_boolean()) ng = !sec["ok"].get<bool>();
+                    if (sec.contains("checks") && sec["checks"].is_array())
+                        for (const ojson& chk : sec["checks"])
+                            if (chk.is_array() && chk.size() >= 2 && chk[1].is_boolean() && !chk[1].get<bool>()) ng = true;
                 }
-                if (i % 2) it->setBackground(-1, QColor());
                 for (int col = 0; col < 7; ++col) {
                     if (i % 2) it->setBackground(col, theme::map_color(QColor("#f3f6fb")));
                     if (ng) it->setForeground(col, theme::map_color(QColor(FG_NG)));
@@ -1509,10 +1516,9 @@ void BeamApp::_show_section() {
         const ojson& r = result["spans"][size_t(cur)];
         if (!r.contains("sec") || !r["sec"].is_object()) return;
         const ojson& sec = r["sec"];
-        const char* pos_keys[3] = {"L", "C", "R"};
-        for (int p = 0; p < 3; ++p) {
-            if (!sec.contains(pos_keys[p]) || !sec[pos_keys[p]].is_object()) continue;
-            const ojson& q = sec[pos_keys[p]];
+        if (!sec.contains("pos") || !sec["pos"].is_array()) return;
+        for (int p = 0; p < 3 && p < int(sec["pos"].size()); ++p) {
+            const ojson& q = sec["pos"][size_t(p)];
             auto opt = [&](const char* k) -> std::optional<double> {
                 if (q.contains(k) && q[k].is_number()) return q[k].get<double>();
                 return std::nullopt;
@@ -1542,27 +1548,26 @@ void BeamApp::_draw_moment() {
     theme::refreshed(this, [&] {
         auto* mc = static_cast<MomentCanvas*>(moment_canvas);
         if (!mc) return;
-        mc->areas.clear();
+        mc->items.clear();
         _span_hits.clear();
-        if (!result.is_object()) {
+        auto* area = qobject_cast<QScrollArea*>(mc->parentWidget() ? mc->parentWidget()->parentWidget() : nullptr);
+        const int W = std::max(300, area ? area->viewport()->width() : mc->width());
+        if (!calc) {
+            mc->resize(W, mc->height());
             mc->update();
             return;
         }
-        // The moment drawing itself comes from the drawing module; until it is merged the canvas
-        // shows the span areas (three spans a row) that a click selects.
-        auto* area = qobject_cast<QScrollArea*>(mc->parentWidget() ? mc->parentWidget()->parentWidget() : nullptr);
-        const int W = std::max(300, area ? area->viewport()->width() : mc->width());
-        const int n = nspans();
-        const int per = 3, rowh = 120;
-        const int rows = (n + per - 1) / per;
-        for (int i = 0; i < n; ++i) {
-            const double w = double(W) / std::min(per, n - (i / per) * per);
-            const double x1 = (i % per) * w, y1 = (i / per) * rowh;
-            mc->areas.emplace_back(QRectF(x1, y1, w, rowh), seam::span_name(case_(), i));
-            _span_hits.push_back({x1, y1, x1 + w, y1 + rowh, double(i)});
-        }
+        std::vector<beam::SpanResult> res(calc->spans.begin(), calc->spans.end());
+        const int row_h = 120;
+        mc->items = beam::moment_geometry(case_(), res, W, row_h);
+        int rows = 1;
+        for (const auto& it : mc->items)
+            if (const auto* sp = std::get_if<beam::moment_item::Span>(&it)) {
+                _span_hits.push_back({sp->x1, sp->y1, sp->x2, sp->y2, double(sp->span)});
+                rows = std::max(rows, sp->row + 1);
+            }
         mc->shown = cur;
-        mc->resize(W, rowh * std::max(1, rows));
+        mc->resize(W, row_h * rows);
         mc->update();
     });
 }

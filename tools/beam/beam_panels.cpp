@@ -22,7 +22,6 @@
 #include "core/text.h"
 #include "tools/beam/beam_app.h"
 #include "tools/beam/beam_calc.h"
-#include "tools/beam/beam_seams.h"
 
 namespace torvi::beam_app {
 
@@ -134,14 +133,14 @@ Signature mark_signature(const ojson& c, int s) {
     Signature sig;
     sig[MARK_ITEMS[0]] = gnum(sp, "B") + "x" + gnum(sp, "D");
     sig[MARK_ITEMS[1]] = gnum(c, "dt_top") + QStringLiteral("／") + gnum(c, "dt_bot");
-    const std::string main = seam::main_bar(c, s);
-    const std::string st = seam::st_bar(c, s);
+    const std::string main = beam::main_bar(c, s);
+    const std::string st = beam::st_bar(c, s);
     for (int p = 0; p < 3; ++p) {
         for (int side = 0; side < 2; ++side) {
             const char* key = side == 0 ? "top" : "bot";
             ojson counts = ojson::array({0, 0, 0});
             if (sp.contains(key) && sp[key].is_array() && p < int(sp[key].size())) counts = sp[key][size_t(p)];
-            sig[(side == 0 ? QStringLiteral("上端筋 ") : QStringLiteral("下端筋 ")) + POS[p]] = seam::bar_label(counts, main);
+            sig[(side == 0 ? QStringLiteral("上端筋 ") : QStringLiteral("下端筋 ")) + POS[p]] = QString::fromStdString(beam::bar_label(beam::lay3(counts), main));
         }
         QString stt = QStringLiteral("0-") + QString::fromStdString(st) + "@0";
         if (sp.contains("st") && sp["st"].is_array() && p < int(sp["st"].size()) && sp["st"][size_t(p)].is_array() &&
@@ -251,7 +250,7 @@ MarkReport mark_report(const std::vector<ojson>& cases, const std::vector<int>& 
             row.id = QStringLiteral("%1:%2").arg(m.ci).arg(m.si);
             row.values = {QString(),
                           QString::fromStdString(beam::text_or(c, "title", "")),
-                          seam::span_name(c, m.si),
+                          qspan_name(c, m.si),
                           s.at(MARK_ITEMS[0]),
                           s.at(MARK_ITEMS[1]),
                           three(QStringLiteral("上端筋 ")),
@@ -556,7 +555,7 @@ QStringList BeamApp::_missing_marks() {
     QStringList out;
     for (int i = 0; i < nspans(); ++i)
         if (QString::fromStdString(beam::text_or(case_()["spans"][size_t(i)], "mark", "")).trimmed().isEmpty())
-            out << seam::span_name(case_(), i);
+            out << qspan_name(case_(), i);
     return out;
 }
 
