@@ -10,6 +10,7 @@
 #include "core/input_error.h"
 #include "tests/calc/calc_tools.h"
 #include "tools/beam/beam_calc.h"
+#include "tools/beam/beam_file.h"
 
 namespace torvi::calc {
 
@@ -22,25 +23,17 @@ struct BeamFile {
     ojson auto_rebar = beam::AUTO_REBAR_DEFAULT;
 };
 
+// The window's own reader: the same upgrade, limits and refusals as opening the file there.
 BeamFile read_beam_file(const QString& path) {
-    const ojson d = read_envelope(path);
+    beam_file::RcbData d = beam_file::read_rcb(path);
     BeamFile f;
-    for (const auto& stored : d.at("cases")) f.cases.push_back(beam::case_from_file(stored));
-    f.rebar_table = rebar_table::to_json(rebar_table::normalize(
-        d.contains("rebar_table") ? d["rebar_table"] : ojson(nullptr), beam::rc_dias(),
-        [](const std::string& dia) { return beam::layer_pitch(dia); }));
-    if (auto it = d.find("auto_rebar"); it != d.end() && it->is_object())
-        for (auto k = it->begin(); k != it->end(); ++k) f.auto_rebar[k.key()] = k.value();
-    if (auto it = d.find("floor_loads"); it != d.end() && it->is_array()) {
-        for (const auto& e : *it) {
-            if (!e.is_object()) continue;
-            ojson row = ojson::object();
-            row["code"] = e.contains("code") && e["code"].is_string() ? e["code"] : ojson("");
-            row["w"] = beam::number_or(e, "w", 0.0, "荷重表の w");
-            f.floor_loads.push_back(row);
-        }
-    }
-    judge::from_data(d);
+    f.cases = std::move(d.cases);
+    f.rebar_table = d.rebar_table;
+    f.floor_loads = d.floor_loads;
+    f.auto_rebar = d.auto_rebar;
+    ojson lim = ojson::object();
+    if (!d.judge_limit.is_null()) lim["judge_limit"] = d.judge_limit;
+    judge::from_data(lim);
     return f;
 }
 

@@ -33,6 +33,7 @@
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/beam/beam_calc.h"
+#include "tools/beam/beam_file.h"
 #include "tools/beam/load_dialog.h"
 
 namespace torvi::beam_app {
@@ -412,14 +413,7 @@ bool BeamApp::save_as() {
 
 bool BeamApp::_write(const QString& target) {
     _sync_rebar();
-    ojson data = ojson::object();
-    data["app"] = "ZIDoru";
-    data["version"] = 1;
-    data["rebar_table"] = rebar_table;
-    data["cases"] = ojson(cases);
-    data["floor_loads"] = floor_loads;
-    data["auto_rebar"] = auto_rebar;
-    judge::to_data(data);
+    const ojson data = beam_file::rcb_envelope(cases, rebar_table, floor_loads, auto_rebar, judge::LIMIT);
     try {
         write_json_file(target, data, 1);
     } catch (const std::exception& e) {
@@ -439,54 +433,29 @@ void BeamApp::open_file(const QString& given) {
         p = prompter().open_file(this, QStringLiteral("開く"), QString(), FILE_TYPES);
         if (p.isEmpty()) return;
     }
-    std::vector<ojson> read;
-    ojson table, setting, loads = ojson::array();
-    const ojson* data_ptr = nullptr;
-    ojson data;
+    beam_file::RcbData d;
     try {
-        data = read_json_file(p);
-        if (!data.is_object() || !data.contains("cases") || !data["cases"].is_array())
-            throw InputError("cases がありません");
-        for (const ojson& stored : data["cases"]) {
-            if (!stored.is_object()) throw InputError("検討データの形式が正しくありません");
-            ojson c = beam::case_from_file(stored);
-            if (int(beam::spans_of(c).size()) > MAX_SPANS)
-                throw InputError(QStringLiteral("スパン数が %1 を超える検討データがあります").arg(MAX_SPANS));
-            read.push_back(c);
-        }
-        if (read.empty()) throw InputError("検討データがありません");
-        table = rebar_table::to_json(rebar_table::normalize(data.contains("rebar_table") ? data["rebar_table"] : ojson(),
-                                                            beam::rc_dias(), rebar_table::layer_pitch));
-        setting = beam::AUTO_REBAR_DEFAULT;
-        if (data.contains("auto_rebar") && data["auto_rebar"].is_object())
-            for (auto it = data["auto_rebar"].begin(); it != data["auto_rebar"].end(); ++it) setting[it.key()] = it.value();
-        if (data.contains("floor_loads") && data["floor_loads"].is_array()) {
-            for (const ojson& e : data["floor_loads"]) {
-                if (!e.is_object()) continue;
-                ojson entry = ojson::object();
-                entry["code"] = e.contains("code") && e["code"].is_string() ? e["code"].get<std::string>()
-                                : e.contains("code") && !e["code"].is_null() ? e["code"].dump()
-                                                                               : std::string();
-                auto w = beam::opt_number(e, "w", "荷重表の荷重");
-                entry["w"] = w.value_or(0.0);
-                loads.push_back(entry);
-            }
-        }
-        data_ptr = &data;
+        d = beam_file::read_rcb(p);
     } catch (const std::exception& e) {
         prompter().error(this, APP_TITLE, QStringLiteral("ファイルを開けませんでした。\n") + QString::fromUtf8(e.what()));
         return;
     }
-    cases = std::move(read);
+    cases = std::move(d.cases);
     idx_ = 0;
     cur = 0;
     path_ = p;
-    judge::from_data(data_ptr);
-    rebar_table = table;
-    auto_rebar = setting;
-    floor_loads = loads;
+    ojson lim = ojson::object();
+    if (!d.judge_limit.is_null()) lim["judge_limit"] = d.judge_limit;
+    judge::from_data(lim);
+    rebar_table = d.rebar_table;
+    auto_rebar = d.auto_rebar;
+    floor_loads = d.floor_loads;
     _sync_ltab();
     refresh_floor();
+    if (d.old) {
+        const QStringList lines = beam_file::old_grade_lines(cases, rebar_table);
+        if (!lines.isEmpty()) info(beam_file::old_grade_notice(lines));
+    }
     load_case();
     dirty_ = false;
     _update_title();

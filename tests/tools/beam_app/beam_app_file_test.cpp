@@ -1,0 +1,254 @@
+// The RC beam window's data file and recalculation offscreen: old files and their upgrade,
+// refused files that keep the open data, save and open round trip, the info line and the
+// results list, a canvas click, and a derived window's hooks.
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "common/conditions/judge.h"
+#include "common/materials/conc_std.h"
+#include "core/data_file.h"
+#include "tests/support/test_support.h"
+#include "tools/beam/beam_app.h"
+#include "tools/beam/beam_calc.h"
+#include "tools/beam/beam_file.h"
+
+using namespace torvi;
+using namespace torvi::beam_app;
+
+namespace {
+
+QString write_file(const QTemporaryDir& dir, const QString& name, const ojson& data) {
+    const QString p = dir.filePath(name);
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray::fromStdString(data.dump(1)));
+    return p;
+}
+
+ojson old_file() {
+    // An older file: cover instead of dt, two-layer bars, grades per case, additions at case
+    // level and no bar table.
+    ojson c = ojson::object();
+    c["title"] = "旧1";
+    c["cover"] = 50.0;
+    c["main_grade"] = "SD390";
+    c["st_grade"] = "SD295";
+    c["add_top"] = 150.0;
+    c["axes"] = ojson::array({"Y1", "Y2", "Y3"});
+    ojson s1 = ojson::object({{"L", 6.0}, {"B", 400}, {"D", 700}});
+    s1["top"] = ojson::array({ojson::array({3, 2}), ojson::array({3, 0}), ojson::array({3, 2})});
+    ojson s2 = ojson::object({{"L", 5.0}, {"B", 400}, {"D", 700}, {"add_top", 0.0}});
+    c["spans"] = ojson::array({s1, s2});
+    ojson c2 = c;
+    c2["title"] = "旧2";
+    return ojson::object({{"app", "ZIDoru"}, {"version", 1}, {"cases", ojson::array({c, c2})}});
+}
+
+}  // namespace
+
+class Derived : public BeamApp {
+public:
+    Derived() { USE_REBAR_TABLE = false; }
+    int loads = 0;
+    std::vector<ojson> _initial_cases() override {
+        ojson c = beam::new_case("派生");
+        return {c};
+    }
+    void load_case() override {
+        ++loads;
+        BeamApp::load_case();
+    }
+};
+
+class BeamAppFileTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TempSettings> settings;
+    std::unique_ptr<test::RecordingPrompter> prompter;
+    std::unique_ptr<BeamApp> w;
+
+private slots:
+    void init() {
+        settings = std::make_unique<test::TempSettings>();
+        conc_std::reset_caches();
+        judge::reset();
+        prompter = std::make_unique<test::RecordingPrompter>();
+        set_prompter(prompter.get());
+        w.reset(new BeamApp());
+        w->init(QString());
+    }
+    void cleanup() {
+        w.reset();
+        set_prompter(nullptr);
+        prompter.reset();
+        settings.reset();
+    }
+
+    void old_file_opens_with_the_grade_notice() {
+        const QString p = write_file(settings->dir, "old.rcb", old_file());
+        w->open_file(p);
+        QCOMPARE(w->case_count(), 2);
+        QVERIFY(!w->dirty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("old.rcb - 小梁の設計"));
+        const ojson& c = w->cases[0];
+        QVERIFY(!c.contains("cover"));
+        QCOMPARE(c["spans"][0]["add_top"].get<double>(), 150.0);  // case-level addition moved in
+        QCOMPARE(c["spans"][1]["add_top"].get<double>(), 0.0);    // the span's own value kept
+        QCOMPARE(c["spans"][0]["top"][0].size(), size_t(3));
+        QVERIFY(c.contains("rebar_table"));
+        QCOMPARE(prompter->messages.size(), size_t(1));
+        QCOMPARE(prompter->messages[0].kind, QStringLiteral("info"));
+        const QString text = prompter->messages[0].text;
+        QVERIFY(text.startsWith(QStringLiteral("鉄筋材料は「鉄筋材料」メニューで")));
+        // One line per case, once even though both spans use D25.
+        QCOMPARE(text.count(QStringLiteral("旧1：主筋 D25 SD390 → SD345")), 1);
+        QCOMPARE(text.count(QStringLiteral("旧2：主筋 D25 SD390 → SD345")), 1);
+        QVERIFY(!text.contains(QStringLiteral("ST.")));
+    }
+
+    void refused_files_keep_the_open_data() {
+        struct Bad {
+            const char* name;
+            ojson data;
+            const char* message;
+        };
+        ojson bad_w = old_file();
+        bad_w["floor_loads"] = ojson::array({ojson::object({{"code", "S1"}, {"w", "abc"}})});
+        ojson many = old_file();
+        for (int i = 0; i < 17; ++i) many["cases"][0]["spans"].push_back(many["cases"][0]["spans"][0]);
+        ojson loads = old_file();
+        ojson l = ojson::object({{"shape", "uni"}, {"prm", ojson::object({{"A", 1.0}, {"w", 1.0}})}});
+        for (int i = 0; i < 11; ++i) loads["cases"][0]["spans"][0]["loads"].push_back(l);
+        const std::vector<Bad> bad{
+            {"empty.rcb", ojson::object({{"cases", ojson::array()}}), "ファイルを開けませんでした。\n検討データがありません"},
+            {"nocases.rcb", ojson::object({{"app", "ZIDoru"}}), "ファイルを開けませんでした。\n"},
+            {"badw.rcb", bad_w, "ファイルを開けませんでした。\n"},
+            {"many.rcb", many, "スパン数が 16 を超えています"},
+            {"loads.rcb", loads, "荷重形が 10 を超える梁があります"},
+        };
+        const ojson before = w->cases[0];
+        for (const Bad& b : bad) {
+            prompter->messages.clear();
+            w->open_file(write_file(settings->dir, b.name, b.data));
+            QCOMPARE(prompter->messages.size(), size_t(1));
+            QVERIFY2(prompter->messages[0].text.contains(QString::fromUtf8(b.message)), b.name);
+            QCOMPARE(prompter->messages[0].title, QStringLiteral("小梁の設計"));
+            QCOMPARE(w->case_count(), 1);
+            QVERIFY(w->cases[0] == before);
+            QVERIFY(w->path().isEmpty());
+        }
+        // Not JSON at all.
+        QFile f(settings->dir.filePath("junk.rcb"));
+        f.open(QIODevice::WriteOnly);
+        f.write("{not json");
+        f.close();
+        w->open_file(f.fileName());
+        QVERIFY(w->path().isEmpty());
+    }
+
+    void save_then_open_gives_the_same_bytes() {
+        judge::set_limit(0.95);
+        w->floor_loads = ojson::array({ojson::object({{"code", "S1"}, {"w", 6.5}})});
+        const QString p1 = settings->dir.filePath("a.rcb");
+        QVERIFY(w->_write(p1));
+        QVERIFY(!w->dirty());
+        const ojson d = read_json_file(p1);
+        std::vector<std::string> keys;
+        for (auto it = d.begin(); it != d.end(); ++it) keys.push_back(it.key());
+        QVERIFY((keys == std::vector<std::string>{"app", "version", "rebar_table", "cases", "floor_loads", "auto_rebar",
+                                                  "judge_limit"}));
+        QCOMPARE(d["app"].get<std::string>(), std::string("ZIDoru"));
+        w->open_file(p1);
+        QCOMPARE(w->path(), p1);
+        const QString p2 = settings->dir.filePath("b.rcb");
+        QVERIFY(w->_write(p2));
+        QFile a(p1), b(p2);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray ba = a.readAll(), bb = b.readAll();
+
+        QVERIFY(ba == bb);
+        // 新規作成 brings the limit back to 1.00.
+        w->new_file();
+        QVERIFY(w->_write(settings->dir.filePath("c.rcb")));
+        QCOMPARE(read_json_file(settings->dir.filePath("c.rcb"))["judge_limit"].get<double>(), 1.0);
+        QCOMPARE(w->cases[0]["dt_top"].get<double>(), 100.0);
+    }
+
+    void window_opened_with_a_path_shows_that_file() {
+        const QString p = write_file(settings->dir, "old.rcb", old_file());
+        BeamApp v;
+        v.init(p);
+        QCOMPARE(v.case_title(0), QStringLiteral("旧1"));
+        QCOMPARE(v.windowTitle(), QStringLiteral("old.rcb - 小梁の設計"));
+    }
+
+    void results_stay_after_an_input_error_and_cantilevers_show_a_dash() {
+        QVERIFY(w->result.is_object());
+        QCOMPARE(w->lbl_info->text().left(4), QStringLiteral("すべて "));
+        w->case_()["cantilever"] = "右端";
+        w->load_case();
+        QCOMPARE(w->tv_res->topLevelItem(4)->text(2), QStringLiteral("—"));
+        w->case_()["spans"][1]["D"] = 0.0;
+        w->recalc();
+        QVERIFY(w->result.is_null());
+        QVERIFY(w->lbl_info->text().startsWith(QStringLiteral("入力エラー：")));
+        QCOMPARE(w->tv_res->topLevelItemCount(), 5);
+        QCOMPARE(w->tv_res->topLevelItem(4)->text(2), QStringLiteral("—"));
+        w->show_info();  // unavailable without a result
+        QVERIFY(prompter->messages.empty());
+    }
+
+    void mark_notice_names_four_spans() {
+        ojson& c = w->case_();
+        for (int i = 0; i < 5; ++i) c["spans"][size_t(i)]["mark"] = "";
+        w->recalc();
+        QCOMPARE(w->lbl_markwarn->text(),
+                 QStringLiteral("符号の入力が無い梁 5本（X8-X9、X9-X10、X10-X11、X11-X12…）"));
+        w->show_info();
+        QVERIFY(prompter->messages.back().text.endsWith(
+            QStringLiteral("符号の入力が無い梁：X8-X9、X9-X10、X10-X11、X11-X12、X12-X13")));
+    }
+
+    void seven_spans_scroll_and_a_click_selects_its_span() {
+        w->_resize_spans(7);
+        w->resize(1180, 760);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->nb->setCurrentIndex(2);
+        QTest::qWait(20);
+        w->_draw_moment();
+        QCOMPARE(w->moment_canvas->height(), 360);
+        QVERIFY(!w->_span_hits.empty());
+        const auto h = w->_span_hits[5];
+        QTest::mouseClick(w->moment_canvas, Qt::LeftButton, {},
+                          QPoint(int((h[0] + h[2]) / 2), int((h[1] + h[3]) / 2)));
+        QCOMPARE(w->cur, 5);
+        QCOMPARE(w->tv_res->currentItem()->data(0, Qt::UserRole).toString(), QStringLiteral("5"));
+    }
+
+    void derived_window_hooks_and_no_bar_table() {
+        Derived d;
+        d.init(QString());
+        QCOMPARE(d.case_title(0), QStringLiteral("派生"));
+        QVERIFY(d.loads >= 1);
+        QVERIFY(!d.cases[0].contains("rebar_table"));
+        QStringList menus;
+        for (QAction* a : d.menuBar()->actions()) menus << a->text();
+        for (const char* m : {"自動配筋", "共通条件", "標準性能"}) QVERIFY2(!menus.contains(QString::fromUtf8(m)), m);
+        QVERIFY(menus.contains(QStringLiteral("荷重表")));
+        const int before = d.loads;
+        d.cases.push_back(beam::new_case("B"));
+        d.goto_case(1);
+        QCOMPARE(d.loads, before + 1);
+    }
+};
+
+QTEST_MAIN(BeamAppFileTest)
+#include "beam_app_file_test.moc"
