@@ -32,6 +32,7 @@
 #include "common/theme.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
+#include "tools/beam/auto_rebar_dialog.h"
 #include "tools/beam/beam_calc.h"
 #include "tools/beam/beam_file.h"
 #include "tools/beam/load_dialog.h"
@@ -501,9 +502,18 @@ void BeamApp::_sync_rebar() {
 }
 
 void BeamApp::edit_auto_rebar() {
-    // The auto-rebar dialog comes with the report and data-file work; until then the command
-    // tells the user so instead of doing nothing.
-    info(QStringLiteral("自動配筋の設定画面は準備中です。"));
+    AutoRebarDialog dlg(this, auto_rebar,
+                        {[this](const ojson& s, bool all) { return run_auto_rebar(s, all); },
+                         [this](const AutoRebarDialog::Undo& u) { undo_auto_rebar(u); }});
+    dlg.exec();
+    bool refresh = dlg.changed;
+    if (dlg.setting && *dlg.setting != auto_rebar) {
+        auto_rebar = *dlg.setting;
+        dirty_ = true;
+        _update_title();
+    }
+    if (dlg.setting) refresh = true;
+    if (refresh) load_case();
 }
 
 std::pair<ojson, std::map<int, ojson>> BeamApp::run_auto_rebar(const ojson& setting, bool all_cases) {

@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenuBar>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
@@ -15,7 +20,9 @@
 #include "common/conditions/judge.h"
 #include "common/materials/conc_std.h"
 #include "core/data_file.h"
+#include "core/input_error.h"
 #include "tests/support/test_support.h"
+#include "tools/beam/auto_rebar_dialog.h"
 #include "tools/beam/beam_app.h"
 #include "tools/beam/beam_calc.h"
 #include "tools/beam/beam_file.h"
@@ -231,6 +238,99 @@ private slots:
                           QPoint(int((h[0] + h[2]) / 2), int((h[1] + h[3]) / 2)));
         QCOMPARE(w->cur, 5);
         QCOMPARE(w->tv_res->currentItem()->data(0, Qt::UserRole).toString(), QStringLiteral("5"));
+    }
+
+
+    void auto_rebar_dialog_inputs() {
+        ojson s = beam::AUTO_REBAR_DEFAULT;
+        for (int b : {1100, 1200, 1300, 1400}) s["rows"].push_back(ojson::array({b, 11}));
+        AutoRebarDialog dlg(w.get(), s, {});
+        // 13 rows stored: the 12 narrowest are shown and returned.
+        QCOMPARE(dlg.width_entry(0)->text(), QStringLiteral("250"));
+        QCOMPARE(dlg.width_entry(11)->text(), QStringLiteral("1300"));
+        QCOMPARE(dlg.read_inputs()["rows"].size(), size_t(12));
+        dlg.count_entry(0)->setText("2.7");
+        QCOMPARE(dlg.read_inputs()["rows"][0][1].get<int>(), 2);
+        dlg.count_entry(0)->clear();
+        try {
+            dlg.read_inputs();
+            QFAIL("a width without a count was accepted");
+        } catch (const InputError& e) {
+            QCOMPARE(e.message(), QStringLiteral("並び本数の表は、梁幅（正の数値）と並び本数（1以上の整数）を入力してください。"));
+        }
+        for (int r = 0; r < AutoRebarDialog::NROWS; ++r) {
+            dlg.width_entry(r)->clear();
+            dlg.count_entry(r)->clear();
+        }
+        QVERIFY(dlg.read_inputs()["rows"].empty());
+        auto* le = dlg.kinds_box()->findChild<QLineEdit*>();
+        le->setText("2.5");
+        QVERIFY_THROWS_EXCEPTION(InputError, dlg.read_inputs());
+        le->setText("3");
+        QCOMPARE(dlg.read_inputs()["kinds"].get<int>(), 3);
+        dlg.start_box()->findChild<QLineEdit*>()->setText("0");
+        QCOMPARE(dlg.read_inputs()["start"].get<int>(), 0);
+        // OK with a bad entry stays open with the message.
+        le->setText("x");
+        dlg.ok();
+        QVERIFY(!dlg.setting);
+        QCOMPARE(prompter->messages.back().title, QStringLiteral("自動配筋"));
+    }
+
+    void auto_rebar_dialog_lists_twelve_groups() {
+        ojson res = ojson::object({{"groups", ojson::array()}, {"short", ojson::array()}});
+        for (int i = 0; i < 13; ++i)
+            res["groups"].push_back({{"mark", "FB" + std::to_string(i + 1)}, {"n", 1}, {"B", 550.0}, {"D", 900.0},
+                                     {"m", 5}, {"nst", 2}, {"sp", 200.0}});
+        AutoRebarDialog dlg(w.get(), beam::AUTO_REBAR_DEFAULT,
+                            {[&](const ojson&, bool) { return std::make_pair(res, AutoRebarDialog::Undo{}); },
+                             [](const AutoRebarDialog::Undo&) {}});
+        dlg.run();
+        const QStringList lines = dlg.result_label()->text().split('\n');
+        QCOMPARE(lines.size(), 14);
+        QCOMPARE(lines[0], QStringLiteral("符号 13 種類を作成しました。"));
+        QCOMPARE(lines[1], QStringLiteral("  FB1：550x900  1本  並び5本  ST.2-@200"));
+        QCOMPARE(lines[13], QStringLiteral("  …"));
+        QVERIFY(dlg.changed);
+        QVERIFY(dlg.undo_button()->isEnabled());
+    }
+
+    void auto_rebar_run_undo_and_cancel_on_the_window() {
+        auto marks = [&] {
+            QStringList m;
+            for (const ojson& s : w->case_()["spans"]) m << QString::fromStdString(s.value("mark", std::string()));
+            return m;
+        };
+        const QStringList before = marks();
+        const ojson spans_before = w->case_()["spans"];
+        AutoRebarDialog dlg(w.get(), w->auto_rebar,
+                            {[&](const ojson& s, bool all) { return w->run_auto_rebar(s, all); },
+                             [&](const AutoRebarDialog::Undo& u) { w->undo_auto_rebar(u); }});
+        dlg.prefix_entry()->setText("G");
+        dlg.run();
+        QCOMPARE(prompter->messages[0].text.left(9), QStringLiteral("表示中の検討データ"));
+        QVERIFY(dlg.changed);
+        QVERIFY(marks() != before);
+        for (const QString& m : marks()) QVERIFY2(m.startsWith('G'), qPrintable(m));
+        QCOMPARE(QString::fromStdString(w->auto_rebar["prefix"].get<std::string>()), QStringLiteral("G"));
+        QVERIFY(w->dirty());
+        dlg.undo();
+        QVERIFY(w->case_()["spans"] == spans_before);
+        QCOMPARE(dlg.result_label()->text(), QStringLiteral("自動配筋を元に戻しました。"));
+        QVERIFY(!dlg.undo_button()->isEnabled());
+        // Run again, then cancel: the arrangement stays in the case.
+        dlg.run();
+        const ojson arranged = w->case_()["spans"];
+        dlg.cancel();
+        QVERIFY(!dlg.setting);
+        QVERIFY(dlg.changed);
+        QVERIFY(w->case_()["spans"] == arranged);
+        // Answering no to the question runs nothing.
+        AutoRebarDialog d2(w.get(), w->auto_rebar,
+                           {[&](const ojson& s, bool all) { return w->run_auto_rebar(s, all); }, {}});
+        prompter->answers = {Prompter::Answer::No};
+        d2.run();
+        QVERIFY(!d2.changed);
     }
 
     void derived_window_hooks_and_no_bar_table() {
