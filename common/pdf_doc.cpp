@@ -55,6 +55,13 @@ std::unique_ptr<PdfDoc> PdfDoc::open(const QString& path) {
     return std::unique_ptr<PdfDoc>(new PdfDoc(std::move(impl)));
 }
 
+bool PdfDoc::library_ok() {
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (!ctx) return false;
+    fz_drop_context(ctx);
+    return true;
+}
+
 bool PdfDoc::readable(const QString& path) {
     try {
         return open(path)->page_count() > 0;

@@ -21,6 +21,8 @@ public:
 
     // Opens the PDF; throws when it cannot be opened or has no pages.
     static std::unique_ptr<PdfDoc> open(const QString& path);
+    // True when a MuPDF context can be made (the library is usable).
+    static bool library_ok();
     // True when the file opens as a PDF with at least one page.
     static bool readable(const QString& path);
 
