@@ -29,9 +29,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <commdlg.h>
 #include <winspool.h>
+#include <cwchar>
 #pragma comment(lib, "winspool.lib")
 #pragma comment(lib, "gdi32.lib")
+#pragma comment(lib, "comdlg32.lib")
 #endif
 
 namespace torvi::html_pdf {
@@ -446,6 +449,10 @@ public:
         dc_ = CreateDCW(L"WINSPOOL", w.c_str(), nullptr, nullptr);
         if (!dc_) throw std::runtime_error(("プリンターを開けません：" + name).toStdString());
     }
+    // Takes over a device context made by the print dialog.
+    explicit GdiDevice(HDC adopt) : dc_(adopt) {
+        if (!dc_) throw std::runtime_error("プリンターのデバイスコンテキストがありません");
+    }
     ~GdiDevice() override {
         if (dc_) DeleteDC(dc_);
     }
@@ -511,6 +518,96 @@ std::unique_ptr<PrinterDevice> make_printer_device(const QString& printer) {
 #endif
 }
 
+#ifdef _WIN32
+namespace {
+
+UINT_PTR CALLBACK print_hook(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? 1 : 0; }
+
+// A DEVNAMES block naming the printer, its driver and its port, for the dialog's first choice.
+HGLOBAL devnames_for(const QString& printer) {
+    std::wstring name = printer.toStdWString(), driver = L"winspool", port;
+    HANDLE h = nullptr;
+    if (OpenPrinterW(name.data(), &h, nullptr)) {
+        DWORD need = 0;
+        GetPrinterW(h, 2, nullptr, 0, &need);
+        if (need > 0) {
+            std::vector<BYTE> buf(need);
+            if (GetPrinterW(h, 2, buf.data(), need, &need)) {
+                auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+                if (pi->pDriverName) driver = pi->pDriverName;
+                if (pi->pPortName) port = pi->pPortName;
+            }
+        }
+        ClosePrinter(h);
+    }
+    const size_t units = 4 + driver.size() + 1 + name.size() + 1 + port.size() + 1;
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, units * sizeof(wchar_t));
+    if (!mem) return nullptr;
+    auto* dn = static_cast<DEVNAMES*>(GlobalLock(mem));
+    if (!dn) {
+        GlobalFree(mem);
+        return nullptr;
+    }
+    wchar_t* base = reinterpret_cast<wchar_t*>(dn);
+    WORD off = 4;  // the strings begin at the fifth 16-bit unit
+    dn->wDriverOffset = off;
+    std::wmemcpy(base + off, driver.c_str(), driver.size() + 1);
+    off = WORD(off + driver.size() + 1);
+    dn->wDeviceOffset = off;
+    std::wmemcpy(base + off, name.c_str(), name.size() + 1);
+    off = WORD(off + name.size() + 1);
+    dn->wOutputOffset = off;
+    std::wmemcpy(base + off, port.c_str(), port.size() + 1);
+    dn->wDefault = 0;
+    GlobalUnlock(mem);
+    return mem;
+}
+
+}  // namespace
+
+std::optional<PrintRequest> print_dialog(QWidget* parent, const QString& printer, int n_pages) {
+    const int n = std::clamp(n_pages, 1, 65535);
+    PRINTDLGW pd{};
+    pd.lStructSize = sizeof pd;
+    QWidget* top = parent ? parent->window() : nullptr;
+    pd.hwndOwner = top ? reinterpret_cast<HWND>(top->winId()) : nullptr;
+    pd.Flags = PD_NOSELECTION | PD_RETURNDC | PD_ENABLEPRINTHOOK;
+    pd.lpfnPrintHook = print_hook;
+    pd.nMinPage = 1;
+    pd.nFromPage = 1;
+    pd.nMaxPage = WORD(n);
+    pd.nToPage = WORD(n);
+    pd.nCopies = 1;
+    if (!printer.isEmpty() && printer != QStringLiteral("*")) pd.hDevNames = devnames_for(printer);
+    const BOOL ok = PrintDlgW(&pd);
+    QString chosen = printer;
+    if (pd.hDevNames) {
+        if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames))) {
+            chosen = QString::fromWCharArray(reinterpret_cast<const wchar_t*>(dn) + dn->wDeviceOffset);
+            GlobalUnlock(pd.hDevNames);
+        }
+    }
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    if (!ok) {
+        if (pd.hDC) DeleteDC(pd.hDC);
+        const DWORD err = CommDlgExtendedError();
+        if (err != 0)
+            throw std::runtime_error(
+                QStringLiteral("印刷ダイアログを開けませんでした（エラー 0x%1）").arg(qulonglong(err), 0, 16).toStdString());
+        return std::nullopt;
+    }
+    PrintRequest r;
+    r.hdc = std::make_shared<GdiDevice>(pd.hDC);
+    r.printer = chosen;
+    if (pd.Flags & PD_PAGENUMS) r.pages = page_range(pd.nFromPage, pd.nToPage);
+    r.copies = pd.nCopies ? int(pd.nCopies) : 1;
+    r.collate = (pd.Flags & PD_COLLATE) != 0;
+    r.to_file = (pd.Flags & PD_PRINTTOFILE) != 0;
+    return r;
+}
+#else
+// Off Windows the printer device context is a QPrinter set up through Qt's print dialog.
 std::optional<PrintRequest> print_dialog(QWidget* parent, const QString& printer, int n_pages) {
     const int n = std::clamp(n_pages, 1, 65535);
     auto qp = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -524,17 +621,19 @@ std::optional<PrintRequest> print_dialog(QWidget* parent, const QString& printer
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     PrintRequest r;
     r.printer = qp->printerName().isEmpty() ? printer : qp->printerName();
-    if (qp->printRange() == QPrinter::PageRange) {
-        const int a = std::min(qp->fromPage(), qp->toPage()), b = std::max(qp->fromPage(), qp->toPage());
-        std::vector<int> pages;
-        for (int i = a - 1; i <= b - 1; ++i) pages.push_back(i);
-        r.pages = pages;
-    }
+    if (qp->printRange() == QPrinter::PageRange) r.pages = page_range(qp->fromPage(), qp->toPage());
     r.copies = std::max(1, qp->copyCount());
     r.collate = qp->collateCopies();
     r.to_file = !qp->outputFileName().isEmpty();
     r.hdc = make_qprinter_device(qp);
     return r;
+}
+#endif
+
+std::vector<int> page_range(int from_page, int to_page) {
+    std::vector<int> pages;
+    for (int i = std::min(from_page, to_page) - 1; i <= std::max(from_page, to_page) - 1; ++i) pages.push_back(i);
+    return pages;
 }
 
 std::vector<int> sheet_order(const std::vector<int>& pages, int copies, bool collate) {

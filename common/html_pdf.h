@@ -200,6 +200,9 @@ struct PrintRequest {
 // when the user cancels; throws when the dialog cannot be opened.
 std::optional<PrintRequest> print_dialog(QWidget* parent, const QString& printer, int n_pages);
 
+// Zero-based page indices of a page range entered in the print dialog (either order).
+std::vector<int> page_range(int from_page, int to_page);
+
 // The order of the sheets: collated, the page list once per copy; not collated, each page
 // `copies` times before the next.
 std::vector<int> sheet_order(const std::vector<int>& pages, int copies, bool collate);

@@ -285,6 +285,73 @@ TEST_F(PrintPdf, ProgressCanStop) {
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}}));
 }
 
+TEST(PrintOrder, PageRangeInEitherOrder) {
+    EXPECT_EQ(html_pdf::page_range(5, 3), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(html_pdf::page_range(1, 1), (std::vector<int>{0}));
+}
+
+namespace {
+
+// A printer device that records what is drawn on it.
+struct RecordingDevice : html_pdf::PrinterDevice {
+    int res;
+    QSize sheet;
+    QPoint offset;
+    std::vector<std::pair<QRect, QSize>> drawn;
+    QStringList calls;
+    RecordingDevice(int r, QSize s, QPoint o) : res(r), sheet(s), offset(o) {}
+    int resolution() const override { return res; }
+    QSize sheet_size() const override { return sheet; }
+    QPoint printable_offset() const override { return offset; }
+    void begin(const QString& title, const QString& to_file) override { calls << "begin " + title + " " + to_file; }
+    void start_page() override { calls << "start"; }
+    void draw(const QRect& r, const QImage& img) override { drawn.push_back({r, img.size()}); }
+    void end_page() override { calls << "end_page"; }
+    void end() override { calls << "end"; }
+    void abort() override { calls << "abort"; }
+};
+
+}  // namespace
+
+TEST_F(PrintPdf, ResolutionIsTheSmallestOfDeviceSettingAnd300AndThePageIsCentred) {
+    struct Case {
+        int device, setting, expect;
+    } cases[] = {{600, 200, 200}, {600, 300, 300}, {150, 300, 150}, {600, 0, 200}, {1200, 600, 300}};
+    for (const Case& c : cases) {
+        auto dev = std::make_shared<RecordingDevice>(c.device, QSize(c.device * 8.27, c.device * 11.69), QPoint(30, 40));
+        ASSERT_EQ(html_pdf::print_pdf(src, "", "名前", dev, std::vector<int>{0}, 1, true, "f.prn", c.setting), 1);
+        ASSERT_EQ(dev->drawn.size(), 1u);
+        const QSize img = dev->drawn[0].second;
+        EXPECT_NEAR(img.width(), 595.0 * c.expect / 72, 2) << c.device << " " << c.setting;
+        const QRect r = dev->drawn[0].first;
+        EXPECT_NEAR(r.left(), (dev->sheet.width() - r.width()) / 2 - 30, 1);
+        EXPECT_NEAR(r.top(), (dev->sheet.height() - r.height()) / 2 - 40, 1);
+        EXPECT_EQ(dev->calls, (QStringList{"begin 名前 f.prn", "start", "end_page", "end"}));
+    }
+}
+
+TEST_F(PrintPdf, FailureAbortsTheDocument) {
+    struct Failing : RecordingDevice {
+        using RecordingDevice::RecordingDevice;
+        void end_page() override { throw std::runtime_error("paper jam"); }
+    };
+    auto dev = std::make_shared<Failing>(300, QSize(2480, 3508), QPoint());
+    EXPECT_THROW(html_pdf::print_pdf(src, "", "t", dev), std::runtime_error);
+    EXPECT_EQ(dev->calls.last(), "abort");
+    EXPECT_THROW(html_pdf::print_pdf(dir.filePath("missing.pdf"), "", "t", dev), std::runtime_error);
+}
+
+TEST(BusyWindow, ClosingByTheFrameCancels) {
+    html_pdf::Busy busy(nullptr, "出力中", "名前\n計算書を作成中…");
+    EXPECT_TRUE(busy.set("x"));
+    busy.close();  // the window frame's close
+    EXPECT_TRUE(busy.cancelled());
+    EXPECT_TRUE(busy.isVisible());
+    EXPECT_FALSE(busy.set("y"));
+    busy.close_busy();
+    EXPECT_FALSE(busy.isVisible());
+}
+
 TEST(PrintOrder, SheetOrder) {
     EXPECT_EQ(html_pdf::sheet_order({0, 1}, 2, false), (std::vector<int>{0, 0, 1, 1}));
     EXPECT_EQ(html_pdf::sheet_order({0, 1}, 2, true), (std::vector<int>{0, 1, 0, 1}));
