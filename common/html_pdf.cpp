@@ -28,6 +28,9 @@
 #include "platform/os.h"
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #include <commdlg.h>
 #include <winspool.h>
@@ -482,8 +485,9 @@ public:
         bmi.bmiHeader.biBitCount = 32;
         bmi.bmiHeader.biCompression = BI_RGB;
         SetStretchBltMode(dc_, HALFTONE);
-        if (StretchDIBits(dc_, r.x(), r.y(), r.width(), r.height(), 0, 0, img.width(), img.height(), img.constBits(),
-                          &bmi, DIB_RGB_COLORS, SRCCOPY) == int(GDI_ERROR))
+        const int lines = StretchDIBits(dc_, r.x(), r.y(), r.width(), r.height(), 0, 0, img.width(), img.height(),
+                                        img.constBits(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+        if (lines == 0 || lines == int(GDI_ERROR))
             throw std::runtime_error("ページを描けません");
     }
     void end_page() override {

@@ -437,6 +437,4 @@ bool PdfViewer::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
-void PdfViewer::keyPressEvent(QKeyEvent* e) { QWidget::keyPressEvent(e); }
-
 }  // namespace torvi

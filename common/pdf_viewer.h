@@ -59,7 +59,6 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     class Canvas;

@@ -13,6 +13,7 @@
 #include "common/report_output.h"
 #include "core/settings_dir.h"
 #include "tests/common/fake_tool.h"
+#include "tests/common/report_fixtures.h"
 #include "tests/support/test_support.h"
 
 using namespace torvi;
@@ -29,7 +30,7 @@ class PdfViewerTest : public QObject {
         v->resize(size);
         v->show();
         if (!QTest::qWaitForWindowExposed(v)) return v;
-        QTest::qWaitFor([v] { return v->laid_out(); }, 2000);
+        if (!QTest::qWaitFor([v] { return v->laid_out(); }, 2000)) qWarning("viewer not laid out");
         QTest::qWait(20);
         return v;
     }
@@ -213,6 +214,21 @@ private slots:
         v->resize(v->width() + 40, v->height());
         QTest::qWait(30);
         QCOMPARE(v->layout_count(), fixed);
+    }
+
+    void wholePageFitsTheWidestAndTheTallestPage() {
+        const QString mixed = dir.filePath("mixed.pdf");
+        test::write_block_pdf(mixed, 3, {1});
+        std::unique_ptr<PdfViewer> v(new PdfViewer(nullptr, mixed));
+        v->resize(1000, 800);
+        v->show();
+        QVERIFY(QTest::qWaitFor([&] { return v->laid_out(); }, 2000));
+        const QSize vp = v->area()->viewport()->size();
+        const double uw = vp.width() - 28.0, uh = vp.height() - 28.0;
+        QVERIFY(std::abs(v->scale() - std::min(uw / 841.89, uh / 841.89)) < 0.005);
+        QCOMPARE(v->windowTitle(), QString("プレビュー"));
+        // the landscape page is centred in the column
+        QCOMPARE(v->page_tops().size(), size_t(3));
     }
 
     void withoutCaseNamesNoCaseBox() {

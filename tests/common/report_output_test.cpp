@@ -115,6 +115,8 @@ protected:
             html_pdf::PrintRequest r;
             r.hdc = html_pdf::make_qprinter_device(qp);
             r.printer = dialog_printer;
+            r.to_file = dialog_to_file;
+            if (dialog_throws) throw std::runtime_error("no dialog");
             return r;
         });
         path_env.emplace("PATH", dir.path());  // no real browser for the fallback
@@ -144,7 +146,7 @@ protected:
     QString good;
     int conversions = 0;
     QStringList converted_html;
-    bool fail = false, cancel_dialog = false;
+    bool fail = false, cancel_dialog = false, dialog_to_file = false, dialog_throws = false;
     QString dialog_printer = "PR-1";
     std::vector<std::pair<QString, int>> dialog_calls;
     std::optional<test::ScopedEnv> path_env;
@@ -221,6 +223,40 @@ TEST_F(OutputFixture, ChosenPrinterIsRememberedBeforePrinting) {
     cancel_dialog = true;
     ro::output(&w, report);
     EXPECT_TRUE(rec.messages.empty());  // a cancelled print dialog ends silently
+}
+
+TEST_F(OutputFixture, CancelledFileChoicePrintsNothingAndKeepsTheStoredPrinter) {
+    set_printer("*");
+    dialog_printer = "PR-3";
+    dialog_to_file = true;
+    test::FakeTool w;
+    ro::output(&w, report);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].kind, "save_file");
+    EXPECT_EQ(rec.messages[0].title, "ファイルへ出力");
+    EXPECT_EQ(ps::load().at("printer"), "*");
+    EXPECT_FALSE(QFileInfo::exists(printed()));
+}
+
+TEST_F(OutputFixture, PrintToFileWritesTheChosenFile) {
+    set_printer("*");
+    dialog_to_file = true;
+    test::FakeTool w;
+    rec.file_answers.push_back(dir.filePath("out.prn"));
+    ro::output(&w, report);
+    EXPECT_GT(QFileInfo(dir.filePath("out.prn")).size(), 0);
+}
+
+TEST_F(OutputFixture, FailedPrintDialogAsksWhetherToPrint) {
+    set_printer("*");
+    dialog_throws = true;
+    rec.answers.push_back(Prompter::Answer::No);
+    test::FakeTool w;
+    ro::output(&w, report);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].title, "出力");
+    EXPECT_EQ(rec.messages[0].text, "印刷しますか？（" + ps::DEFAULT_PRN + "）");
+    EXPECT_EQ(ro::last_output_log().last(), "印刷ダイアログ：no dialog");
 }
 
 TEST_F(OutputFixture, FailureWritesThePrintLogAndOffersTheBrowser) {
