@@ -210,6 +210,8 @@ TEST_F(OutputFixture, PreviewThenOutputPrintsThePreviewPdfWithoutConvertingAgain
     set_printer("PR-1", "物件X");
     out->click();
     EXPECT_EQ(conversions, 2);
+    EXPECT_TRUE(QFileInfo(converted_html[1]).dir().dirName().startsWith("torvi_print_"));
+    EXPECT_EQ(QFileInfo(converted_html[1]).fileName(), "小梁の設計.html");
     EXPECT_FALSE(ro::last_output_log()[0].startsWith("PDF（作成済みを使用）："));
 }
 
