@@ -171,6 +171,24 @@ TEST_F(FakeBrowser, PartialPdfIsAFailure) {
     EXPECT_TRUE(log.lines()[0].contains("：失敗（終了コード 0）"));
 }
 
+TEST_F(FakeBrowser, BrowserFromTheSettingComesFirstAndEachPathOnce) {
+    install(kCopyPdf);
+    const QString other = test::write_script(dir.path(), "my-browser", "exit 0");
+    ojson s = print_settings::DEFAULT();
+    s["browser"] = other.toStdString();
+    ASSERT_TRUE(print_settings::save(s));
+    EXPECT_EQ(hp::_browser_list(), (QStringList{other, bin.filePath("chromium")}));
+    s["browser"] = "chromium";  // a name on PATH already listed
+    ASSERT_TRUE(print_settings::save(s));
+    EXPECT_EQ(hp::_browser_list(), QStringList{bin.filePath("chromium")});
+}
+
+TEST(LaunchVariants, SandboxOffOnlyWithRootRights) {
+    for (const QStringList& v : hp::launch_variants(false)) EXPECT_FALSE(v.contains("--no-sandbox"));
+    for (const QStringList& v : hp::launch_variants(true)) EXPECT_TRUE(v.contains("--no-sandbox"));
+    EXPECT_EQ(hp::launch_variants(false).front().front(), "--headless=new");
+}
+
 TEST_F(FakeBrowser, NoBrowser) {
     path_env.emplace("PATH", dir.path());
     try {

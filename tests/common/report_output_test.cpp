@@ -120,6 +120,8 @@ protected:
             return r;
         });
         path_env.emplace("PATH", dir.path());  // no real browser for the fallback
+        QDir(dir.path()).mkpath("tmp");
+        tmp_env.emplace("TMPDIR", dir.filePath("tmp"));  // report folders and the print log stay here
     }
     void TearDown() override {
         html_pdf::set_converter(nullptr);
@@ -149,7 +151,7 @@ protected:
     bool fail = false, cancel_dialog = false, dialog_to_file = false, dialog_throws = false;
     QString dialog_printer = "PR-1";
     std::vector<std::pair<QString, int>> dialog_calls;
-    std::optional<test::ScopedEnv> path_env;
+    std::optional<test::ScopedEnv> path_env, tmp_env;
     const QString report = "<html><head><title>t</title></head><body><h2>1. 梁A</h2><h2>2. 梁B</h2></body></html>";
 };
 
@@ -188,6 +190,7 @@ TEST_F(OutputFixture, PreviewThenOutputPrintsThePreviewPdfWithoutConvertingAgain
     EXPECT_TRUE(marked.contains("<h2>" + ro::marker_span(0) + "1. 梁A</h2>"));
     EXPECT_TRUE(marked.contains("<h2>" + ro::marker_span(1) + "2. 梁B</h2>"));
     EXPECT_TRUE(QFileInfo(converted_html[0]).dir().dirName().startsWith("beam_preview_"));
+    EXPECT_TRUE(converted_html[0].startsWith(dir.filePath("tmp/beam_preview_")));
 
     PdfViewer* v = viewer();
     ASSERT_NE(v, nullptr);
