@@ -34,6 +34,9 @@
 #include "core/numbers.h"
 #include "tools/beam/auto_rebar_dialog.h"
 #include "tools/beam/beam_calc.h"
+#include "tools/beam/beam_report.h"
+#include "common/print_settings.h"
+#include "common/report_output.h"
 #include "tools/beam/beam_file.h"
 #include "tools/beam/load_dialog.h"
 
@@ -573,16 +576,16 @@ void BeamApp::edit_std_props() {
     recalc();
 }
 
-// ---- report (the report writer fills these in) ----------------------------------------
+// ---- report ---------------------------------------------------------------------------
 
 QString BeamApp::build_report() {
     _sync_rebar();
-    return {};
+    return build_report_html(cases);
 }
-void BeamApp::print_settings() { info(QStringLiteral("出力設定は準備中です。")); }
-void BeamApp::preview_report() { info(QStringLiteral("プレビューは準備中です。")); }
-void BeamApp::show_report() { info(QStringLiteral("計算書の出力は準備中です。")); }
-void BeamApp::save_report() { info(QStringLiteral("計算書の保存は準備中です。")); }
+void BeamApp::print_settings() { print_settings::dialog(this); }
+void BeamApp::preview_report() { report_output::preview(this, build_report(), QStringLiteral("beam_")); }
+void BeamApp::show_report() { report_output::output(this, build_report(), QStringLiteral("beam_")); }
+void BeamApp::save_report() { report_output::save_report_html(this, build_report(), QStringLiteral("計算書をHTMLで保存")); }
 
 }  // namespace torvi::beam_app
 

@@ -34,6 +34,7 @@
 #include "tools/beam/beam_app.h"
 #include "tools/beam/beam_calc.h"
 #include "tools/beam/beam_draw.h"
+#include "tools/beam/beam_report.h"
 #include "tools/beam/load_dialog.h"
 
 namespace torvi::beam_app {
@@ -888,15 +889,22 @@ void BeamApp::_build_process_tab() {
 void BeamApp::_show_rc_process() {
     if (!txt_proc) return;
     txt_proc->clear();
-    const bool has = result.is_object() && result.contains("spans") && cur < int(result["spans"].size());
+    const bool has = calc && cur < int(calc->spans.size());
     if (!has) {
         txt_proc->setHtml(QStringLiteral("<div style=\"color:%1\">入力エラーのため計算できません。</div>").arg(FG_NG));
         return;
     }
-    // The process lines of the section check come with the report writer; until then the tab
-    // names the span that was calculated.
-    txt_proc->setHtml(QStringLiteral("<div style=\"font-weight:bold;color:#1a4fb4;margin-top:6px\">%1</div>")
-                          .arg(html_escape(qspan_name(case_(), cur))));
+    const auto& r = calc->spans[size_t(cur)];
+    QString html;
+    for (const auto& [text, style] : rc_process_lines(case_(), cur, r)) {
+        QString css = "white-space:pre;";
+        if (style == "h1") css += "font-weight:bold;color:#1a4fb4;margin-top:6px;";
+        else if (style == "h2") css += "font-weight:bold;margin-top:4px;";
+        else if (style == "ng") css += QStringLiteral("color:%1;").arg(FG_NG);
+        else if (style == "note") css += "color:#555;";
+        html += QStringLiteral("<div style=\"%1\">%2</div>").arg(css, html_escape(text));
+    }
+    txt_proc->setHtml(html);
 }
 
 // ---- property inputs -----------------------------------------------------------------
