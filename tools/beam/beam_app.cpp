@@ -580,6 +580,9 @@ void BeamApp::edit_std_props() {
 
 QString BeamApp::build_report() {
     _sync_rebar();
+    // Every case is reported with the properties its concrete gives (as the window shows them
+    // when the case is loaded), not with values left from before a table change.
+    for (ojson& c : cases) _resolve_props(c);
     return build_report_html(cases);
 }
 void BeamApp::print_settings() { print_settings::dialog(this); }

@@ -1,0 +1,52 @@
+// The RC beam window: recalculation of the sample case as the window does it (engine, info
+// line, results list, span views, section pane, process text and moment diagram), and the
+// report HTML of a 100-case file.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "tools/beam/beam_app.h"
+#include "tools/beam/beam_calc.h"
+#include "tools/beam/beam_report.h"
+
+using namespace torvi;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "beam_app_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication a(argc, argv);
+    return a;
+}
+
+void BM_WindowRecalcSample(benchmark::State& state) {
+    app();
+    beam_app::BeamApp w;
+    w.init(QString());
+    w.nb->setCurrentIndex(2);
+    for (auto _ : state) {
+        w.recalc();
+        benchmark::DoNotOptimize(w.result);
+    }
+}
+BENCHMARK(BM_WindowRecalcSample)->Unit(benchmark::kMillisecond);
+
+void BM_ReportHtml100Cases(benchmark::State& state) {
+    app();
+    std::vector<ojson> cases;
+    for (int i = 0; i < 100; ++i) {
+        ojson c = beam::sample_case();
+        c["title"] = "C" + std::to_string(i + 1);
+        cases.push_back(c);
+    }
+    for (auto _ : state) {
+        QString h = beam_app::build_report_html(cases);
+        benchmark::DoNotOptimize(h);
+    }
+}
+BENCHMARK(BM_ReportHtml100Cases)->Unit(benchmark::kMillisecond);
+
+}  // namespace
