@@ -72,7 +72,14 @@ void Link::click() {
 }
 void Link::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
-        guarded(this, APP_NAME, [&] { click(); });
+        // Errors are titled with the tool name of the window the link belongs to.
+        QString title = APP_NAME;
+        for (QWidget* p = this; p; p = p->parentWidget())
+            if (auto* tw = dynamic_cast<ToolWindow*>(p)) {
+                title = tw->app_name();
+                break;
+            }
+        guarded(this, title, [&] { click(); });
     }
     QLabel::mouseReleaseEvent(e);
 }

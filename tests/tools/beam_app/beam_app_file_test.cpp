@@ -19,6 +19,7 @@
 
 #include "common/conditions/judge.h"
 #include "common/materials/conc_std.h"
+#include "common/theme.h"
 #include "core/data_file.h"
 #include "core/input_error.h"
 #include "tests/support/test_support.h"
@@ -130,6 +131,8 @@ private slots:
         bad_w["floor_loads"] = ojson::array({ojson::object({{"code", "S1"}, {"w", "abc"}})});
         ojson many = old_file();
         for (int i = 0; i < 17; ++i) many["cases"][0]["spans"].push_back(many["cases"][0]["spans"][0]);
+        ojson axes = old_file();
+        for (int i = 0; i < 15; ++i) axes["cases"][1]["axes"].push_back("Z");
         ojson loads = old_file();
         ojson l = ojson::object({{"shape", "uni"}, {"prm", ojson::object({{"A", 1.0}, {"w", 1.0}})}});
         for (int i = 0; i < 11; ++i) loads["cases"][0]["spans"][0]["loads"].push_back(l);
@@ -139,6 +142,7 @@ private slots:
             {"badw.rcb", bad_w, "ファイルを開けませんでした。\n"},
             {"many.rcb", many, "スパン数が 16 を超えています"},
             {"loads.rcb", loads, "荷重形が 10 を超える梁があります"},
+            {"axes.rcb", axes, "軸名称が 17 を超えています"},
         };
         const ojson before = w->cases[0];
         for (const Bad& b : bad) {
@@ -210,6 +214,39 @@ private slots:
         QCOMPARE(w->tv_res->topLevelItem(4)->text(2), QStringLiteral("—"));
         w->show_info();  // unavailable without a result
         QVERIFY(prompter->messages.empty());
+    }
+
+    void info_line_counts_ng_lines() {
+        ojson& c = w->case_();
+        for (ojson& s : c["spans"]) {
+            s["top"] = ojson::array({ojson::array({2, 0, 0}), ojson::array({2, 0, 0}), ojson::array({2, 0, 0})});
+            s["bot"] = s["top"];
+        }
+        w->recalc();
+        QVERIFY(w->result.is_object());
+        QVERIFY(!w->result["all_ok"].get<bool>());
+        int ng = 0;
+        for (const ojson& l : w->result["info"])
+            if (QString::fromStdString(l.get<std::string>()).contains("NG")) ++ng;
+        QVERIFY(ng > 0);
+        QCOMPARE(w->lbl_info->text(), QStringLiteral("NG %1件（クリックで一覧）").arg(ng));
+        const QString css = w->lbl_info->styleSheet();
+        QVERIFY(css.contains(FG_NG, Qt::CaseInsensitive) || css.contains(theme::map_color(QString(FG_NG)), Qt::CaseInsensitive));
+        // Rows of failing spans are red in the results list.
+        QCOMPARE(w->tv_res->topLevelItem(0)->foreground(0).color(), theme::map_color(QColor(FG_NG)));
+        w->show_info();
+        QCOMPARE(prompter->messages.back().title, QStringLiteral("小梁の設計"));
+    }
+
+    void comment_edit_marks_changed_without_recalculation() {
+        const int before = w->recalc_count;
+        w->_on_comment(QStringLiteral("メモ"), false);
+        QVERIFY(w->dirty());
+        QCOMPARE(w->recalc_count, before);
+        QCOMPARE(w->case_()["comment"].get<std::string>(), std::string("メモ"));
+        w->set_dirty(false);
+        w->_on_comment(QStringLiteral("メモ"), false);  // unchanged: nothing happens
+        QVERIFY(!w->dirty());
     }
 
     void mark_notice_names_four_spans() {
