@@ -166,7 +166,8 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override { e->setAccepted(e->button() == Qt::LeftButton); }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) start_();
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            guarded(window(), build_cfg::app_title(), [this] { start_(); });
     }
 
 private:
@@ -587,7 +588,10 @@ QWidget* open_launcher(const QString& notice, const QString& data_file) {
         const QString key = suite::EXT_TOOL().value("." + QFileInfo(data_file).suffix().toLower());
         if (!key.isEmpty())
             QTimer::singleShot(DATA_FILE_DELAY_MS, launcher,
-                               [launcher, key, data_file] { start_tool_for_file(launcher, key, data_file); });
+                               [launcher, key, data_file] {
+                                   guarded(launcher, build_cfg::app_title(),
+                                           [&] { start_tool_for_file(launcher, key, data_file); });
+                               });
     }
     return launcher;
 }

@@ -9,4 +9,4 @@ set_target_properties(torvi_make_icons PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMA
 
 torvi_qtest(suite_window_test SOURCES suite_window_test.cpp LIBS torvi_launcher)
 add_dependencies(suite_window_test torvi torvi_record_args)
-torvi_gtest(usage_test SOURCES usage_test.cpp news_test.cpp icons_test.cpp LIBS torvi_icon_set)
+torvi_gtest(launcher_parts_test SOURCES usage_test.cpp news_test.cpp icons_test.cpp LIBS torvi_icon_set)
