@@ -64,6 +64,14 @@ void set_ground(QWidget* w, const QColor& c) {
     w->setAutoFillBackground(true);
 }
 
+// The height of a word-wrapped label's text at width w, as it is painted.
+int wrapped_height(const QLabel* l, int w) {
+    const QMargins m = l->contentsMargins();
+    const QRect r = QFontMetrics(l->font()).boundingRect(QRect(0, 0, w - m.left() - m.right(), 1 << 20),
+                                                         int(Qt::TextWordWrap | l->alignment()), l->text());
+    return r.height() + m.top() + m.bottom();
+}
+
 void set_fg(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);
@@ -318,16 +326,23 @@ void Suite::fix_size() {
             grid->setRowStretch(k, 1);
         }
     }
-    centralWidget()->layout()->activate();
-    layout()->activate();
+    relayout();
     fixed_w_ = sizeHint().width();
     wrap_hint(fixed_w_);
-    centralWidget()->layout()->invalidate();
-    centralWidget()->layout()->activate();
-    layout()->invalidate();
-    layout()->activate();
+    relayout();
     fixed_w_ = std::max(fixed_w_, sizeHint().width());
     base_h_ = sizeHint().height();
+}
+
+void Suite::relayout() {
+    // Every widget and nested layout forgets its cached sizes, then the window is laid out anew.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
 }
 
 void Suite::build_news_panel() {
@@ -390,9 +405,10 @@ void Suite::build_news_panel() {
     news_grid_->setRowStretch(NEWS_ROWS, 1);
     lay->addWidget(news_list_);
     col->addWidget(news_panel_);
+    col->addStretch(1);  // room left by a notice that went away stays below the news
 
     set_notice(news::LOADING);
-    centralWidget()->layout()->activate();
+    relayout();
     setFixedSize(fixed_w_, base_h_ + news_panel_->sizeHint().height());
     show();
     fetch_news();
@@ -403,7 +419,7 @@ void Suite::set_notice(const QString& text, bool version_line, const QUrl& link)
     if (fixed_w_ > 0) {
         // A notice longer than the panel wraps, and the window grows to show it whole.
         const int w = std::max(120, fixed_w_ - 16);
-        notice_->setFixedSize(w, notice_->heightForWidth(w));
+        notice_->setFixedSize(w, wrapped_height(notice_, w));
     }
     notice_clickable_ = version_line;
     notice_link_ = link;
@@ -418,8 +434,7 @@ void Suite::set_notice(const QString& text, bool version_line, const QUrl& link)
 }
 
 void Suite::grow_to_panel() {
-    news_panel_->layout()->invalidate();
-    news_panel_->layout()->activate();
+    relayout();
     const int h = base_h_ + news_panel_->sizeHint().height();
     if (h > height()) setFixedSize(fixed_w_, h);
 }
@@ -510,7 +525,7 @@ void Suite::resizeEvent(QResizeEvent* e) {
 
 void Suite::wrap_hint(int window_w) {
     const int w = std::max(200, window_w - 20);
-    hint_->setFixedSize(w, hint_->heightForWidth(w));
+    hint_->setFixedSize(w, wrapped_height(hint_, w));
 }
 
 void Suite::open_file() {

@@ -72,6 +72,7 @@ private:
     void fit_news(int lines);
     // The window grows (never shrinks) to the height without news plus the panel's height.
     void grow_to_panel();
+    void relayout();
     // The hint wraps at the window's width minus 20, at least 200 pixels.
     void wrap_hint(int window_w);
 
