@@ -436,7 +436,8 @@ void Suite::set_notice(const QString& text, bool version_line, const QUrl& link)
 void Suite::grow_to_panel() {
     relayout();
     const int h = base_h_ + news_panel_->sizeHint().height();
-    if (h > height()) setFixedSize(fixed_w_, h);
+    // The fixed height so far is the maximum; the layout may already have raised the minimum.
+    setFixedSize(fixed_w_, std::max(h, maximumHeight()));
 }
 
 void Suite::fetch_news() {
