@@ -30,7 +30,8 @@ namespace torvi {
 
 namespace {
 
-// The launcher's colours of the shared palette.
+// The launcher's colours of the shared palette (kept apart so the theme's names cannot clash).
+namespace pal {
 const QColor KINARI{"#EFEAE0"};
 const QColor SUMI{"#2B2A28"};
 const QColor NEZUMI{"#8A8578"};
@@ -39,6 +40,7 @@ const QColor AI_L{"#E3EAF1"};
 const QColor KIN{"#B08A3E"};
 const QColor SHU{"#C2462E"};
 const QColor DATE_FG{"#5E5A52"};
+}  // namespace pal
 
 const QString HINT = QStringLiteral("アイコンをクリックするとツールが起動します（複数同時に起動できます）");
 const QString RUNNING = QStringLiteral("起動中のツールがあります。\nツールをすべて閉じてから終了してください。");
@@ -110,7 +112,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    QColor ground = KINARI;
+    QColor ground = pal::KINARI;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -148,7 +150,7 @@ public:
         label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label_->setFont(cell_font);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        set_fg(label_, SUMI);
+        set_fg(label_, pal::SUMI);
         lay->addWidget(label_, 0, Qt::AlignHCenter);
         set_hover(false);
     }
@@ -156,7 +158,7 @@ public:
     QString label_text() const { return label_->text(); }
 
     void set_hover(bool on) {
-        const QColor c = on ? AI_L : KINARI;
+        const QColor c = on ? pal::AI_L : pal::KINARI;
         emblem_->ground = c;
         set_ground(this, c);
         set_ground(label_, c);
@@ -212,7 +214,7 @@ Suite::Suite(const QString& notice, QWidget* parent) : QMainWindow(parent) {
     tool_mode::set_icon(this, {});
     setWindowTitle(build_cfg::app_title());
     build_fonts();
-    set_ground(this, KINARI);
+    set_ground(this, pal::KINARI);
     build_menu();
     build_tabs();
     fix_size();
@@ -261,7 +263,7 @@ void Suite::build_menu() {
 
 void Suite::build_tabs() {
     auto* central = new QWidget(this);
-    set_ground(central, KINARI);
+    set_ground(central, pal::KINARI);
     auto* col = new QVBoxLayout(central);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -277,7 +279,7 @@ void Suite::build_tabs() {
     for (const auto& tab : suite::TABS()) {
         auto* page = new QFrame;
         page->setObjectName("page");
-        set_ground(page, KINARI);
+        set_ground(page, pal::KINARI);
         auto* grid = new QGridLayout(page);
         grid->setContentsMargins(4, 8, 4, 8);
         grid->setSpacing(0);
@@ -301,7 +303,7 @@ void Suite::build_tabs() {
     hint_->setWordWrap(true);
     hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     wrap_hint(0);
-    set_fg(hint_, NEZUMI);
+    set_fg(hint_, pal::NEZUMI);
     auto* hint_box = new QWidget(central);
     auto* hint_lay = new QVBoxLayout(hint_box);
     hint_lay->setContentsMargins(8, 0, 0, 4);
@@ -349,7 +351,7 @@ void Suite::build_news_panel() {
     auto* col = static_cast<QVBoxLayout*>(centralWidget()->layout());
     news_panel_ = new QFrame(centralWidget());
     news_panel_->setObjectName("news_panel");
-    set_ground(news_panel_, KINARI);
+    set_ground(news_panel_, pal::KINARI);
     auto* lay = new QVBoxLayout(news_panel_);
     lay->setContentsMargins(8, 0, 8, 6);
     lay->setSpacing(0);
@@ -357,14 +359,14 @@ void Suite::build_news_panel() {
     auto* top = new QHBoxLayout;
     auto* heading = new QLabel(QStringLiteral("TORVI からのお知らせ"), news_panel_);
     heading->setFont(font_heading_);
-    set_fg(heading, SUMI);
+    set_fg(heading, pal::SUMI);
     top->addWidget(heading);
     top->addStretch(1);
     auto* site_link = new ClickLabel(QStringLiteral("公式サイト"), news_panel_);
     site_link->setObjectName("site_link");
     site_link->setFont(font_cell_);
     site_link->setCursor(Qt::PointingHandCursor);
-    set_fg(site_link, AI);
+    set_fg(site_link, pal::AI);
     site_link->on_click = [] {
         const QString url = site::SITE_URL();
         if (site::is_web_url(url)) prompter().open_url(QUrl(url));
@@ -374,7 +376,7 @@ void Suite::build_news_panel() {
 
     auto* rule = new QFrame(news_panel_);
     rule->setFixedHeight(1);
-    set_ground(rule, KIN);
+    set_ground(rule, pal::KIN);
     lay->addSpacing(2);
     lay->addWidget(rule);
     lay->addSpacing(2);
@@ -393,7 +395,7 @@ void Suite::build_news_panel() {
 
     news_list_ = new QFrame(news_panel_);
     news_list_->setObjectName("news_list");
-    set_ground(news_list_, KINARI);
+    set_ground(news_list_, pal::KINARI);
     line_h_ = QFontMetrics(font_std_).lineSpacing();
     list_h_ = NEWS_ROWS * line_h_ + 8;
     news_list_->setFixedHeight(list_h_);
@@ -423,7 +425,7 @@ void Suite::set_notice(const QString& text, bool version_line, const QUrl& link)
     }
     notice_clickable_ = version_line;
     notice_link_ = link;
-    set_fg(notice_, version_line ? SHU : NEZUMI);
+    set_fg(notice_, version_line ? pal::SHU : pal::NEZUMI);
     notice_->setCursor(version_line ? Qt::PointingHandCursor : Qt::ArrowCursor);
     notice_->setVisible(!text.isEmpty());
     if (text.isEmpty()) {
@@ -483,7 +485,7 @@ void Suite::show_news(const std::optional<QByteArray>& body) {
         date->setFixedWidth(date_w);
         date->setContentsMargins(0, 0, 6, 2);
         date->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        set_fg(date, DATE_FG);
+        set_fg(date, pal::DATE_FG);
         auto* title = new ClickLabel(item.title, news_list_);
         title->setObjectName(QString("news_title_%1").arg(k));
         title->setWordWrap(true);
@@ -492,7 +494,7 @@ void Suite::show_news(const std::optional<QByteArray>& body) {
         title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         const bool linked = !item.link.isEmpty();
         title->setFont(linked ? font_news_link_ : font_news_);
-        set_fg(title, linked ? AI : SUMI);
+        set_fg(title, linked ? pal::AI : pal::SUMI);
         if (linked) {
             const QUrl link = item.link;
             for (ClickLabel* l : {date, title}) {

@@ -39,6 +39,7 @@ TEST(NewsFeed, LinksOpenOnlyAsAbsoluteWebAddresses) {
         {"https://a.example/n?x=1", true}, {"http://a.example/", true}, {"HTTPS://A.EXAMPLE/", true},
         {"file:///etc/passwd", false},     {"javascript:alert(1)", false}, {"/relative/page", false},
         {"mailto:a@b.example", false},     {"https:///nohost", false},     {"C:\\Windows\\calc.exe", false},
+        {"https://a.example/お知らせ/1", true}, {"https://a.example/a b", false}, {" https://a.example/", false},
     };
     for (const Case& c : cases) {
         const QByteArray body = QByteArray(R"({"items": [{"title": "t", "url": ")") + c.url + R"("}]})";
