@@ -1,5 +1,7 @@
 #include "launcher/updater.h"
 
+#include "launcher/site_settings.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -41,17 +43,10 @@
 #include <windows.h>
 #endif
 
-#ifndef TORVI_SITE_URL_STR
-#define TORVI_SITE_URL_STR "https://torvi.example.jp"
-#endif
 
 namespace torvi::updater {
 
-QString site_url() {
-    QString s = QString::fromUtf8(TORVI_SITE_URL_STR);
-    while (s.endsWith('/')) s.chop(1);
-    return s;
-}
+QString site_url() { return site::SITE_URL(); }
 
 QString UPDATE_URL() { return site_url() + "/torvi/update.json"; }
 
