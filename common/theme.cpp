@@ -437,7 +437,12 @@ QColor map_color(const QColor& c) {
 }
 
 QString map_style_sheet(const QString& css) {
-    return edit_values(css, [](const QString&, const QString& value) { return map_value(value); });
+    return edit_values(css, [](const QString& name, const QString& value) {
+        // Only properties that carry colours: a font family named "White" stays.
+        const bool colour = name.contains(u"color") || name.startsWith(u"background") ||
+                            name.startsWith(u"border") || name.startsWith(u"outline");
+        return colour ? map_value(value) : value;
+    });
 }
 
 QString style_background(const QString& css) {

@@ -78,6 +78,8 @@ TEST(ColorMap, StyleSheetValuesOnly) {
         {"QLabel#fff { color: black } QLabel:hover { color:#123456 }",
          QStringLiteral("QLabel#fff { color: %1 } QLabel:hover { color:#123456 }").arg(th::SUMI)},
         {"font-weight: bold", QStringLiteral("font-weight: bold")},
+        {"font-family: White; selection-background-color: #eef5ff",
+         QStringLiteral("font-family: White; selection-background-color: %1").arg(th::AI_L)},
         {"", QString()},
     };
     for (const auto& c : cases) {
