@@ -151,13 +151,19 @@ int font_px(const QWidget* root, double pt) {
     return font_px_at(pt, dpi / 72.0);
 }
 
+// The installed families do not change while the program runs: looked up once.
 QString ui_family() {
-    return first_installed({"Yu Gothic UI", "Meiryo UI", "Meiryo", "MS UI Gothic", "Noto Sans CJK JP"});
+    static const QString f =
+        first_installed({"Yu Gothic UI", "Meiryo UI", "Meiryo", "MS UI Gothic", "Noto Sans CJK JP"});
+    return f;
 }
 
 QString mono_family() {
-    const QString f = first_installed({"BIZ UDGothic", "MS Gothic", "Noto Sans Mono CJK JP"});
-    return f.isEmpty() ? ui_family() : f;
+    static const QString f = [] {
+        const QString m = first_installed({"BIZ UDGothic", "MS Gothic", "Noto Sans Mono CJK JP"});
+        return m.isEmpty() ? ui_family() : m;
+    }();
+    return f;
 }
 
 QFont fixed_font() { return fixed_font_ref(); }

@@ -335,6 +335,8 @@ private slots:
             sc::CaseChoiceDialog dlg(&win, twenty, 15, "t", QStringLiteral("削除"));
             QCOMPARE(dlg.visible_rows(), 12);
             QCOMPARE(dlg.list()->currentRow(), 15);
+            dlg.show();
+            QVERIFY(dlg.grab().save(test::screenshot_path("case_choice.png")));
             dlg.list()->clearSelection();
             QTest::mouseClick(dlg.verb_button(), Qt::LeftButton);
             QCOMPARE(dlg.result_index(), std::optional<int>());
