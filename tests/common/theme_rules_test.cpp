@@ -48,7 +48,9 @@ TEST(ColorMap, TextTable) {
         EXPECT_EQ(th::map_color(got), got);
         // The value map agrees with the text map wherever the text names a colour.
         const QColor src(QString::fromLatin1(c.source));
-        if (src.isValid()) EXPECT_EQ(th::map_color(src), QColor(got));
+        if (src.isValid()) {
+            EXPECT_EQ(th::map_color(src), QColor(got));
+        }
     }
 }
 
