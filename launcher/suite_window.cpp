@@ -1,5 +1,7 @@
 #include "launcher/suite_window.h"
 
+#include "common/theme.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -31,15 +33,16 @@ namespace torvi {
 namespace {
 
 // The launcher's colours of the shared palette (kept apart so the theme's names cannot clash).
+// The launcher's colours come from the suite's palette.
 namespace pal {
-const QColor KINARI{"#EFEAE0"};
-const QColor SUMI{"#2B2A28"};
-const QColor NEZUMI{"#8A8578"};
-const QColor AI{"#23476B"};
-const QColor AI_L{"#E3EAF1"};
-const QColor KIN{"#B08A3E"};
-const QColor SHU{"#C2462E"};
-const QColor DATE_FG{"#5E5A52"};
+const QColor KINARI{theme::KINARI};
+const QColor SUMI{theme::SUMI};
+const QColor NEZUMI{theme::NEZUMI};
+const QColor AI{theme::AI};
+const QColor AI_L{theme::AI_L};
+const QColor KIN{theme::KIN};
+const QColor SHU{theme::SHU};
+const QColor DATE_FG{"#5E5A52"};  // news dates: between SUMI and NEZUMI
 }  // namespace pal
 
 const QString HINT = QStringLiteral("アイコンをクリックするとツールが起動します（複数同時に起動できます）");
@@ -214,6 +217,7 @@ Suite::Suite(const QString& notice, QWidget* parent) : QMainWindow(parent) {
     tool_mode::set_icon(this, {});
     setWindowTitle(build_cfg::app_title());
     build_fonts();
+    theme::style(qApp);
     set_ground(this, pal::KINARI);
     build_menu();
     build_tabs();

@@ -1,5 +1,6 @@
 #include "launcher/updater.h"
 
+#include "common/theme.h"
 #include "launcher/site_settings.h"
 
 #include <atomic>
@@ -341,11 +342,10 @@ void cleanup_old(const QString& exe_path, bool packaged) {
 // Splash window
 
 namespace {
-// Colours of the suite's palette used by the splash.
-const char* const AI = "#23476B";
-const char* const SHIRO = "#FCFBF7";
-const char* const SUMI = "#2B2A28";
-const char* const NEZUMI = "#8A8578";
+using theme::AI;
+using theme::NEZUMI;
+using theme::SHIRO;
+using theme::SUMI;
 
 QFont ui_font(int pt, bool bold = false) {
     QFont f;
