@@ -159,7 +159,7 @@ Counts layer_counts(int n, int m) {
 
 // ---- required bars of one span --------------------------------------------------------
 
-SpanNeed need_span(const ojson& c, int i, const SpanResult& r, int nmin) {
+SpanNeed _need_span(const ojson& c, int i, const SpanResult& r, int nmin) {
     SectionInput in = section_base(c, i, true);
     SpanNeed need;
     const int m = max_per_layer_for(c, in.B, in.bar);
@@ -290,7 +290,7 @@ AutoRebarResult auto_rebar(std::vector<ojson>& cases, const std::vector<std::pai
         const auto& res = analysed[ci];
         if (si < 0 || si >= static_cast<int>(res.size())) throw InputError("スパンがありません");
         const SpanResult& r = res[si];
-        SpanNeed need = need_span(c, si, r);
+        SpanNeed need = _need_span(c, si, r);
         Item it;
         it.c = ci;
         it.i = si;

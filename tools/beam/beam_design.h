@@ -43,7 +43,7 @@ struct SpanNeed {
     int m = 0;            // bars per layer
     std::vector<std::string> short_;  // positions (and "せん断") that stay unsatisfied
 };
-SpanNeed need_span(const ojson& c, int i, const SpanResult& r, int nmin = 2);
+SpanNeed _need_span(const ojson& c, int i, const SpanResult& r, int nmin = 2);
 
 struct MarkGroup {
     std::string mark;

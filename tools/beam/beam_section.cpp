@@ -153,7 +153,7 @@ static double cracking_moment(double B, double D, double Fc, bool light, double 
 }
 
 double mcr_of(const ojson& c, int s, const ojson& top, const ojson& bot, bool tension_top) {
-    const SectionInput in = section_input(c, s);
+    const SectionInput in = section_base(c, s, false);
     const std::string where = span_name(c, s);
     const Counts n = counts_of(tension_top ? top : bot, where);
     return cracking_moment(in.B, in.D, in.Fc, in.light, in.a1, tension_top ? in.dt1_top : in.dt1_bot, in.pitch, n,

@@ -80,6 +80,14 @@ TEST(Analysis, PartialFixity) {
     EXPECT_LT(std::fabs(m[0].first), 1e-8);
     EXPECT_LT(cycles, 500);
     EXPECT_GT(cycles, 3);
+    // With CL = 1 the largest distributed moment 0.5·0.75^(k−1) falls below 1e-9 in cycle 71.
+    ojson unit = make_beam({6}, 1.0 / 3, EXACT);
+    unit["fix_L"] = 0.5;
+    unit["fix_R"] = 0.5;
+    std::vector<SpanLoad> one{SpanLoad(unit, 0)};
+    ASSERT_NEAR(one[0].cmq().CL, 1.0, 1e-12);
+    moment_distribution(unit, one, true, &cycles);
+    EXPECT_EQ(cycles, 71);
 
     // Fixity 0.99: each cycle keeps 0.995 of the unbalance; after 500 cycles 0.995^500 remains.
     c["fix_L"] = 0.99;
@@ -185,7 +193,9 @@ TEST(Analysis, StiffnessFromEI) {
     ojson c = make_beam({6, 6}, 1, EXACT);
     c["spans"][0]["EI"] = 1000.0;
     c["spans"][1]["EI"] = 3000.0;
-    EXPECT_EQ(stiffness(beam_input(c).spans[0]), 1000.0 / 6);
+    EXPECT_EQ(_stiffness(beam_input(c).spans[0]), 1000.0 / 6);
+    EXPECT_EQ(_stiffness(c["spans"][1]), 3000.0 / 6);
+    EXPECT_EQ(_stiffness(new_span(5.0, 300, 600, 2.0)), 2.0 * 300 * 600.0 * 600 * 600 / 5);
     auto r = analyze(c);
     EXPECT_EQ(r[0].EI, 1000.0);
     // With the far ends pinned the joint moment does not depend on the stiffness ratio for equal spans.
@@ -350,6 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"point_count", [](ojson& c) {
                       c["spans"][0]["loads"].push_back({{"shape", "P_n"}, {"prm", {{"P", 1.0}, {"n", 1000}}}});
                   }, "個数 n", true},
+        ErrorCase{"overflow", [](ojson& c) { c["spans"][0]["D"] = 1e120; }, "計算結果が数値になりません", true},
         ErrorCase{"missing_cantilever", [](ojson& c) { c.erase("cantilever"); }, "片持梁の位置", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -368,7 +379,7 @@ TEST(Analysis, BlankCaseStopsAtTheSpanSize) {
 TEST(Analysis, IntegrateCurve) {
     // Constant curvature 2 from slope 1: θ = 1 + 2x, y = x + x², exact for the trapezoid rule on θ.
     std::vector<double> x{0, 0.5, 1.0, 2.0}, k(4, 2.0);
-    auto [th, y] = integrate_curve(x, k, 0.0, 1.0);
+    auto [th, y] = _integrate_curve(x, k, 0.0, 1.0);
     EXPECT_DOUBLE_EQ(th[3], 5.0);
     EXPECT_DOUBLE_EQ(y[3], 6.0);
 }

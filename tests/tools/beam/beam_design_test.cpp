@@ -111,7 +111,7 @@ TEST(NeedSpan, FewestBarsAndWidestSpacing) {
     c["spans"][0]["main_dia"] = "D19";  // the search uses the case's sizes
     ojson probe = c;
     const SpanResult r = rc_analyze(probe)[0];
-    const SpanNeed need = need_span(c, 0, r);
+    const SpanNeed need = _need_span(c, 0, r);
     EXPECT_TRUE(need.short_.empty());
     EXPECT_EQ(need.m, 5);
     EXPECT_EQ(need.nst, 2);
@@ -132,40 +132,63 @@ TEST(NeedSpan, FewestBarsAndWidestSpacing) {
     EXPECT_EQ(need.sp, 200);
 }
 
+TEST(NeedSpan, WidestPassingSpacing) {
+    // Q = 288 kN: 2-D13 needs pw ≈ 0.35 %, a spacing near 133 mm, so 125 of the 25 mm steps.
+    ojson c = simple_case(80);
+    c["no_shear_crack"] = false;  // the stirrups then add to the allowable shear
+    ojson probe = c;
+    const SpanResult r = rc_analyze(probe)[0];
+    const SpanNeed need = _need_span(c, 0, r);
+    EXPECT_EQ(need.sp, 125);
+    EXPECT_EQ(std::find(need.short_.begin(), need.short_.end(), "せん断"), need.short_.end());
+    SectionInput in = section_base(c, 0, true);
+    for (int p = 0; p < 3; ++p) {
+        in.top[p] = layer_counts(need.top[p], need.m);
+        in.bot[p] = layer_counts(need.bot[p], need.m);
+    }
+    const auto worst = [&](double sp) {
+        for (auto& st : in.st) st = {need.nst, sp};
+        const SectionCheck sc = section_check(in, r);
+        return std::max(*sc.pos[0].q_ratio, *sc.pos[2].q_ratio);
+    };
+    EXPECT_LE(worst(need.sp), 1.0);
+    EXPECT_GT(worst(need.sp + 25), 1.0);
+}
+
 TEST(NeedSpan, StirrupCandidatesAndShortfalls) {
     // Shear beyond any stirrup spacing: the last candidate stays and "せん断" is reported.
     ojson c = simple_case(400);
     c["no_shear_crack"] = false;
     ojson probe = c;
     SpanResult r = rc_analyze(probe)[0];
-    SpanNeed need = need_span(c, 0, r);
+    SpanNeed need = _need_span(c, 0, r);
     EXPECT_EQ(need.sp, 100);
     EXPECT_NE(std::find(need.short_.begin(), need.short_.end(), "せん断"), need.short_.end());
     EXPECT_NE(std::find(need.short_.begin(), need.short_.end(), "中央"), need.short_.end());
     EXPECT_EQ(need.bot[1], 15);  // three layers of five tried to the end
     c["st_min"] = 150;
-    EXPECT_EQ(need_span(c, 0, r).sp, 150);
+    EXPECT_EQ(_need_span(c, 0, r).sp, 150);
     c["st_min"] = 110;
-    EXPECT_EQ(need_span(c, 0, r).sp, 125);  // 200, 175, 150, 125
+    EXPECT_EQ(_need_span(c, 0, r).sp, 125);  // 200, 175, 150, 125
     // Faults: a range with its minimum above its maximum, or a spacing of zero or less.
     c["st_min"] = 250;
-    EXPECT_THROW(need_span(c, 0, r), InputError);
+    EXPECT_THROW(_need_span(c, 0, r), InputError);
     c["st_min"] = 0;
-    EXPECT_THROW(need_span(c, 0, r), InputError);
+    EXPECT_THROW(_need_span(c, 0, r), InputError);
 }
 
 TEST(NeedSpan, SearchComparesWithTheLimitItself) {
     ojson c = simple_case(70);
     ojson probe = c;
     const SpanResult r = rc_analyze(probe)[0];
-    const int bars = need_span(c, 0, r).bot[1];
+    const int bars = _need_span(c, 0, r).bot[1];
     SectionInput in = section_base(c, 0, true);
     for (int p = 0; p < 3; ++p) in.top[p] = layer_counts(5, 5), in.bot[p] = layer_counts(5, 5);
     in.bot[1] = layer_counts(bars, 5);
     const double ratio = position_bending(in, 1, -*r.Mc).ratio;
     // A limit just below the ratio: the verdict still says OK, the search takes one bar more.
     ASSERT_TRUE(judge::set_limit(ratio - 5e-10));
-    EXPECT_EQ(need_span(c, 0, r).bot[1], bars + 1);
+    EXPECT_EQ(_need_span(c, 0, r).bot[1], bars + 1);
     judge::reset();
 }
 
@@ -176,7 +199,7 @@ TEST(AutoRebar, GroupsByCostAndNumbersFewerBarsFirst) {
     std::vector<int> need;
     for (auto& c : cases) {
         ojson probe = c;
-        need.push_back(need_span(c, 0, rc_analyze(probe)[0]).bot[1]);
+        need.push_back(_need_span(c, 0, rc_analyze(probe)[0]).bot[1]);
     }
     ASSERT_EQ(need, (std::vector<int>{6, 7, 5}));
     ojson setting = AUTO_REBAR_DEFAULT;

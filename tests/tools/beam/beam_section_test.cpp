@@ -191,6 +191,8 @@ TEST(SectionCheck, ShearCapacityAndAlpha) {
     EXPECT_NEAR(sc.fs, 0.76 * 1.5, 1e-12);
     EXPECT_EQ(sc.wft, 295);
     EXPECT_EQ(sc.fc, 18);
+    EXPECT_EQ(sc.ft, 345);
+    EXPECT_NEAR(sc.pos[1].Ma, 2 * A25 * 345 * 693 / 1e6, 1e-9);
     EXPECT_NEAR(*sc.pos[0].QA, 550 * 693 * (2.0 / 3 * 1.14 + 0.5 * 295 * 0.002) / 1000, 1e-9);
 }
 
