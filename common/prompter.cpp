@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "common/screen.h"
+
 namespace torvi {
 
 namespace {
@@ -60,6 +62,10 @@ QString Prompter::save_file(QWidget* parent, const QString& title, const QString
     return QFileDialog::getSaveFileName(parent, title, dir_or_name, filter);
 }
 bool Prompter::open_url(const QUrl& url) { return QDesktopServices::openUrl(url); }
+std::optional<int> Prompter::choose_case(QWidget* parent, const QStringList& titles, int current,
+                                         const QString& title, const QString& verb) {
+    return screen::run_case_choice(parent, titles, current, title, verb);
+}
 
 Prompter& prompter() {
     static Prompter real;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,10 @@ public:
                               const QString& filter);
     // Opens a URL in the default web browser.
     virtual bool open_url(const QUrl& url);
+    // Modal choice of one study case among `titles` (listed from 1): the chosen index, or nullopt
+    // when cancelled. The real one is screen's case choice dialog.
+    virtual std::optional<int> choose_case(QWidget* parent, const QStringList& titles, int current,
+                                           const QString& title, const QString& verb);
 };
 
 // The process's prompter (a real one unless a test installed its own).

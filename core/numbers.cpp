@@ -60,9 +60,9 @@ std::optional<double> parse_number(const QString& text) {
         // from_chars reports out-of-range for both overflow and underflow; underflow to zero
         // (1e-400) is an ordinary tiny number, overflow is refused.
         if (res.ec == std::errc::result_out_of_range) {
-            errno = 0;
-            double v = std::strtod(s.c_str(), nullptr);
-            if (std::isfinite(v)) return v;
+            // Underflow: the value is smaller than the smallest double and reads as zero.
+            size_t e = s.find_first_of("eE");
+            if (e != std::string::npos && s.find('-', e) != std::string::npos) return 0.0;
         }
         return std::nullopt;
     }
@@ -91,16 +91,19 @@ double number_or_throw(const QString& text, const QString& message) {
     return *v;
 }
 
+// std::to_chars with a precision gives exactly what printf gives in the C locale, whatever
+// locale the process runs in (Qt sets the user's locale at start-up).
 std::string fmt_g(double x, int precision) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", precision, x);
-    return buf;
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, precision);
+    return std::string(buf, res.ptr);
 }
 
 std::string fmt_fixed(double x, int decimals) {
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-    return buf;
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) return fmt_g(x, 17);
+    return std::string(buf, res.ptr);
 }
 
 QString qfmt_fixed(double x, int decimals) { return QString::fromStdString(fmt_fixed(x, decimals)); }
@@ -113,7 +116,9 @@ double round_half_even(double x, int ndigits) {
         // printf rounds the exact binary value correctly, ties to even; reading the text back
         // gives the double nearest to the rounded decimal, as Python's round does.
         std::string s = fmt_fixed(x, ndigits);
-        return std::strtod(s.c_str(), nullptr);
+        double v = 0.0;
+        std::from_chars(s.data(), s.data() + s.size(), v);
+        return v;
     }
     if (ndigits > 30) return x;
     double p = std::pow(10.0, -ndigits);

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <unicode/uchar.h>
+
 namespace torvi {
 
 QString html_escape(const QString& s) {
@@ -20,6 +22,15 @@ QString html_escape(const QString& s) {
 
 std::string html_escape(const std::string& s) {
     return html_escape(QString::fromStdString(s)).toStdString();
+}
+
+int text_width(const QString& s) {
+    int w = 0;
+    for (char32_t c : s.toStdU32String()) {
+        const int ea = u_getIntPropertyValue(UChar32(c), UCHAR_EAST_ASIAN_WIDTH);
+        w += (ea == U_EA_WIDE || ea == U_EA_FULLWIDTH) ? 2 : 1;
+    }
+    return w;
 }
 
 QString trim_blanks(const QString& s) { return s.trimmed(); }

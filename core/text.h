@@ -33,6 +33,9 @@ struct NaturalKey {
 
 NaturalKey natural_key(const QString& s);
 
+// Display width: a wide or full-width East Asian character counts 2, any other character 1.
+int text_width(const QString& s);
+
 // Trims white space including the ideographic space U+3000.
 QString trim_blanks(const QString& s);
 

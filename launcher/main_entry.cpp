@@ -1,10 +1,10 @@
 #include "launcher/main_entry.h"
 
+#include <clocale>
 #include <cstdio>
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <QWidget>
 
 #include "core/build_cfg.h"
@@ -29,6 +29,8 @@ int torvi_main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // Qt takes the user's locale at start-up; numbers are always written and read with a point.
+    std::setlocale(LC_NUMERIC, "C");
     if (start.tool_mode) {
         platform::set_app_id(tool_mode::app_id(start.key));
         // The tool runs in the program's folder: a relative data file is made absolute first.
@@ -40,13 +42,7 @@ int torvi_main(int argc, char** argv) {
     if (startup::relocate("TORVI", args)) return 0;
     QString notice;
     if (startup::check_and_update(build_cfg::version(), args, &notice)) return 0;
-    QWidget* launcher = startup::build_launcher(notice);
-    startup::send_usage("app_launch");
-    if (!start.data_file.isEmpty()) {
-        const QString key = suite::EXT_TOOL().value("." + QFileInfo(start.data_file).suffix().toLower());
-        const QString file = start.data_file;
-        QTimer::singleShot(400, launcher, [=] { startup::start_tool_for_file(launcher, key, file); });
-    }
+    startup::open_launcher(notice, start.data_file);
     return QApplication::exec();
 }
 

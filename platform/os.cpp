@@ -57,6 +57,17 @@ void start_without_console(QProcess& p) {
 #endif
 }
 
+bool start_detached(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                    const QString& cwd) {
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(cwd);
+    start_without_console(p);
+    return p.startDetached();
+}
+
 bool running_as_root() {
 #ifdef _WIN32
     return false;

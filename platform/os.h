@@ -21,6 +21,10 @@ WorkArea work_area_at(int x, int y);
 // Makes a process start without a console window (CREATE_NO_WINDOW on Windows).
 void start_without_console(QProcess& p);
 
+// Starts a program that outlives this process (no console on Windows); false when it cannot.
+bool start_detached(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                    const QString& cwd);
+
 // True when the process runs with administrator/root rights.
 bool running_as_root();
 

@@ -60,7 +60,6 @@ struct CaseOrderPlan {
 // smaller than idx is shown, or 0.
 std::optional<CaseOrderPlan> case_order_plan(int n, int idx, const std::vector<int>& order);
 
-// Display width: a wide or full-width East Asian character counts 2, any other 1.
-int text_width(const QString& s);
+using torvi::text_width;
 
 }  // namespace torvi::data_sort

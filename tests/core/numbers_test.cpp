@@ -74,6 +74,10 @@ TEST(Formats, G) {
     EXPECT_EQ(fmt_g(123456789.0), "1.23457e+08");
     EXPECT_EQ(fmt_g(2.0), "2");
     EXPECT_EQ(fmt_g(3.14159, 3), "3.14");
+    EXPECT_EQ(fmt_g(100000.0), "100000");
+    EXPECT_EQ(fmt_g(1234567.0), "1.23457e+06");
+    EXPECT_EQ(fmt_g(0.0), "0");
+    EXPECT_EQ(fmt_g(-1.5), "-1.5");
 }
 
 TEST(Formats, RoundLikePython) {

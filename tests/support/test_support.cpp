@@ -61,6 +61,16 @@ bool RecordingPrompter::open_url(const QUrl& url) {
     return true;
 }
 
+std::optional<int> RecordingPrompter::choose_case(QWidget*, const QStringList& titles, int current,
+                                                  const QString& title, const QString& verb) {
+    messages.push_back({"choose_case", title, verb});
+    choices.push_back({titles, current});
+    if (choice_answers.empty()) return std::nullopt;
+    auto a = choice_answers.front();
+    choice_answers.pop_front();
+    return a;
+}
+
 QString source_dir() { return qEnvironmentVariable("TORVI_SOURCE_DIR", QStringLiteral(".")); }
 QString binary_dir() { return qEnvironmentVariable("TORVI_BINARY_DIR", QStringLiteral(".")); }
 QString screenshot_path(const QString& name) {

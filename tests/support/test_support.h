@@ -50,6 +50,14 @@ public:
     std::deque<Answer> answers;        // for ask_yes_no / ask_yes_no_cancel / ask_ok_cancel
     std::deque<QString> file_answers;  // for open_file / save_file
     std::vector<QUrl> opened_urls;
+    // Case choices: each call is recorded (kind "choose_case", its title, the verb as text) with
+    // its list; answers come from choice_answers (default: cancelled).
+    struct Choice {
+        QStringList titles;
+        int current = 0;
+    };
+    std::vector<Choice> choices;
+    std::deque<std::optional<int>> choice_answers;
 
     void info(QWidget*, const QString& title, const QString& text) override;
     void warning(QWidget*, const QString& title, const QString& text) override;
@@ -60,6 +68,8 @@ public:
     QString open_file(QWidget*, const QString& title, const QString&, const QString&) override;
     QString save_file(QWidget*, const QString& title, const QString&, const QString&) override;
     bool open_url(const QUrl& url) override;
+    std::optional<int> choose_case(QWidget*, const QStringList& titles, int current, const QString& title,
+                                   const QString& verb) override;
 
 private:
     Answer next(const QString& kind, const QString& title, const QString& text);

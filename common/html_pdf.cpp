@@ -1,0 +1,711 @@
+#include "common/html_pdf.h"
+
+#include <algorithm>
+#include <map>
+
+#include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "common/pdf_doc.h"
+#include "common/print_settings.h"
+#include "core/settings_dir.h"
+#include "platform/os.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commdlg.h>
+#include <winspool.h>
+#include <cwchar>
+#pragma comment(lib, "winspool.lib")
+#pragma comment(lib, "gdi32.lib")
+#pragma comment(lib, "comdlg32.lib")
+#endif
+
+namespace torvi::html_pdf {
+
+namespace {
+
+std::mutex& limits_mutex() {
+    static std::mutex m;
+    return m;
+}
+Limits& limits_value() {
+    static Limits l;
+    return l;
+}
+
+std::mutex& converter_mutex() {
+    static std::mutex m;
+    return m;
+}
+Converter& converter_value() {
+    static Converter c;
+    return c;
+}
+
+std::map<QString, QString>& cache() {
+    static std::map<QString, QString> c;
+    return c;
+}
+
+}  // namespace
+
+// ---- Browser conversion ----------------------------------------------------------------------
+
+QStringList _browser_list() {
+    QStringList out;
+    auto add = [&](const QString& p) {
+        if (!p.isEmpty() && !out.contains(p)) out << p;
+    };
+#ifdef _WIN32
+    const char* vars[] = {"ProgramFiles(x86)", "ProgramFiles", "LOCALAPPDATA"};
+    const QString rel[] = {QStringLiteral("Microsoft/Edge/Application/msedge.exe"),
+                           QStringLiteral("Google/Chrome/Application/chrome.exe")};
+    for (const QString& r : rel)
+        for (const char* v : vars) {
+            const QString base = qEnvironmentVariable(v);
+            if (base.isEmpty()) continue;
+            const QString p = QDir::cleanPath(QDir(base).filePath(r));
+            if (QFileInfo(p).isFile()) add(QDir::toNativeSeparators(p));
+        }
+    for (const char* name : {"msedge", "chrome"}) add(QStandardPaths::findExecutable(name));
+#else
+    const QString set = QString::fromStdString(get_string(print_settings::load(), "browser"));
+    if (!set.isEmpty()) {
+        const QFileInfo fi(set);
+        if (fi.isFile() && fi.isExecutable()) add(fi.absoluteFilePath());
+        else add(QStandardPaths::findExecutable(set));
+    }
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome", "google-chrome-stable",
+                             "microsoft-edge", "msedge"})
+        add(QStandardPaths::findExecutable(name));
+#endif
+    return out;
+}
+
+std::vector<QStringList> launch_variants(bool as_root) {
+    if (as_root)
+        return {{"--headless=new", "--no-sandbox"}, {"--headless", "--no-sandbox"}};
+    return {{"--headless=new"}, {"--headless"}};
+}
+
+Limits limits() {
+    std::lock_guard<std::mutex> g(limits_mutex());
+    return limits_value();
+}
+void set_limits(const Limits& l) {
+    std::lock_guard<std::mutex> g(limits_mutex());
+    limits_value() = l;
+}
+
+void Log::append(const QString& line) {
+    std::lock_guard<std::mutex> g(m_);
+    lines_ << line;
+}
+QStringList Log::lines() const {
+    std::lock_guard<std::mutex> g(m_);
+    return lines_;
+}
+
+namespace {
+
+bool is_cancelled(const std::shared_ptr<std::atomic_bool>& c) { return c && c->load(); }
+
+QStringList last_lines(const QByteArray& bytes, int n) {
+    QStringList lines;
+    for (QString l : QString::fromUtf8(bytes).split('\n')) {
+        l = l.trimmed();
+        if (!l.isEmpty()) lines << l;
+    }
+    return lines.mid(std::max<qsizetype>(0, lines.size() - n));
+}
+
+bool pdf_ready(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.size() > 0 && PdfDoc::readable(path);
+}
+
+}  // namespace
+
+QString html_to_pdf(const QString& html_path, const QString& pdf_path, Log* log,
+                    std::shared_ptr<std::atomic_bool> cancel) {
+    const QStringList browsers = _browser_list();
+    if (browsers.isEmpty())
+        throw std::runtime_error("Microsoft Edge（または Google Chrome）が見つかりません。");
+    const Limits lim = limits();
+    const QString url = QUrl::fromLocalFile(QFileInfo(html_path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    const QString pdf_abs = QFileInfo(pdf_path).absoluteFilePath();
+    for (const QString& browser : browsers) {
+        for (const QStringList& variant : launch_variants(platform::running_as_root())) {
+            if (is_cancelled(cancel)) throw std::runtime_error("中止しました");
+            QFile::remove(pdf_abs);
+            // A private profile per conversion: concurrent conversions never share one.
+            QTemporaryDir profile(QDir(QDir::tempPath()).filePath(QStringLiteral("torvi_print_profile_XXXXXX")));
+            QStringList args = variant;
+            args << "--disable-gpu" << "--no-first-run" << "--no-default-browser-check"
+                 << "--disable-extensions" << "--disable-background-networking"
+                 << "--disable-component-update" << "--disable-sync" << "--disable-default-apps"
+                 << "--mute-audio" << "--no-pdf-header-footer" << "--print-to-pdf-no-header"
+                 << "--user-data-dir=" + QDir::toNativeSeparators(profile.path())
+                 << "--print-to-pdf=" + QDir::toNativeSeparators(pdf_abs) << url;
+            QProcess proc;
+            proc.setProgram(browser);
+            proc.setArguments(args);
+            proc.setStandardInputFile(QProcess::nullDevice());
+            platform::start_without_console(proc);
+            proc.start();
+
+            QString result;
+            bool exited = false, normal = false;
+            int code = -1;
+            if (!proc.waitForStarted(30000)) {
+                result = QStringLiteral("起動できません：") + proc.errorString();
+            } else {
+                QElapsedTimer t;
+                t.start();
+                while (!(exited = proc.waitForFinished(100))) {
+                    if (proc.state() == QProcess::NotRunning) {
+                        exited = true;
+                        break;
+                    }
+                    if (t.elapsed() >= lim.run_ms || is_cancelled(cancel)) break;
+                }
+                if (!exited) {
+                    proc.kill();
+                    proc.waitForFinished(5000);
+                    result = is_cancelled(cancel)
+                                 ? QStringLiteral("起動できません：中止しました")
+                                 : QStringLiteral("起動できません：%1 秒以内に終了しませんでした")
+                                       .arg((lim.run_ms + 999) / 1000);
+                } else {
+                    normal = proc.exitStatus() == QProcess::NormalExit;
+                    code = proc.exitCode();
+                    result = normal ? QStringLiteral("終了コード %1").arg(code)
+                                    : QStringLiteral("異常終了：") + proc.errorString();
+                }
+            }
+            const QStringList err_lines = exited ? last_lines(proc.readAllStandardError(), 3) : QStringList();
+
+            // A browser that was killed or crashed may leave a partial file: only a normal exit
+            // followed by a PDF that MuPDF opens is a success.
+            bool ok = false;
+            if (normal) {
+                QElapsedTimer w;
+                w.start();
+                const int wait = code == 0 ? lim.wait_ok_ms : lim.wait_fail_ms;
+                for (;;) {
+                    if (pdf_ready(pdf_abs)) {
+                        ok = true;
+                        break;
+                    }
+                    if (w.elapsed() >= wait || is_cancelled(cancel)) break;
+                    QThread::msleep(lim.poll_ms);
+                }
+            }
+            if (log) {
+                QString line = QFileInfo(browser).fileName() + " " + variant.join(' ') + "：" +
+                               (ok ? QStringLiteral("成功") : QStringLiteral("失敗")) + "（" + result + "）";
+                if (!ok)
+                    for (const QString& e : err_lines) line += "\n    " + e;
+                log->append(line);
+            }
+            if (ok) return browser;
+        }
+    }
+    throw std::runtime_error("計算書の PDF を作成できませんでした。");
+}
+
+// ---- PDF cache -------------------------------------------------------------------------------
+
+QString _pdf_key(const QString& html_text) {
+    return QString::fromLatin1(QCryptographicHash::hash(html_text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+std::optional<QString> _cached_pdf(const QString& html_text) {
+    auto it = cache().find(_pdf_key(html_text));
+    if (it == cache().end()) return std::nullopt;
+    const QFileInfo fi(it->second);
+    if (!fi.isFile() || fi.size() == 0) return std::nullopt;
+    return it->second;
+}
+
+void cache_pdf(const QString& html_text, const QString& pdf_path) { cache()[_pdf_key(html_text)] = pdf_path; }
+void clear_cache() { cache().clear(); }
+
+// ---- Progress window -------------------------------------------------------------------------
+
+Busy::Busy(QWidget* parent, const QString& title, const QString& text)
+    : QWidget(parent ? parent->window() : nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(24, 18, 24, 12);
+    box->setSpacing(0);
+    label_ = new QLabel(text);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(QString(36, '0')));
+    label_->setContentsMargins(0, 4, 0, 16);
+    box->addWidget(label_);
+    button_ = new QPushButton(QStringLiteral("キャンセル"));
+    box->addWidget(button_, 0, Qt::AlignHCenter);
+    connect(button_, &QPushButton::clicked, this, &Busy::cancel);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The modal window holds the input: the tool window cannot be used until the work ends.
+    setWindowModality(Qt::ApplicationModal);
+    adjustSize();
+    if (QWidget* w = parentWidget()) {
+        const QRect g = w->frameGeometry();
+        move(std::max(0, g.x() + (g.width() - width()) / 2), std::max(0, g.y() + (g.height() - height()) / 2));
+    }
+    show();
+    raise();
+    QCoreApplication::processEvents();
+}
+
+Busy::~Busy() = default;
+
+bool Busy::set(const QString& text) {
+    label_->setText(text);
+    QCoreApplication::processEvents();
+    return !cancelled();
+}
+
+void Busy::cancel() {
+    if (cancelled()) return;
+    cancelled_->store(true);
+    button_->setEnabled(false);
+    button_->setText(QStringLiteral("中止しています…"));
+}
+
+void Busy::close_busy() {
+    closing_ = true;
+    hide();
+}
+
+void Busy::closeEvent(QCloseEvent* e) {
+    if (closing_) {
+        e->accept();
+        return;
+    }
+    cancel();
+    e->ignore();
+}
+
+namespace {
+Converter current_converter() {
+    std::lock_guard<std::mutex> g(converter_mutex());
+    if (converter_value()) return converter_value();
+    return [](const QString& h, const QString& p, Log* l, std::shared_ptr<std::atomic_bool> c) {
+        return html_to_pdf(h, p, l, std::move(c));
+    };
+}
+}  // namespace
+
+void set_converter(Converter c) {
+    std::lock_guard<std::mutex> g(converter_mutex());
+    converter_value() = std::move(c);
+}
+
+bool _make_pdf(Busy& busy, const QString& html_text, const QString& hp, const QString& pp,
+               std::shared_ptr<Log> log, const std::optional<QString>& key_html) {
+    if (!log) log = std::make_shared<Log>();
+    QString err;
+    if (!save_bytes(hp, html_text.toUtf8(), &err))
+        throw std::runtime_error((QStringLiteral("HTML を書き込めません：") + err).toStdString());
+    log->append(QStringLiteral("HTML：") + hp);
+    Converter conv = current_converter();
+    auto flag = busy.cancel_flag();
+    auto [result, error] = busy.wait_thread<QString>([conv, hp, pp, log, flag] { return conv(hp, pp, log.get(), flag); });
+    if (busy.cancelled()) return false;
+    if (error) std::rethrow_exception(error);
+    cache_pdf(key_html ? *key_html : html_text, pp);
+    return true;
+}
+
+// ---- Printers --------------------------------------------------------------------------------
+
+QStringList list_printers() {
+    QStringList out;
+#ifdef _WIN32
+    DWORD needed = 0, count = 0;
+    const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+    EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count);
+    bool ok = false;
+    if (needed > 0) {
+        std::vector<BYTE> buf(needed);
+        if (EnumPrintersW(flags, nullptr, 4, buf.data(), needed, &needed, &count)) {
+            ok = true;
+            auto* info = reinterpret_cast<PRINTER_INFO_4W*>(buf.data());
+            for (DWORD i = 0; i < count; ++i)
+                if (info[i].pPrinterName) out << QString::fromWCharArray(info[i].pPrinterName);
+        }
+    } else if (GetLastError() == ERROR_SUCCESS || GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        ok = true;
+    }
+    if (!ok) {
+        QProcess ps;
+        ps.setProgram(QStringLiteral("powershell"));
+        ps.setArguments({"-NoProfile", "-Command", "Get-CimInstance Win32_Printer | ForEach-Object { $_.Name }"});
+        ps.setStandardInputFile(QProcess::nullDevice());
+        platform::start_without_console(ps);
+        ps.start();
+        if (ps.waitForFinished(15000) && ps.exitStatus() == QProcess::NormalExit) {
+            for (const QString& l : QString::fromLocal8Bit(ps.readAllStandardOutput()).split('\n'))
+                if (!l.trimmed().isEmpty()) out << l.trimmed();
+        } else {
+            ps.kill();
+        }
+    }
+#else
+    out = QPrinterInfo::availablePrinterNames();
+#endif
+    out.removeDuplicates();
+    out.sort();
+    return out;
+}
+
+QString _default_printer() {
+#ifdef _WIN32
+    DWORD size = 0;
+    GetDefaultPrinterW(nullptr, &size);
+    if (size == 0) return {};
+    std::vector<wchar_t> buf(size);
+    if (!GetDefaultPrinterW(buf.data(), &size)) return {};
+    return QString::fromWCharArray(buf.data());
+#else
+    return QPrinterInfo::defaultPrinterName();
+#endif
+}
+
+namespace {
+
+class QPrinterDevice : public PrinterDevice {
+public:
+    explicit QPrinterDevice(std::shared_ptr<QPrinter> p) : printer_(std::move(p)) {}
+    int resolution() const override { return printer_->resolution(); }
+    QSize sheet_size() const override { return printer_->paperRect(QPrinter::DevicePixel).size().toSize(); }
+    QPoint printable_offset() const override {
+        return (printer_->pageRect(QPrinter::DevicePixel).topLeft() - printer_->paperRect(QPrinter::DevicePixel).topLeft())
+            .toPoint();
+    }
+    void begin(const QString& title, const QString& to_file) override {
+        printer_->setDocName(title);
+        // The sheets are already repeated for the copies.
+        printer_->setCopyCount(1);
+        if (!to_file.isEmpty()) {
+            printer_->setOutputFileName(to_file);
+#ifndef _WIN32
+            printer_->setOutputFormat(QPrinter::PdfFormat);
+#endif
+        }
+        if (!painter_.begin(printer_.get())) throw std::runtime_error("印刷を開始できません");
+        pages_ = 0;
+    }
+    void start_page() override {
+        if (pages_++ > 0 && !printer_->newPage()) throw std::runtime_error("ページを送れません");
+    }
+    void draw(const QRect& target, const QImage& image) override {
+        painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter_.drawImage(target, image);
+    }
+    void end_page() override {}
+    void end() override {
+        if (!painter_.end()) throw std::runtime_error("印刷を終了できません");
+    }
+    void abort() override {
+        printer_->abort();
+        if (painter_.isActive()) painter_.end();
+    }
+
+private:
+    std::shared_ptr<QPrinter> printer_;
+    QPainter painter_;
+    int pages_ = 0;
+};
+
+#ifdef _WIN32
+// The printer device context of a named printer, drawn on with GDI.
+class GdiDevice : public PrinterDevice {
+public:
+    explicit GdiDevice(const QString& name) {
+        const std::wstring w = name.toStdWString();
+        dc_ = CreateDCW(L"WINSPOOL", w.c_str(), nullptr, nullptr);
+        if (!dc_) throw std::runtime_error(("プリンターを開けません：" + name).toStdString());
+    }
+    // Takes over a device context made by the print dialog.
+    explicit GdiDevice(HDC adopt) : dc_(adopt) {
+        if (!dc_) throw std::runtime_error("プリンターのデバイスコンテキストがありません");
+    }
+    ~GdiDevice() override {
+        if (dc_) DeleteDC(dc_);
+    }
+    int resolution() const override { return GetDeviceCaps(dc_, LOGPIXELSX); }
+    QSize sheet_size() const override { return {GetDeviceCaps(dc_, PHYSICALWIDTH), GetDeviceCaps(dc_, PHYSICALHEIGHT)}; }
+    QPoint printable_offset() const override {
+        return {GetDeviceCaps(dc_, PHYSICALOFFSETX), GetDeviceCaps(dc_, PHYSICALOFFSETY)};
+    }
+    void begin(const QString& title, const QString& to_file) override {
+        const std::wstring t = title.toStdWString(), f = to_file.toStdWString();
+        DOCINFOW di{};
+        di.cbSize = sizeof di;
+        di.lpszDocName = t.c_str();
+        di.lpszOutput = to_file.isEmpty() ? nullptr : f.c_str();
+        if (StartDocW(dc_, &di) <= 0) throw std::runtime_error("印刷を開始できません");
+    }
+    void start_page() override {
+        if (StartPage(dc_) <= 0) throw std::runtime_error("ページを開始できません");
+    }
+    void draw(const QRect& r, const QImage& image) override {
+        const QImage img = image.convertToFormat(QImage::Format_RGB32);
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = img.width();
+        bmi.bmiHeader.biHeight = -img.height();  // top-down rows
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        SetStretchBltMode(dc_, HALFTONE);
+        const int lines = StretchDIBits(dc_, r.x(), r.y(), r.width(), r.height(), 0, 0, img.width(), img.height(),
+                                        img.constBits(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+        if (lines == 0 || lines == int(GDI_ERROR))
+            throw std::runtime_error("ページを描けません");
+    }
+    void end_page() override {
+        if (EndPage(dc_) <= 0) throw std::runtime_error("ページを終了できません");
+    }
+    void end() override {
+        if (EndDoc(dc_) <= 0) throw std::runtime_error("印刷を終了できません");
+    }
+    void abort() override { AbortDoc(dc_); }
+
+private:
+    HDC dc_ = nullptr;
+};
+#endif
+
+}  // namespace
+
+std::unique_ptr<PrinterDevice> make_qprinter_device(std::shared_ptr<QPrinter> printer) {
+    return std::make_unique<QPrinterDevice>(std::move(printer));
+}
+
+std::unique_ptr<PrinterDevice> make_printer_device(const QString& printer) {
+    const bool use_default = printer.isEmpty() || printer == QStringLiteral("*");
+#ifdef _WIN32
+    const QString name = use_default ? _default_printer() : printer;
+    if (name.isEmpty()) throw std::runtime_error("通常使うプリンターがありません");
+    return std::make_unique<GdiDevice>(name);
+#else
+    auto p = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    if (!use_default) p->setPrinterName(printer);
+    return make_qprinter_device(std::move(p));
+#endif
+}
+
+#ifdef _WIN32
+namespace {
+
+UINT_PTR CALLBACK print_hook(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? 1 : 0; }
+
+// A DEVNAMES block naming the printer, its driver and its port, for the dialog's first choice.
+HGLOBAL devnames_for(const QString& printer) {
+    std::wstring name = printer.toStdWString(), driver = L"winspool", port;
+    HANDLE h = nullptr;
+    if (OpenPrinterW(name.data(), &h, nullptr)) {
+        DWORD need = 0;
+        GetPrinterW(h, 2, nullptr, 0, &need);
+        if (need > 0) {
+            std::vector<BYTE> buf(need);
+            if (GetPrinterW(h, 2, buf.data(), need, &need)) {
+                auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+                if (pi->pDriverName) driver = pi->pDriverName;
+                if (pi->pPortName) port = pi->pPortName;
+            }
+        }
+        ClosePrinter(h);
+    }
+    const size_t units = 4 + driver.size() + 1 + name.size() + 1 + port.size() + 1;
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, units * sizeof(wchar_t));
+    if (!mem) return nullptr;
+    auto* dn = static_cast<DEVNAMES*>(GlobalLock(mem));
+    if (!dn) {
+        GlobalFree(mem);
+        return nullptr;
+    }
+    wchar_t* base = reinterpret_cast<wchar_t*>(dn);
+    WORD off = 4;  // the strings begin at the fifth 16-bit unit
+    dn->wDriverOffset = off;
+    std::wmemcpy(base + off, driver.c_str(), driver.size() + 1);
+    off = WORD(off + driver.size() + 1);
+    dn->wDeviceOffset = off;
+    std::wmemcpy(base + off, name.c_str(), name.size() + 1);
+    off = WORD(off + name.size() + 1);
+    dn->wOutputOffset = off;
+    std::wmemcpy(base + off, port.c_str(), port.size() + 1);
+    dn->wDefault = 0;
+    GlobalUnlock(mem);
+    return mem;
+}
+
+}  // namespace
+
+std::optional<PrintRequest> print_dialog(QWidget* parent, const QString& printer, int n_pages) {
+    const int n = std::clamp(n_pages, 1, 65535);
+    PRINTDLGW pd{};
+    pd.lStructSize = sizeof pd;
+    QWidget* top = parent ? parent->window() : nullptr;
+    pd.hwndOwner = top ? reinterpret_cast<HWND>(top->winId()) : nullptr;
+    pd.Flags = PD_NOSELECTION | PD_RETURNDC | PD_ENABLEPRINTHOOK;
+    pd.lpfnPrintHook = print_hook;
+    pd.nMinPage = 1;
+    pd.nFromPage = 1;
+    pd.nMaxPage = WORD(n);
+    pd.nToPage = WORD(n);
+    pd.nCopies = 1;
+    if (!printer.isEmpty() && printer != QStringLiteral("*")) pd.hDevNames = devnames_for(printer);
+    const BOOL ok = PrintDlgW(&pd);
+    QString chosen = printer;
+    if (pd.hDevNames) {
+        if (auto* dn = static_cast<DEVNAMES*>(GlobalLock(pd.hDevNames))) {
+            chosen = QString::fromWCharArray(reinterpret_cast<const wchar_t*>(dn) + dn->wDeviceOffset);
+            GlobalUnlock(pd.hDevNames);
+        }
+    }
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    if (!ok) {
+        if (pd.hDC) DeleteDC(pd.hDC);
+        const DWORD err = CommDlgExtendedError();
+        if (err != 0)
+            throw std::runtime_error(
+                QStringLiteral("印刷ダイアログを開けませんでした（エラー 0x%1）").arg(qulonglong(err), 0, 16).toStdString());
+        return std::nullopt;
+    }
+    PrintRequest r;
+    r.hdc = std::make_shared<GdiDevice>(pd.hDC);
+    r.printer = chosen;
+    if (pd.Flags & PD_PAGENUMS) r.pages = page_range(pd.nFromPage, pd.nToPage);
+    r.copies = pd.nCopies ? int(pd.nCopies) : 1;
+    r.collate = (pd.Flags & PD_COLLATE) != 0;
+    r.to_file = (pd.Flags & PD_PRINTTOFILE) != 0;
+    return r;
+}
+#else
+// Off Windows the printer device context is a QPrinter set up through Qt's print dialog.
+std::optional<PrintRequest> print_dialog(QWidget* parent, const QString& printer, int n_pages) {
+    const int n = std::clamp(n_pages, 1, 65535);
+    auto qp = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    if (!printer.isEmpty() && printer != QStringLiteral("*")) qp->setPrinterName(printer);
+    qp->setCopyCount(1);
+    qp->setFromTo(1, n);
+    QPrintDialog dlg(qp.get(), parent ? parent->window() : nullptr);
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setMinMax(1, n);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    PrintRequest r;
+    r.printer = qp->printerName().isEmpty() ? printer : qp->printerName();
+    if (qp->printRange() == QPrinter::PageRange) r.pages = page_range(qp->fromPage(), qp->toPage());
+    r.copies = std::max(1, qp->copyCount());
+    r.collate = qp->collateCopies();
+    r.to_file = !qp->outputFileName().isEmpty();
+    r.hdc = make_qprinter_device(qp);
+    return r;
+}
+#endif
+
+std::vector<int> page_range(int from_page, int to_page) {
+    std::vector<int> pages;
+    for (int i = std::min(from_page, to_page) - 1; i <= std::max(from_page, to_page) - 1; ++i) pages.push_back(i);
+    return pages;
+}
+
+std::vector<int> sheet_order(const std::vector<int>& pages, int copies, bool collate) {
+    std::vector<int> out;
+    copies = std::max(1, copies);
+    if (collate) {
+        for (int c = 0; c < copies; ++c) out.insert(out.end(), pages.begin(), pages.end());
+    } else {
+        for (int p : pages)
+            for (int c = 0; c < copies; ++c) out.push_back(p);
+    }
+    return out;
+}
+
+int print_pdf(const QString& pdf_path, const QString& printer, const QString& title,
+              std::shared_ptr<PrinterDevice> hdc, const std::optional<std::vector<int>>& pages, int copies,
+              bool collate, const QString& to_file, double dpi, const std::function<bool(int, int)>& progress) {
+    auto doc = PdfDoc::open(pdf_path);
+    std::shared_ptr<PrinterDevice> dev = hdc ? hdc : std::shared_ptr<PrinterDevice>(make_printer_device(printer));
+    const int n = doc->page_count();
+    std::vector<int> list;
+    if (!pages) {
+        for (int i = 0; i < n; ++i) list.push_back(i);
+    } else {
+        for (int p : *pages)
+            if (p >= 0 && p < n) list.push_back(p);
+    }
+    const std::vector<int> sheets = sheet_order(list, copies, collate);
+    if (sheets.empty()) return 0;
+    const int want = (dpi > 0 && dpi < 1e6) ? int(dpi) : 200;
+    const int r = std::min({dev->resolution() > 0 ? dev->resolution() : want, want > 0 ? want : 200, 300});
+    const QSize sheet = dev->sheet_size();
+    const QPoint off = dev->printable_offset();
+    const int total = int(sheets.size());
+    bool started = false;
+    try {
+        dev->begin(title, to_file);
+        started = true;
+        int last = -1;
+        QImage img;
+        for (int k = 0; k < total; ++k) {
+            if (progress && !progress(k + 1, total)) {
+                try { dev->abort(); } catch (...) {}
+                return -1;
+            }
+            const int p = sheets[size_t(k)];
+            if (p != last) {
+                img = QImage();  // only one page image is held at a time
+                const QSizeF ps = doc->page_size(p);
+                const bool page_wide = ps.width() > ps.height(), sheet_wide = sheet.width() > sheet.height();
+                img = doc->render(p, r / 72.0, page_wide != sheet_wide ? 90 : 0);
+                last = p;
+            }
+            const double kf = std::min(double(sheet.width()) / img.width(), double(sheet.height()) / img.height());
+            const int dw = int(img.width() * kf), dh = int(img.height() * kf);
+            const QRect target((sheet.width() - dw) / 2 - off.x(), (sheet.height() - dh) / 2 - off.y(), dw, dh);
+            dev->start_page();
+            dev->draw(target, img);
+            dev->end_page();
+        }
+        dev->end();
+    } catch (...) {
+        if (started) {
+            try { dev->abort(); } catch (...) {}
+        }
+        throw;
+    }
+    return total;
+}
+
+}  // namespace torvi::html_pdf
