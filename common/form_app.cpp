@@ -26,6 +26,7 @@
 #include "common/form_services.h"
 #include "common/guard.h"
 #include "common/prompter.h"
+#include "common/theme.h"
 #include "core/input_error.h"
 #include "core/settings_dir.h"
 
@@ -90,6 +91,11 @@ void FormApp::init(const QString& path) {
     if (!path.isEmpty()) open_file(path);
     _update_title();
     form_services::install_theme(this, settings.WA_TITLE.isEmpty() ? settings.APP_NAME : settings.WA_TITLE);
+    themed_ = true;
+}
+
+void FormApp::recolor_after_refresh() {
+    if (themed_) theme::recolor_window(this);
 }
 
 QString FormApp::case_title(int i) const {
@@ -431,6 +437,11 @@ void FormApp::load_case() {
 
 void FormApp::recalc() {
     ++recalc_count;
+    // The window is recoloured after every refresh, also when it ends in an input error.
+    struct Recolor {
+        FormApp* w;
+        ~Recolor() { w->recolor_after_refresh(); }
+    } recolor{this};
     // Drop the mark of a pending recalculation: it still runs, and the next edit leaves it alone.
     if (_after) _after = nullptr;
     ojson r;
@@ -711,15 +722,6 @@ void FormApp::preview_report() {
     form_services::preview(this, build_report(), settings.APP_KEY.toLower() + "_");
 }
 
-void FormApp::save_report() {
-    const QString name = form_services::safe_file_name(form_services::document_name(this)) + ".html";
-    QString p = prompter().save_file(this, "計算書をHTMLで保存", name, "HTML (*.html)");
-    if (p.isEmpty()) return;
-    if (QFileInfo(p).suffix().isEmpty()) p += ".html";
-    const QString html = form_services::finish_report(build_report(), form_services::document_name(this));
-    QString err;
-    if (!save_bytes(p, html.toUtf8(), &err))
-        prompter().error(this, settings.APP_NAME, "保存できませんでした。\n" + err);
-}
+void FormApp::save_report() { form_services::save_report(this, build_report()); }
 
 }  // namespace torvi

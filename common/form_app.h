@@ -151,8 +151,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
 
+    // Recolours the window after a refresh once the theme is installed.
+    void recolor_after_refresh();
+
 private:
-    QWidget* body_holder();
     void fill_table(QTreeWidget* tree, const form::Table& t);
     int idx_ = 0;
     bool dirty_ = false;
@@ -161,6 +163,7 @@ private:
     QFont font_bold_;
     QWidget* central_ = nullptr;
     bool closing_ok_ = false;
+    bool themed_ = false;
 };
 
 }  // namespace torvi

@@ -30,13 +30,10 @@ std::optional<int> choose_delete(QWidget* parent, const QStringList& titles, int
 int index_after_delete(int idx, int i, int n);
 
 void print_settings_dialog(QWidget* parent);
-// The report finished for saving: style sheet, header and judgement-limit note.
-QString finish_report(const QString& html, const QString& title);
-// The report document name of a window: the data file's base name, else the tool's name.
-QString document_name(const ToolWindow* w);
-QString safe_file_name(const QString& name);
 void output(ToolWindow* w, const QString& html, const QString& prefix);
 void preview(ToolWindow* w, const QString& html, const QString& prefix);
+// 計算書をHTMLで保存...: asks for a file and writes the finished report; true when written.
+bool save_report(ToolWindow* w, const QString& html);
 
 void install_theme(QMainWindow* w, const QString& heading);
 

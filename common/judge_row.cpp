@@ -1,5 +1,7 @@
 #include "common/judge_row.h"
 
+#include "common/screen.h"
+
 #include <cmath>
 #include <vector>
 
@@ -69,29 +71,6 @@ void sync_rows() {
         if (r.hint) show_hint(r.hint);
     }
 }
-
-// The common-conditions window: a secondary window that closing only hides.
-class PanelWindow : public QWidget {
-public:
-    PanelWindow(QWidget* owner, const QString& title) : QWidget(owner, Qt::Window) {
-        setWindowTitle(title);
-        resize(460, 130);
-    }
-    void show_beside_owner() {
-        if (isHidden()) {
-            if (QWidget* owner = parentWidget()) move(owner->pos() + QPoint(40, 60));
-        }
-        show();
-        raise();
-        activateWindow();
-    }
-
-protected:
-    void closeEvent(QCloseEvent* e) override {
-        e->ignore();
-        hide();
-    }
-};
 
 }  // namespace
 
@@ -163,25 +142,26 @@ QGroupBox* build_row(QWidget* parent, ToolWindow& app, std::function<void()> on_
 
 QWidget* add_menu(ToolWindow& app, QMenuBar* mb, std::function<void()> on_change, const QString& label) {
     QMainWindow* owner = app.main_window();
-    auto* win = new PanelWindow(owner, label + QStringLiteral(" - ") + app.app_name());
+    screen::PanelWindow* win = screen::panel_window(owner, label + QStringLiteral(" - ") + app.app_name(), {},
+                                                    QStringLiteral("460x130"));
     win->setObjectName(QStringLiteral("_judge_win"));
-    win->hide();
+    QFrame* holder = win->holder();
 
-    auto* box = new QVBoxLayout(win);
+    auto* box = new QVBoxLayout(holder);
     box->setContentsMargins(10, 10, 10, 10);
     box->setSpacing(0);
-    auto* heading = new QLabel(QStringLiteral("共通条件（すべての検討データに適用）"), win);
+    auto* heading = new QLabel(QStringLiteral("共通条件（すべての検討データに適用）"), holder);
     if (const auto bold = app.font_bold()) heading->setFont(*bold);
     box->addWidget(heading);
     box->addSpacing(6);
-    box->addWidget(build_row(win, app, std::move(on_change)));
+    box->addWidget(build_row(holder, app, std::move(on_change)));
     box->addStretch(1);
 
     if (mb) {
         // The command belongs to the window: a tool that destroys the window to put its own in
         // place loses the command with it.
         auto* act = new QAction(label, win);
-        QObject::connect(act, &QAction::triggered, win, [win] { win->show_beside_owner(); });
+        QObject::connect(act, &QAction::triggered, win, [win] { win->show_panel(); });
         mb->addAction(act);
     }
     return win;

@@ -1,5 +1,7 @@
 #include "common/print_settings.h"
 
+#include "common/conditions/judge.h"
+
 #include <cmath>
 #include <mutex>
 
@@ -204,7 +206,7 @@ QString judge_note() {
         std::lock_guard<std::mutex> g(note_mutex());
         p = note_provider();
     }
-    if (!p) return {};
+    if (!p) return judge::note();
     try {
         return p();
     } catch (...) {

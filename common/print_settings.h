@@ -51,8 +51,8 @@ QString tool_name(QWidget* parent);
 // The document name made usable as a file name.
 QString _safe(const QString& name);
 
-// The judgement-limit note for reports; empty while the limit is 1.00. The judgement module
-// installs its provider; any failure counts as an empty note.
+// The judgement-limit note for reports (judge::note() unless a provider is set, as tests do);
+// empty while the limit is 1.00. Any failure counts as an empty note.
 void set_judge_note_provider(std::function<QString()> provider);
 QString judge_note();
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/dialog_buttons.h"
 #include "common/guard.h"
 #include "common/prompter.h"
 #include "common/tool_window.h"
@@ -127,17 +128,11 @@ RebarTableDialog::RebarTableDialog(QWidget* master, const ojson& table, std::vec
         grid->addWidget(note_, line++, 0, 1, columns, Qt::AlignLeft);
     }
 
-    auto* buttons = new QHBoxLayout;
-    reset_ = new QPushButton(QStringLiteral("初期値に戻す"), frame);
-    ok_ = new QPushButton(QStringLiteral("OK"), frame);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), frame);
-    reset_->setAutoDefault(false);
-    cancel_->setAutoDefault(false);
-    ok_->setDefault(true);
-    buttons->addWidget(reset_);
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    const DialogButtons row = reset_ok_cancel_row(frame);
+    QHBoxLayout* buttons = row.row;
+    reset_ = row.reset;
+    ok_ = row.ok;
+    cancel_ = row.cancel;
     grid->addLayout(buttons, line, 0, 1, columns);
 
     connect(reset_, &QPushButton::clicked, this, [this] { guarded(this, title_, [this] { restore_defaults(); }); });

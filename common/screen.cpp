@@ -1,5 +1,7 @@
 #include "common/screen.h"
 
+#include "common/conditions/data_sort.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -106,29 +108,6 @@ bool blank_cell(const QStringList& values, int j) {
     return t.isEmpty() || t == QStringLiteral("—");
 }
 
-// Sort key of a cell: numbers (and text that reads as one) by value, before every other text,
-// which sorts in natural order.
-struct CellKey {
-    bool is_number = false;
-    double number = 0.0;
-    NaturalKey text;
-};
-CellKey cell_key(const QString& cell) {
-    CellKey k;
-    if (auto v = parse_number(trim_blanks(cell))) {
-        k.is_number = true;
-        k.number = *v;
-    } else {
-        k.text = natural_key(cell);
-    }
-    return k;
-}
-bool key_less(const CellKey& a, const CellKey& b) {
-    if (a.is_number != b.is_number) return a.is_number;
-    if (a.is_number) return a.number < b.number;
-    return a.text < b.text;
-}
-
 }  // namespace
 
 int px(double v) {
@@ -151,13 +130,19 @@ int font_px(const QWidget* root, double pt) {
     return font_px_at(pt, dpi / 72.0);
 }
 
+// The installed families do not change while the program runs: looked up once.
 QString ui_family() {
-    return first_installed({"Yu Gothic UI", "Meiryo UI", "Meiryo", "MS UI Gothic", "Noto Sans CJK JP"});
+    static const QString f =
+        first_installed({"Yu Gothic UI", "Meiryo UI", "Meiryo", "MS UI Gothic", "Noto Sans CJK JP"});
+    return f;
 }
 
 QString mono_family() {
-    const QString f = first_installed({"BIZ UDGothic", "MS Gothic", "Noto Sans Mono CJK JP"});
-    return f.isEmpty() ? ui_family() : f;
+    static const QString f = [] {
+        const QString m = first_installed({"BIZ UDGothic", "MS Gothic", "Noto Sans Mono CJK JP"});
+        return m.isEmpty() ? ui_family() : m;
+    }();
+    return f;
 }
 
 QFont fixed_font() { return fixed_font_ref(); }
@@ -454,27 +439,27 @@ std::vector<GroupOrder> group_order(const std::vector<ListGroup>& groups, const 
         const auto& rows = groups[go.group].rows;
         std::vector<int> filled, blank;
         for (int r : go.rows) (blank_cell(rows[r].values, j) ? blank : filled).push_back(r);
-        std::vector<CellKey> keys(rows.size());
-        for (int r : filled) keys[r] = cell_key(rows[r].values[j]);
+        std::vector<data_sort::ValueKey> keys(rows.size());
+        for (int r : filled) keys[r] = data_sort::value_key(QVariant(rows[r].values[j]));
         std::stable_sort(filled.begin(), filled.end(),
-                         [&](int a, int b) { return desc ? key_less(keys[b], keys[a]) : key_less(keys[a], keys[b]); });
+                         [&](int a, int b) { return desc ? keys[b] < keys[a] : keys[a] < keys[b]; });
         filled.insert(filled.end(), blank.begin(), blank.end());
         go.rows = std::move(filled);
     }
     // Groups by their first row's cell; groups without mark, rows or such a cell follow.
     std::vector<GroupOrder> keyed, rest;
-    std::vector<CellKey> gkeys(groups.size());
+    std::vector<data_sort::ValueKey> gkeys(groups.size());
     for (auto& go : out) {
         const auto& g = groups[go.group];
         if (!trim_blanks(g.mark).isEmpty() && !go.rows.empty() && !blank_cell(g.rows[go.rows.front()].values, j)) {
-            gkeys[go.group] = cell_key(g.rows[go.rows.front()].values[j]);
+            gkeys[go.group] = data_sort::value_key(QVariant(g.rows[go.rows.front()].values[j]));
             keyed.push_back(go);
         } else {
             rest.push_back(go);
         }
     }
     std::stable_sort(keyed.begin(), keyed.end(), [&](const GroupOrder& a, const GroupOrder& b) {
-        return desc ? key_less(gkeys[b.group], gkeys[a.group]) : key_less(gkeys[a.group], gkeys[b.group]);
+        return desc ? gkeys[b.group] < gkeys[a.group] : gkeys[a.group] < gkeys[b.group];
     });
     keyed.insert(keyed.end(), rest.begin(), rest.end());
     return keyed;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/dialog_buttons.h"
 #include "common/guard.h"
 #include "common/prompter.h"
 #include "common/tool_window.h"
@@ -98,17 +99,11 @@ StdPropsDialog::StdPropsDialog(QWidget* master, const conc_std::StdTable& std)
     note->setAlignment(Qt::AlignLeft);
     outer->addWidget(note);
 
-    auto* buttons = new QHBoxLayout;
-    reset_ = new QPushButton(QStringLiteral("初期値に戻す"), this);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
-    reset_->setAutoDefault(false);
-    cancel_->setAutoDefault(false);
-    ok_->setDefault(true);
-    buttons->addWidget(reset_);
-    buttons->addStretch(1);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    const DialogButtons row = reset_ok_cancel_row(this);
+    QHBoxLayout* buttons = row.row;
+    reset_ = row.reset;
+    ok_ = row.ok;
+    cancel_ = row.cancel;
     outer->addLayout(buttons);
 
     connect(reset_, &QPushButton::clicked, this, [this] { guarded(this, title(), [this] { restore_defaults(); }); });

@@ -437,7 +437,12 @@ QColor map_color(const QColor& c) {
 }
 
 QString map_style_sheet(const QString& css) {
-    return edit_values(css, [](const QString&, const QString& value) { return map_value(value); });
+    return edit_values(css, [](const QString& name, const QString& value) {
+        // Only properties that carry colours: a font family named "White" stays.
+        const bool colour = name.contains(u"color") || name.startsWith(u"background") ||
+                            name.startsWith(u"border") || name.startsWith(u"outline");
+        return colour ? map_value(value) : value;
+    });
 }
 
 QString style_background(const QString& css) {
@@ -465,16 +470,16 @@ QLineEdit:focus, QAbstractSpinBox:focus, QComboBox:focus { border: 1px solid @AI
 QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background: @INPUT_OFF; color: @NEZUMI; border: 1px solid @INPUT_OFF_BD; }
 QComboBox { padding: 1px 4px; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 16px; border: none; }
-QComboBox::down-arrow { image: url(@DOWN); width: 9px; height: 5px; }
-QComboBox::down-arrow:disabled { image: url(@DOWN_OFF); }
+QComboBox::down-arrow { image: url("@DOWN"); width: 9px; height: 5px; }
+QComboBox::down-arrow:disabled { image: url("@DOWN_OFF"); }
 QAbstractSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 14px; background: @KINARI_D; border: none; border-left: 1px solid @INPUT_BD; }
 QAbstractSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 14px; background: @KINARI_D; border: none; border-left: 1px solid @INPUT_BD; }
 QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: @AI_L; }
 QAbstractSpinBox::up-button:disabled, QAbstractSpinBox::down-button:disabled { border-left: 1px solid @INPUT_OFF_BD; }
-QAbstractSpinBox::up-arrow { image: url(@UP); width: 7px; height: 4px; }
-QAbstractSpinBox::down-arrow { image: url(@DOWN); width: 7px; height: 4px; }
-QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off { image: url(@UP_OFF); }
-QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: url(@DOWN_OFF); }
+QAbstractSpinBox::up-arrow { image: url("@UP"); width: 7px; height: 4px; }
+QAbstractSpinBox::down-arrow { image: url("@DOWN"); width: 7px; height: 4px; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off { image: url("@UP_OFF"); }
+QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: url("@DOWN_OFF"); }
 QComboBox QAbstractItemView { background: @SHIRO; color: @SUMI; border: 1px solid @SEN; selection-background-color: @AI_L; selection-color: @SUMI; }
 QAbstractSpinBox { padding: 1px 16px 1px 2px; }
 QPushButton { background: @SHIRO; color: @AI; border: 1px solid @SEN; padding: 2px 8px; }

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <QWidget>
 
 #include "core/build_cfg.h"
@@ -43,13 +42,7 @@ int torvi_main(int argc, char** argv) {
     if (startup::relocate("TORVI", args)) return 0;
     QString notice;
     if (startup::check_and_update(build_cfg::version(), args, &notice)) return 0;
-    QWidget* launcher = startup::build_launcher(notice);
-    startup::send_usage("app_launch");
-    if (!start.data_file.isEmpty()) {
-        const QString key = suite::EXT_TOOL().value("." + QFileInfo(start.data_file).suffix().toLower());
-        const QString file = start.data_file;
-        QTimer::singleShot(400, launcher, [=] { startup::start_tool_for_file(launcher, key, file); });
-    }
+    startup::open_launcher(notice, start.data_file);
     return QApplication::exec();
 }
 

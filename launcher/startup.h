@@ -22,6 +22,11 @@ QWidget* build_launcher(const QString& notice);
 // the tool process).
 void start_tool_for_file(QWidget* launcher, const QString& key, const QString& path);
 
+// The launcher's start after the update check: builds the window, sends "app_launch" and, when
+// `data_file` is not empty, starts its tool DATA_FILE_DELAY_MS later on the event loop.
+constexpr int DATA_FILE_DELAY_MS = 400;
+QWidget* open_launcher(const QString& notice, const QString& data_file);
+
 // Sends a usage event silently (packaged build only).
 void send_usage(const QString& event, const QString& tool_key = {});
 

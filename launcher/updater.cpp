@@ -1,5 +1,8 @@
 #include "launcher/updater.h"
 
+#include "common/theme.h"
+#include "launcher/site_settings.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -41,17 +44,10 @@
 #include <windows.h>
 #endif
 
-#ifndef TORVI_SITE_URL_STR
-#define TORVI_SITE_URL_STR "https://torvi.example.jp"
-#endif
 
 namespace torvi::updater {
 
-QString site_url() {
-    QString s = QString::fromUtf8(TORVI_SITE_URL_STR);
-    while (s.endsWith('/')) s.chop(1);
-    return s;
-}
+QString site_url() { return site::SITE_URL(); }
 
 QString UPDATE_URL() { return site_url() + "/torvi/update.json"; }
 
@@ -346,11 +342,10 @@ void cleanup_old(const QString& exe_path, bool packaged) {
 // Splash window
 
 namespace {
-// Colours of the suite's palette used by the splash.
-const char* const AI = "#23476B";
-const char* const SHIRO = "#FCFBF7";
-const char* const SUMI = "#2B2A28";
-const char* const NEZUMI = "#8A8578";
+using theme::AI;
+using theme::NEZUMI;
+using theme::SHIRO;
+using theme::SUMI;
 
 QFont ui_font(int pt, bool bold = false) {
     QFont f;

@@ -17,7 +17,7 @@ class QLabel;
 
 namespace torvi::updater {
 
-// The product's web site (set at build time with TORVI_SITE_URL).
+// The product's web site (a setting; empty when none is set: nothing is checked then).
 QString site_url();
 // site_url() followed by "/torvi/update.json".
 QString UPDATE_URL();

@@ -120,17 +120,23 @@ private slots:
         QCOMPARE(w->case_count(), 2);
         QCOMPARE(w->case_title(1), QString("検討2"));
         QCOMPARE(w->idx(), 1);
-        // Delete the first case (the chooser keeps the shown one: choose case 0 by showing it).
-        w->goto_case(0);
+        // Delete the first case: chosen in the choice dialog, then confirmed.
+        rp.choice_answers.push_back(0);
         rp.answers.push_back(Prompter::Answer::Yes);
         w->del_case();
         QCOMPARE(w->case_count(), 1);
         QCOMPARE(w->case_title(0), QString("検討2"));
+        QCOMPARE(rp.messages.back().text, QString("「検討1」を削除しますか？"));
         w->add_case();
         QCOMPARE(w->case_title(1), QString("検討2"));
+        rp.choice_answers.push_back(1);
         w->dup_case();
         QCOMPARE(w->case_title(2), QString("検討2(複製)"));
         QCOMPARE(w->idx(), 2);
+        QCOMPARE(rp.choices.back().current, 1);  // the shown case was preselected
+        // A cancelled choice copies nothing.
+        w->dup_case();
+        QCOMPARE(w->case_count(), 3);
         w->goto_case(99);  // outside: nothing happens
         QCOMPARE(w->idx(), 2);
         QCOMPARE(w->findChild<QLabel*>() != nullptr, true);

@@ -48,7 +48,9 @@ TEST(ColorMap, TextTable) {
         EXPECT_EQ(th::map_color(got), got);
         // The value map agrees with the text map wherever the text names a colour.
         const QColor src(QString::fromLatin1(c.source));
-        if (src.isValid()) EXPECT_EQ(th::map_color(src), QColor(got));
+        if (src.isValid()) {
+            EXPECT_EQ(th::map_color(src), QColor(got));
+        }
     }
 }
 
@@ -78,6 +80,8 @@ TEST(ColorMap, StyleSheetValuesOnly) {
         {"QLabel#fff { color: black } QLabel:hover { color:#123456 }",
          QStringLiteral("QLabel#fff { color: %1 } QLabel:hover { color:#123456 }").arg(th::SUMI)},
         {"font-weight: bold", QStringLiteral("font-weight: bold")},
+        {"font-family: White; selection-background-color: #eef5ff",
+         QStringLiteral("font-family: White; selection-background-color: %1").arg(th::AI_L)},
         {"", QString()},
     };
     for (const auto& c : cases) {

@@ -335,6 +335,8 @@ private slots:
             sc::CaseChoiceDialog dlg(&win, twenty, 15, "t", QStringLiteral("削除"));
             QCOMPARE(dlg.visible_rows(), 12);
             QCOMPARE(dlg.list()->currentRow(), 15);
+            dlg.show();
+            QVERIFY(dlg.grab().save(test::screenshot_path("case_choice.png")));
             dlg.list()->clearSelection();
             QTest::mouseClick(dlg.verb_button(), Qt::LeftButton);
             QCOMPARE(dlg.result_index(), std::optional<int>());
@@ -355,6 +357,29 @@ private slots:
             QCOMPARE(dlg.result_index(), std::optional<int>(1));
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
         }
+    }
+
+    void realPrompterRunsTheDialog() {
+        QMainWindow win;
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        int tries = 0;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            ++tries;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<sc::CaseChoiceDialog*>(w); d && d->isVisible()) {
+                    QVERIFY(d->isModal());
+                    d->list()->setCurrentRow(1);
+                    d->verb_button()->click();
+                    return;
+                }
+            // Never hang: a dialog that did not turn up in time is closed (and the test fails).
+            if (tries > 500 && QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+        });
+        answer.start();
+        QCOMPARE(sc::choose_case(&win, {"A", "B"}), std::optional<int>(1));
     }
 
     void panelWindow() {

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <map>
 
+#include <QImage>
+#include <QPainter>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -365,4 +367,57 @@ TEST(MomentGeometry, JointNamesFollowTheSpanNames) {
         EXPECT_EQ(span_name(c, i), (joint_name(c, i) + "-" + joint_name(c, i + 1)).toStdString()) << i;
     EXPECT_EQ(joint_name(c, 1), "2");
     EXPECT_EQ(joint_name(c, 4), "5");
+}
+
+// Where the symbols of a few shapes sit, in the report and on the legend tiles.
+struct SymbolCase {
+    const char* shape;
+    const char* prm;
+    bool legend;
+    ShapeSymbol::Kind kind;
+    double a;
+    const char* text;
+};
+
+class ShapeSymbols : public ::testing::TestWithParam<SymbolCase> {};
+
+TEST_P(ShapeSymbols, SitWhereTheTableSays) {
+    const SymbolCase& sc = GetParam();
+    const auto syms = shape_symbols(sc.shape, ojson::parse(sc.prm), 6.0, sc.legend);
+    const bool found = std::any_of(syms.begin(), syms.end(), [&](const ShapeSymbol& s) {
+        return s.kind == sc.kind && std::abs(s.a - sc.a) < 1e-9 && s.text == QString::fromUtf8(sc.text);
+    });
+    EXPECT_TRUE(found) << sc.shape << (sc.legend ? " legend " : " report ") << sc.text << " at " << sc.a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShapeSymbols,
+    ::testing::Values(SymbolCase{"uni", R"({"A": 1})", false, ShapeSymbol::WidthMark, 0.24, "A"},
+                      SymbolCase{"uni", R"({"A": 1})", true, ShapeSymbol::WidthMark, 0.48, "A"},
+                      SymbolCase{"uni", R"({"A": 1, "w": 2})", false, ShapeSymbol::WLabel, 3.0, "w"},
+                      SymbolCase{"P_n", R"({"n": 2.9})", false, ShapeSymbol::LoadLabel, 2.0, "n×P"},
+                      SymbolCase{"P_n", R"({"n": 0})", false, ShapeSymbol::Dimension, 0.0, "L/(n+1)"},
+                      SymbolCase{"P_n", R"({"n": 3})", true, ShapeSymbol::LoadLabel, 3.0, "n×P"},
+                      SymbolCase{"trap45", R"({"A": 1.2})", false, ShapeSymbol::Angle, 0.54, "45°"},
+                      SymbolCase{"trap45", R"({"A": 1.2})", true, ShapeSymbol::Angle, 0.6, "45°"},
+                      SymbolCase{"part", R"({"A": 2, "B": 2})", false, ShapeSymbol::WidthMark, 2.12, "C"},
+                      SymbolCase{"part", R"({"A": 2, "B": 2})", true, ShapeSymbol::WidthMark, 3.98, "D"},
+                      SymbolCase{"trap", R"({"A": 1.5, "B": 1.2})", false, ShapeSymbol::Dimension, 4.8, "B"},
+                      SymbolCase{"C_Pa", R"({"A": 9})", false, ShapeSymbol::LoadLabel, 6.0, "P"},
+                      SymbolCase{"C_45", R"({"A": 1.6})", false, ShapeSymbol::Angle, 0.72, "45°"}));
+
+TEST(ShapePainting, EveryShapePaintsWhateverItsNumbers) {
+    // The preview paints while the user types: zero spans, negative sizes, huge counts.
+    QImage img(160, 110, QImage::Format_ARGB32);
+    std::vector<std::string> keys = SHAPE_KEYS;
+    keys.insert(keys.end(), CANT_KEYS.begin(), CANT_KEYS.end());
+    const ojson odd = ojson::parse(R"({"A": -1, "B": 40, "C": 0, "D": -2, "P": 5, "n": 1e9, "w": 3})");
+    QPainter p(&img);
+    for (const auto& key : keys)
+        for (double L : {0.0, 6.0})
+            for (const ojson& prm : {demo_prm(key), odd}) {
+                EXPECT_NO_THROW(draw_shape(p, key, prm, L, 12, 80, 118, 60, 'R')) << key;
+                EXPECT_NO_THROW(annotate_shape(p, key, prm, L, 16, 58, 122, 36, QFont())) << key;
+                EXPECT_TRUE(parse_svg(shape_svg(key, prm, L, 130, 40, 'R')).ok) << key;
+            }
 }

@@ -241,7 +241,7 @@ void LoadDialogTest::screenshots() {
     QVERIFY(dlg.grab().save(test::screenshot_path(QStringLiteral("load_dialog.png"))));
     QVERIFY(dlg.legend()->grab().save(test::screenshot_path(QStringLiteral("load_legend_spans.png"))));
 
-    const ojson cant{{"shape", "C_Pa"}, {"prm", {{"A", 1.6}, {"P", 20.0}}}};
+    const ojson cant{{"shape", "C_Pa"}, {"prm", {{"A", 3.0}, {"P", 20.0}}}};  // beyond the tip: a warning
     LoadDialog cdlg(&tool, &cant, 2.0, true, 'R', false, false, true);
     cdlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cdlg));
