@@ -328,6 +328,10 @@ private slots:
         QCOMPARE(lines[0], QStringLiteral("符号 13 種類を作成しました。"));
         QCOMPARE(lines[1], QStringLiteral("  FB1：550x900  1本  並び5本  ST.2-@200"));
         QCOMPARE(lines[13], QStringLiteral("  …"));
+        dlg.show();
+        QTest::qWait(20);
+        QVERIFY(dlg.grab().save(test::screenshot_path("beam_auto_rebar.png")));
+        dlg.hide();
         QVERIFY(dlg.changed);
         QVERIFY(dlg.undo_button()->isEnabled());
     }
