@@ -473,12 +473,16 @@ void BeamApp::open_file(const QString& given) {
 }
 
 void BeamApp::closeEvent(QCloseEvent* e) {
-    if (closing_ok_) {
+    // The close box asks here: a close() issued from inside this handler would be ignored, so
+    // the answer decides the event itself.
+    bool ok = closing_ok_;
+    if (!ok) guarded(this, APP_TITLE, [&] { ok = _confirm_discard(); });
+    if (ok) {
+        closing_ok_ = true;
         e->accept();
-        return;
+    } else {
+        e->ignore();
     }
-    e->ignore();
-    guarded(this, APP_TITLE, [&] { on_exit(); });
 }
 
 void BeamApp::on_exit() {

@@ -2,6 +2,7 @@
 // refused files that keep the open data, save and open round trip, the info line and the
 // results list, a canvas click, and a derived window's hooks.
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QMenuBar>
 #include <QLabel>
@@ -372,6 +373,51 @@ private slots:
         prompter->answers = {Prompter::Answer::No};
         d2.run();
         QVERIFY(!d2.changed);
+    }
+
+    void case_copy_and_delete() {
+        for (const char* t : {"B", "C"}) {
+            ojson c = beam::sample_case();
+            c["title"] = t;
+            w->cases.push_back(c);
+        }
+        w->goto_case(1);
+        prompter->choice_answers = {1};
+        w->dup_case();
+        QCOMPARE(w->case_count(), 4);
+        QCOMPARE(w->case_title(3), QStringLiteral("B(複製)"));
+        QCOMPARE(w->idx(), 3);
+        QCOMPARE(w->cb_case_->currentText(), QStringLiteral("4. B(複製)"));
+        QCOMPARE(w->lbl_count->text(), QStringLiteral("4 / 4"));
+        // With case 3 shown, deleting case 1 keeps the same case shown, now as case 2.
+        w->goto_case(2);
+        prompter->choice_answers = {0};
+        prompter->answers = {Prompter::Answer::Yes};
+        w->del_case();
+        QCOMPARE(w->case_count(), 3);
+        QCOMPARE(w->idx(), 1);
+        QCOMPARE(w->case_title(1), QStringLiteral("C"));
+        // Deleting the shown last case shows the new last case.
+        w->goto_case(2);
+        prompter->choice_answers = {2};
+        prompter->answers = {Prompter::Answer::Yes};
+        w->del_case();
+        QCOMPARE(w->idx(), 1);
+        QVERIFY(w->dirty());
+    }
+
+    void closing_with_changes_asks_and_a_cancelled_save_keeps_the_window() {
+        w->show();
+        w->set_dirty(true);
+        prompter->answers = {Prompter::Answer::Yes};
+        prompter->file_answers = {QString()};
+        w->close();
+        QVERIFY(w->isVisible());
+        QCOMPARE(prompter->messages[0].text, QStringLiteral("変更を保存しますか？"));
+        QCOMPARE(prompter->messages[1].kind, QStringLiteral("save_file"));
+        prompter->answers = {Prompter::Answer::No};
+        w->close();
+        QVERIFY(!w->isVisible());
     }
 
     void derived_window_hooks_and_no_bar_table() {
