@@ -239,6 +239,22 @@ private slots:
         QCOMPARE(prompter->messages.back().title, QStringLiteral("小梁の設計"));
     }
 
+    void info_line_all_ok_with_a_note() {
+        // Deep short spans with a large deflection factor: δ/L above 1/250 but D/L above 1/10,
+        // a note that does not make the case NG.
+        ojson& c = w->case_();
+        c["prop_auto"] = false;
+        c["kdef"] = 400.0;
+        for (ojson& s : c["spans"]) s["L"] = 4.0;
+        w->load_case();
+        QVERIFY(w->result.is_object());
+        const int n = int(w->result["info"].size());
+        QVERIFY2(w->result["all_ok"].get<bool>() && n > 0, w->result["info"].dump().c_str());
+        QCOMPARE(w->lbl_info->text(), QStringLiteral("すべて OK（注記 %1件）").arg(n));
+        const QString css = w->lbl_info->styleSheet();
+        QVERIFY(css.contains(FG_LINK, Qt::CaseInsensitive) || css.contains(theme::map_color(QString(FG_LINK)), Qt::CaseInsensitive));
+    }
+
     void comment_edit_marks_changed_without_recalculation() {
         const int before = w->recalc_count;
         w->_on_comment(QStringLiteral("メモ"), false);
