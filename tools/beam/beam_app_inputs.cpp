@@ -1188,16 +1188,13 @@ void BeamApp::load_span() {
 
 void BeamApp::_update_dt() {
     const ojson& c = case_();
-    const ojson& s = c["spans"].at(size_t(cur));
     for (int side = 0; side < 2; ++side) {
-        const char* key = side == 0 ? "top" : "bot";
         for (int l = 0; l < 3; ++l) {
+            // The layer has bars when any of the three positions shows a count above 0.
             bool any = false;
             for (int p = 0; p < 3; ++p) {
-                QLineEdit* e = bar_vars[{side, p, l}];
-                auto v = parse_number(e->text().trimmed());
-                if (e->text().trimmed().isEmpty() && s.contains(key)) continue;
-                if (v && *v > 0) any = true;
+                auto v = parse_number(bar_vars[{side, p, l}]->text().trimmed());
+                if (v && *v >= 1) any = true;
             }
             QString text;
             if (any) {

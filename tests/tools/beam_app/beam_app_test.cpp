@@ -125,6 +125,11 @@ private slots:
         for (QAction* a : w->menuBar()->actions()) menus << a->text();
         for (const char* m : {"自動配筋", "共通条件", "標準性能", "荷重表", "鉄筋材料", "プレビュー"})
             QVERIFY2(menus.contains(QString::fromUtf8(m)), m);
+        // Layer dt labels: first layer at dt, the second one pitch further, an empty layer blank.
+        const QString pitch = g(108 + beam::layer_pitch("D25", &w->cases[0]));
+        QCOMPARE(w->dt_lbls[std::make_pair(0, 0)]->text(), QStringLiteral("108"));
+        QCOMPARE(w->dt_lbls[std::make_pair(0, 1)]->text(), pitch);
+        QCOMPARE(w->dt_lbls[std::make_pair(0, 2)]->text(), QString());
         // Every case carries the window's bar table and arrangement setting.
         QVERIFY(w->cases[0].contains("rebar_table"));
         QVERIFY(w->cases[0].contains("auto_rebar"));
