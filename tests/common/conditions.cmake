@@ -1,0 +1,1 @@
+torvi_gtest(conditions_test SOURCES conditions_test.cpp LIBS torvi_conditions)
