@@ -31,6 +31,8 @@ inline const QString DIALOG_TITLE = QStringLiteral("検討データの並び替�
 // their opening order) that the user moves, sorts by keys, reverses and thins out. Nothing
 // outside the dialog changes; result() gives the order chosen with OK.
 class SortDialog : public QDialog {
+    Q_OBJECT
+
 public:
     SortDialog(QWidget* parent, const QStringList& columns, std::vector<QStringList> items,
                std::vector<SortKey> keys, int current, const QString& note);

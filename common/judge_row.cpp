@@ -1,7 +1,9 @@
 #include "common/judge_row.h"
 
+#include <cmath>
 #include <vector>
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +33,10 @@ struct Row {
     QPointer<QLabel> hint;
 };
 
+// The entry being typed in: a limit it sets shows in the other rows, not rewritten under the
+// user's cursor.
+QLineEdit* typing = nullptr;
+
 std::vector<Row>& registry() {
     static std::vector<Row> rows;
     return rows;
@@ -58,6 +64,7 @@ void sync_rows() {
     prune();
     const QString t = text();
     for (const Row& r : registry()) {
+        if (r.entry == typing) continue;
         if (r.entry->text() != t) r.entry->setText(t);
         if (r.hint) show_hint(r.hint);
     }
@@ -127,7 +134,7 @@ QGroupBox* build_row(QWidget* parent, ToolWindow& app, std::function<void()> on_
     });
 
     QPointer<QLabel> hint_ptr(hint);
-    QObject::connect(entry, &QLineEdit::textEdited, frame, [&app, hint_ptr, timer, owner, title](const QString& typed) {
+    QObject::connect(entry, &QLineEdit::textEdited, frame, [&app, entry, hint_ptr, timer, owner, title](const QString& typed) {
         guarded(owner, title, [&] {
             if (!hint_ptr) return;
             const auto v = parse_number(typed.trimmed());
@@ -141,7 +148,9 @@ QGroupBox* build_row(QWidget* parent, ToolWindow& app, std::function<void()> on_
             }
             show_hint(hint_ptr);
             if (std::abs(*v - LIMIT) < EPS) return;
+            typing = entry;
             set_limit(*v);
+            typing = nullptr;
             app.set_dirty(true);
             app.update_title();
             timer->start();
@@ -169,11 +178,11 @@ QWidget* add_menu(ToolWindow& app, QMenuBar* mb, std::function<void()> on_change
     box->addStretch(1);
 
     if (mb) {
-        QAction* act = mb->addAction(label);
-        QPointer<PanelWindow> target(win);
-        QObject::connect(act, &QAction::triggered, win, [target] {
-            if (target) target->show_beside_owner();
-        });
+        // The command belongs to the window: a tool that destroys the window to put its own in
+        // place loses the command with it.
+        auto* act = new QAction(label, win);
+        QObject::connect(act, &QAction::triggered, win, [win] { win->show_beside_owner(); });
+        mb->addAction(act);
     }
     return win;
 }

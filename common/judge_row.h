@@ -26,7 +26,8 @@ QGroupBox* build_row(QWidget* parent, ToolWindow& app, std::function<void()> on_
 
 // The common-conditions window "{label} - {app_name}" with the limit row, hidden until the
 // menu-bar command `label` (added to mb) shows it beside the tool window. The window is a child
-// of the tool window named "_judge_win"; returns it.
+// of the tool window named "_judge_win" and owns the command: a tool that puts its own window in
+// place deletes this one, and the command goes with it. Returns the window.
 QWidget* add_menu(ToolWindow& app, QMenuBar* mb, std::function<void()> on_change = {},
                   const QString& label = QStringLiteral("共通条件"));
 

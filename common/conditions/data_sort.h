@@ -11,6 +11,9 @@
 // Rules of the case ordering dialog and the sort keys that lists share.
 namespace torvi::data_sort {
 
+// Natural sort key of titles, marks and groups (the one in core).
+using ::torvi::natural_key;
+
 // The menu-bar command and the position of the letter its mnemonic underlines.
 inline constexpr const char* MENU_LABEL = "データ管理(S)";
 inline constexpr int MENU_UNDERLINE = 6;

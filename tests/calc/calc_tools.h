@@ -1,0 +1,31 @@
+#pragma once
+// The tools torvi-calc can run. Each entry reads its tool's data file, runs the engine on every
+// case and prints one JSON object per case (or {"error": message}).
+#include <ostream>
+#include <vector>
+
+#include <QString>
+
+namespace torvi::calc {
+
+struct Options {
+    bool full = false;  // also print the sampled curves
+};
+
+struct CalcTool {
+    const char* key;
+    // Returns the process exit code: 0 when the file was read (cases may still fail).
+    int (*run)(const QString& path, const Options& opt, std::ostream& out);
+};
+
+int run_beam(const QString& path, const Options& opt, std::ostream& out);
+
+// Add a tool here with its runner.
+inline const std::vector<CalcTool>& calc_tools() {
+    static const std::vector<CalcTool> tools = {
+        {"beam", run_beam},
+    };
+    return tools;
+}
+
+}  // namespace torvi::calc

@@ -1,0 +1,33 @@
+// torvi-calc <tool key> <data file> [--full]: runs a tool's engine on every case of a data file
+// and prints one JSON object per case. A test-support program, not part of the product.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "core/data_file.h"
+#include "tests/calc/calc_tools.h"
+
+int main(int argc, char** argv) {
+    using namespace torvi::calc;
+    Options opt;
+    std::string key, file;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--full") == 0)
+            opt.full = true;
+        else if (key.empty())
+            key = argv[i];
+        else if (file.empty())
+            file = argv[i];
+        else
+            key.clear(), file.clear(), i = argc;
+    }
+    if (key.empty() || file.empty()) {
+        std::cerr << "usage: torvi-calc <tool key> <data file> [--full]\n";
+        return 2;
+    }
+    for (const auto& t : calc_tools())
+        if (key == t.key) return t.run(QString::fromStdString(file), opt, std::cout);
+    torvi::ojson err = {{"error", "不明なツール: " + key}};
+    std::cout << torvi::dump_json(err, -1) << "\n";
+    return 2;
+}

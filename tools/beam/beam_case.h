@@ -1,0 +1,86 @@
+#pragma once
+// The study case of the RC small-beam tool: constructors, upgrade of older cases, cantilever
+// topology, the loads a span takes and its self weight. A case is an ordered_json object at
+// this boundary so that keys the beam engine does not know (those of the steel tool, the
+// comment) survive a read and a write unchanged.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/data_file.h"
+
+namespace torvi::beam {
+
+// Deformed bars known to the engine by their designation.
+struct BarSize {
+    const char* name;
+    double area;  // nominal area, mm2
+    double od;    // outer diameter, mm
+};
+extern const std::vector<BarSize> BAR_SIZES;  // D10 ... D41
+std::optional<double> bar_area(const std::string& name);
+std::optional<double> bar_od(const std::string& name);
+
+extern const std::vector<std::string> MAIN_BARS;  // D16 ... D41
+extern const std::vector<std::string> ST_BARS;    // D10, D13, D16
+extern const char* const DEFAULT;                 // "初期値": the case's own size
+
+// The whole number after the leading letter (D25 gives 25); 0 when there is none.
+int bar_nominal(const std::string& name);
+
+extern const char* const BT_CONT;    // "連続梁(片持梁を含む)"
+extern const char* const BT_SIMPLE;  // "単純梁"
+extern const char* const BT_CANT;    // "片持梁"
+extern const std::vector<std::string> BEAM_TYPES;
+extern const char* const METHOD_FIXED;  // "固定モーメント法"
+extern const char* const M0_MAX;        // "最大モーメント"
+extern const char* const M0_CENTER;     // "中央モーメント"
+
+ojson new_case(const std::string& title = "A1");
+ojson new_span(double L = 7.2, double B = 550, double D = 900, double phi = 1.0);
+ojson blank_case();
+ojson sample_case();
+
+// Brings a case read from an older file up to date, in place; applying it twice equals once.
+ojson& upgrade_case(ojson& c);
+
+// A stored case as the data-file reader makes it: a new case without the keys whose absence
+// the upgrade must see (dt_top, dt_bot, prop_auto, cant_rot), the stored keys laid over it,
+// upgraded, missing dt filled with 108.0, every span laid over a new span, upgraded again.
+ojson case_from_file(const ojson& stored);
+
+// The bar counts of one position as exactly three whole numbers.
+std::vector<int> lay3(const ojson& v);
+
+ojson& fix_cantilever(ojson& c);
+
+// The fixed side of a cantilever: 'R' (held at x = L, tip at x = 0) or 'L' (held at x = 0).
+using FixedSide = std::optional<char>;
+FixedSide cant_side(const ojson& c, int i);
+bool is_cantilever(const ojson& c, int i);
+// The same rule on plain values: the number of spans and the case's cantilever attachment.
+FixedSide cant_side_of(int n, const std::string& cantilever, int i);
+
+// The load list that applies to span i and the index of the span that holds it.
+std::pair<const ojson*, int> effective_loads(const ojson& c, int i);
+
+double self_weight(const ojson& c, int i);
+
+// ---- typed access to values of a case -------------------------------------------------
+
+// A value of a record read as a number: missing gives nullopt; null or empty text counts 0; a
+// number or a text that reads as a finite number gives it; anything else is an input error
+// naming `what`.
+std::optional<double> opt_number(const ojson& obj, const char* key, const char* what);
+// As opt_number, a missing key giving `fallback`.
+double number_or(const ojson& obj, const char* key, double fallback, const char* what);
+// As opt_number, a missing key being an input error.
+double required_number(const ojson& obj, const char* key, const char* what);
+// A flag: true/false, numbers by their truth; missing or null gives the fallback.
+bool flag_or(const ojson& obj, const char* key, bool fallback);
+std::string text_or(const ojson& obj, const char* key, const std::string& fallback);
+// The case's spans; an input error when missing or not a list of records.
+const ojson& spans_of(const ojson& c);
+
+}  // namespace torvi::beam

@@ -1,0 +1,478 @@
+#include "tools/beam/beam_loads.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/input_error.h"
+#include "core/numbers.h"
+#include "core/text.h"
+
+namespace torvi::beam {
+
+const std::vector<ShapeDef> LOAD_SHAPES = {
+    {"P_half", "集中荷重 L/2", {"P"}},
+    {"P_third", "集中荷重 L/3（2点）", {"P"}},
+    {"P_n", "等間隔集中荷重 n×P", {"P", "n"}},
+    {"P1P2", "集中荷重 P1・P2・P3", {"A", "B", "C", "P1", "P2", "P3"}},
+    {"uni", "等分布（負担幅A）", {"A", "w"}},
+    {"lin", "台形分布（負担幅A→B）", {"A", "B", "w"}},
+    {"part", "部分分布（区間A～A+B）", {"A", "B", "C", "D", "w"}},
+    {"tri45", "三角形分布 45°", {"w"}},
+    {"tri", "三角形分布（頂点A）", {"A", "B", "w"}},
+    {"tripart", "部分三角形分布", {"A", "B", "C", "D", "w"}},
+    {"trap45", "台形分布 45°", {"A", "w"}},
+    {"trap", "台形分布（一般）", {"A", "B", "C", "D", "w"}},
+    {"dual_half", "45°分布 L/2分割", {"A", "w"}},
+    {"dual_a", "45°分布 A分割", {"A", "B", "w"}},
+    {"tri_third", "45°分布 L/3分割", {"A", "w"}},
+    {"dual_ab", "45°分布 A・B分割", {"A", "B", "C", "w"}},
+};
+
+const std::vector<ShapeDef> CANT_SHAPES = {
+    {"C_uni", "等分布（負担幅A）", {"A", "w"}},
+    {"C_tip", "先端集中", {"P"}},
+    {"C_Pa", "集中（固定端からA）", {"A", "P"}},
+    {"C_45", "45°分布（上限A）", {"A", "w"}},
+};
+
+static std::vector<std::string> keys_of(const std::vector<ShapeDef>& v) {
+    std::vector<std::string> out;
+    for (const auto& s : v) out.push_back(s.key);
+    return out;
+}
+
+const std::vector<std::string> SHAPE_KEYS = keys_of(LOAD_SHAPES);
+const std::vector<std::string> CANT_KEYS = keys_of(CANT_SHAPES);
+const std::vector<std::string> POINT_SHAPES = {"P_half", "P_third", "P_n", "P1P2", "C_tip", "C_Pa"};
+
+const ShapeDef* find_shape(const std::string& key) {
+    for (const auto& s : LOAD_SHAPES)
+        if (key == s.key) return &s;
+    for (const auto& s : CANT_SHAPES)
+        if (key == s.key) return &s;
+    return nullptr;
+}
+
+bool is_point_shape(const std::string& key) {
+    return std::find(POINT_SHAPES.begin(), POINT_SHAPES.end(), key) != POINT_SHAPES.end();
+}
+
+std::string shape_name(const std::string& key) {
+    const ShapeDef* s = find_shape(key);
+    return s ? s->name : "";
+}
+
+// ---- parameters -----------------------------------------------------------------------
+
+double LoadParams::get(const std::string& k) const {
+    if (k == "A") return A;
+    if (k == "B") return B;
+    if (k == "C") return C;
+    if (k == "D") return D;
+    if (k == "P") return P;
+    if (k == "P1") return P1;
+    if (k == "P2") return P2;
+    if (k == "P3") return P3;
+    if (k == "n") return n;
+    if (k == "w") return w;
+    return 0.0;
+}
+
+static double param_value(const ojson& prm, const char* key, bool strict) {
+    if (strict) return number_or(prm, key, 0.0, (std::string("荷重の値 ") + key).c_str());
+    try {
+        return number_or(prm, key, 0.0, key);
+    } catch (const InputError&) {
+        return 0.0;
+    }
+}
+
+LoadParams params_of(const ojson& prm, bool strict) {
+    LoadParams p;
+    if (!prm.is_object()) return p;
+    p.A = param_value(prm, "A", strict);
+    p.B = param_value(prm, "B", strict);
+    p.C = param_value(prm, "C", strict);
+    p.D = param_value(prm, "D", strict);
+    p.P = param_value(prm, "P", strict);
+    p.P1 = param_value(prm, "P1", strict);
+    p.P2 = param_value(prm, "P2", strict);
+    p.P3 = param_value(prm, "P3", strict);
+    p.n = param_value(prm, "n", strict);
+    p.w = param_value(prm, "w", strict);
+    return p;
+}
+
+LoadShape load_of(const ojson& load, bool strict) {
+    LoadShape l;
+    l.shape = text_or(load, "shape", "");
+    auto it = load.is_object() ? load.find("prm") : load.end();
+    if (load.is_object() && it != load.end()) l.prm = params_of(*it, strict);
+    l.both = flag_or(load, "both", false);
+    return l;
+}
+
+// ---- widths and point loads -----------------------------------------------------------
+
+namespace {
+
+enum class Shape {
+    P_half, P_third, P_n, P1P2, uni, lin, part, tri45, tri, tripart, trap45, trap,
+    dual_half, dual_a, tri_third, dual_ab, C_uni, C_tip, C_Pa, C_45, unknown
+};
+
+Shape shape_id(const std::string& k) {
+    static const std::vector<std::pair<const char*, Shape>> ids = {
+        {"P_half", Shape::P_half}, {"P_third", Shape::P_third}, {"P_n", Shape::P_n},
+        {"P1P2", Shape::P1P2},     {"uni", Shape::uni},         {"lin", Shape::lin},
+        {"part", Shape::part},     {"tri45", Shape::tri45},     {"tri", Shape::tri},
+        {"tripart", Shape::tripart}, {"trap45", Shape::trap45}, {"trap", Shape::trap},
+        {"dual_half", Shape::dual_half}, {"dual_a", Shape::dual_a}, {"tri_third", Shape::tri_third},
+        {"dual_ab", Shape::dual_ab}, {"C_uni", Shape::C_uni},   {"C_tip", Shape::C_tip},
+        {"C_Pa", Shape::C_Pa},     {"C_45", Shape::C_45},
+    };
+    for (const auto& [key, id] : ids)
+        if (k == key) return id;
+    return Shape::unknown;
+}
+
+// Linear from y0 at x0 to y1 at x1; y0 when the interval is empty or reversed.
+double lin(double x0, double y0, double x1, double y1, double x) {
+    if (x1 <= x0) return y0;
+    return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+}
+
+// 45° panels between consecutive boundaries, capped at h; the first pair holding x decides.
+template <size_t N>
+double panels(const std::array<double, N>& p, double h, double x) {
+    for (size_t k = 0; k + 1 < N; ++k) {
+        const double a = p[k], b = p[k + 1];
+        if (a - 1e-12 <= x && x <= b + 1e-12) return std::max(0.0, std::min({x - a, b - x, h}));
+    }
+    return 0.0;
+}
+
+[[gnu::always_inline]] inline double width(Shape s, const LoadParams& p, double L, double x, char fixed) {
+    const double u = fixed == 'R' ? L - x : x;
+    switch (s) {
+        case Shape::uni:
+        case Shape::C_uni: return p.A;
+        case Shape::lin: return lin(0, p.A, L, p.B, x);
+        case Shape::part: return (p.A <= x && x <= p.A + p.B) ? lin(p.A, p.C, p.A + p.B, p.D, x) : 0.0;
+        case Shape::tri45: return std::max(0.0, std::min(x, L - x));
+        case Shape::tri: return x <= p.A ? lin(0, 0, p.A, p.B, x) : lin(p.A, p.B, L, 0, x);
+        case Shape::tripart:
+            if (p.A <= x && x <= p.A + p.B) return lin(p.A, 0, p.A + p.B, p.D, x);
+            if (p.A + p.B < x && x <= p.A + p.B + p.C) return lin(p.A + p.B, p.D, p.A + p.B + p.C, 0, x);
+            return 0.0;
+        case Shape::trap45: return std::max(0.0, std::min({x, L - x, p.A}));
+        case Shape::trap:
+            if (x <= p.A) return lin(0, 0, p.A, p.C, x);
+            if (x >= L - p.B) return lin(L - p.B, p.D, L, 0, x);
+            return lin(p.A, p.C, L - p.B, p.D, x);
+        case Shape::dual_half: return panels(std::array<double, 3>{0, L / 2, L}, p.A, x);
+        case Shape::dual_a: return panels(std::array<double, 3>{0, p.A, L}, p.B, x);
+        case Shape::tri_third: return panels(std::array<double, 4>{0, L / 3, 2 * L / 3, L}, p.A, x);
+        case Shape::dual_ab: return panels(std::array<double, 4>{0, p.A, p.A + p.B, L}, p.C, x);
+        case Shape::C_45: return std::max(0.0, std::min(u, p.A));
+        default: return 0.0;
+    }
+}
+
+std::vector<PointLoad> points(Shape s, const LoadParams& p, double L, char fixed) {
+    switch (s) {
+        case Shape::P_half: return {{L / 2, p.P}};
+        case Shape::P_third: return {{L / 3, p.P}, {2 * L / 3, p.P}};
+        case Shape::P_n: {
+            if (!finite(p.n)) throw InputError("等間隔集中荷重の個数 n を確認してください");
+            const double whole = std::max(1.0, std::trunc(p.n));
+            if (whole > NDIV)
+                throw InputError("等間隔集中荷重の個数 n は " + std::to_string(NDIV) + " 以下としてください（n = " +
+                                 fmt_g(p.n) + "）");
+            const int k = static_cast<int>(whole);
+            std::vector<PointLoad> out;
+            out.reserve(static_cast<size_t>(k));
+            for (int i = 1; i <= k; ++i) out.push_back({L * i / (k + 1), p.P});
+            return out;
+        }
+        case Shape::P1P2: return {{p.A, p.P1}, {p.A + p.B, p.P2}, {p.A + p.B + p.C, p.P3}};
+        case Shape::C_tip: return {{fixed == 'R' ? 0.0 : L, p.P}};
+        case Shape::C_Pa: {
+            const double a = std::clamp(p.A, 0.0, std::max(L, 0.0));
+            return {{fixed == 'R' ? L - a : a, p.P}};
+        }
+        default: return {};
+    }
+}
+
+}  // namespace
+
+double load_width(const std::string& shape, const LoadParams& prm, double L, double x, char fixed) {
+    return width(shape_id(shape), prm, L, x, fixed);
+}
+
+double load_width(const std::string& shape, const ojson& prm, double L, double x, char fixed) {
+    return load_width(shape, params_of(prm, false), L, x, fixed);
+}
+
+std::vector<PointLoad> point_loads(const std::string& shape, const LoadParams& prm, double L, char fixed) {
+    return points(shape_id(shape), prm, L, fixed);
+}
+
+std::vector<PointLoad> point_loads(const std::string& shape, const ojson& prm, double L, char fixed) {
+    return point_loads(shape, params_of(prm, false), L, fixed);
+}
+
+// ---- warnings -------------------------------------------------------------------------
+
+std::vector<std::string> load_warnings(const std::string& shape, const LoadParams& p, double L) {
+    std::vector<std::string> out;
+    if (!(L > 0)) return out;
+    const ShapeDef* def = find_shape(shape);
+    if (!def) return out;
+    const double e = 1e-9;
+    const auto g = [](double v) { return fmt_g(v); };
+    const auto out_of_span = [&](const char* name, double x) {
+        if (x < -e || x > L + e)
+            out.push_back(std::string("作用位置がスパン外となっています（") + name + " = " + g(x) + "m、L = " + g(L) +
+                          "m）");
+    };
+    const auto has = [&](const char* k) {
+        return std::find(def->params.begin(), def->params.end(), k) != def->params.end();
+    };
+    // 1. Negative dimensions.
+    std::string neg;
+    for (const auto& k : def->params) {
+        if (k != "A" && k != "B" && k != "C" && k != "D" && k != "n") continue;
+        if (p.get(k) < 0) neg += (neg.empty() ? "" : "・") + k;
+    }
+    if (!neg.empty()) out.push_back("寸法（" + neg + "）に負の値が入力されています");
+
+    const Shape s = shape_id(shape);
+    if (s == Shape::P1P2) {
+        out_of_span("P1 の位置 A", p.A);
+        if (p.B != 0 || p.P2 != 0) out_of_span("P2 の位置 A＋B", p.A + p.B);
+        if (p.C != 0 || p.P3 != 0) out_of_span("P3 の位置 A＋B＋C", p.A + p.B + p.C);
+        if (p.P1 == 0 && p.P2 == 0 && p.P3 == 0) out.push_back("集中荷重 P1・P2・P3 が 0 です（荷重なし）");
+    } else if (s == Shape::P_half || s == Shape::P_third || s == Shape::P_n || s == Shape::C_tip ||
+               s == Shape::C_Pa) {
+        if (s == Shape::C_Pa) out_of_span("固定端からの距離 A", p.A);
+        if (s == Shape::P_n && p.n < 1) out.push_back("個数 n は 1 以上を入力してください");
+        if (p.P == 0) out.push_back("集中荷重 P が 0 です（荷重なし）");
+    } else {
+        switch (s) {
+            case Shape::part:
+                if (p.B <= 0) out.push_back("区間の長さ B が 0 です");
+                out_of_span("区間の終点 A＋B", p.A + p.B);
+                break;
+            case Shape::tri:
+                out_of_span("頂点の位置 A", p.A);
+                if (p.B <= 0) out.push_back("負担幅 B が 0 です");
+                break;
+            case Shape::tripart:
+                out_of_span("終点 A＋B＋C", p.A + p.B + p.C);
+                if (p.D <= 0) out.push_back("負担幅 D が 0 です");
+                break;
+            case Shape::trap:
+                if (p.A + p.B > L + e)
+                    out.push_back("作用位置がスパン外となっています（A＋B = " + g(p.A + p.B) + "m ＞ L = " + g(L) + "m）");
+                if (p.C <= 0 && p.D <= 0) out.push_back("負担幅 C・D が 0 です");
+                break;
+            case Shape::dual_a:
+                if (p.A <= 0 || p.A >= L)
+                    out.push_back("作用位置がスパン外となっています（区切りの位置 A = " + g(p.A) + "m、L = " + g(L) + "m）");
+                break;
+            case Shape::dual_ab:
+                if (p.A <= 0 || p.A + p.B >= L)
+                    out.push_back("作用位置がスパン外となっています（区切りの位置 A・A＋B = " + g(p.A) + "・" +
+                                  g(p.A + p.B) + "m、L = " + g(L) + "m）");
+                break;
+            case Shape::uni:
+            case Shape::trap45:
+            case Shape::dual_half:
+            case Shape::tri_third:
+            case Shape::C_uni:
+            case Shape::C_45:
+                if (p.A <= 0) out.push_back("負担幅 A が 0 です");
+                break;
+            case Shape::lin:
+                if (p.A <= 0 && p.B <= 0) out.push_back("負担幅 A・B が 0 です");
+                break;
+            default: break;
+        }
+        if ((s == Shape::dual_a && p.B <= 0) || (s == Shape::dual_ab && p.C <= 0))
+            out.push_back("負担幅の上限が 0 です");
+        if (has("w") && p.w == 0) out.push_back("w が 0 です（荷重なし）");
+    }
+    return out;
+}
+
+std::vector<std::string> load_warnings(const std::string& shape, const ojson& prm, const ojson& L) {
+    double l = 0.0;
+    try {
+        l = number_or(ojson{{"L", L}}, "L", 0.0, "L");
+    } catch (const InputError&) {
+        l = 0.0;
+    }
+    return load_warnings(shape, params_of(prm, false), l);
+}
+
+std::vector<std::string> shown_params(const std::string& shape, const LoadParams& p) {
+    const ShapeDef* def = find_shape(shape);
+    if (!def) throw InputError("荷重の形状「" + shape + "」は使用できません");
+    std::vector<std::string> out;
+    for (const auto& k : def->params) {
+        if (shape == "P1P2" && (k == "B" || k == "P2") && p.B == 0 && p.P2 == 0) continue;
+        if (shape == "P1P2" && (k == "C" || k == "P3") && p.C == 0 && p.P3 == 0) continue;
+        out.push_back(k);
+    }
+    return out;
+}
+
+std::vector<std::string> shown_params(const std::string& shape, const ojson& prm) {
+    return shown_params(shape, params_of(prm, false));
+}
+
+// ---- SpanLoad -------------------------------------------------------------------------
+
+static std::string span_size_message(int span_no) {
+    return std::to_string(span_no) + "番目の梁の L・B・D を確認してください";
+}
+
+SpanLoad::SpanLoad(const ojson& c, int i) {
+    const ojson& spans = spans_of(c);
+    if (i < 0 || i >= static_cast<int>(spans.size())) throw InputError("スパンがありません");
+    L = required_number(spans[i], "L", "スパン L");
+    wself = self_weight(c, i);
+    auto [list, k] = effective_loads(c, i);
+    src = k;
+    std::vector<LoadShape> typed;
+    for (const auto& l : *list) typed.push_back(load_of(l, true));
+    const FixedSide fs = cant_side(c, i);
+    build(typed, fs.value_or('L'), i + 1);
+}
+
+SpanLoad::SpanLoad(double L_, double wself_, const std::vector<LoadShape>& loads_, FixedSide fixed, int src_,
+                   int span_no)
+    : L(L_), wself(wself_), src(src_) {
+    build(loads_, fixed.value_or('L'), span_no);
+}
+
+void SpanLoad::build(const std::vector<LoadShape>& list, char fixed, int span_no) {
+    if (!(L > 0) || !finite(L)) throw InputError(span_size_message(span_no));
+    if (!finite(wself)) throw InputError(std::to_string(span_no) + "番目の梁の自重を確認してください");
+    loads = list;
+    for (int k = 0; k <= NDIV; ++k) {
+        x[k] = L * k / NDIV;
+        q[k] = wself;
+    }
+    for (const auto& l : loads) {
+        const Shape s = shape_id(l.shape);
+        if (s == Shape::unknown) throw InputError("荷重の形状「" + l.shape + "」は使用できません");
+        const double m = l.both ? 2.0 : 1.0;
+        if (is_point_shape(l.shape)) {
+            for (const auto& [a, P] : points(s, l.prm, L, fixed))
+                if (a >= 0 && a <= L) pts.push_back({a, m * P});
+        } else {
+            const double w = l.prm.w * m;
+            if (w == 0) continue;
+            for (int k = 0; k <= NDIV; ++k) q[k] += w * width(s, l.prm, L, x[k], fixed);
+        }
+    }
+}
+
+double SpanLoad::total() const {
+    double t = integrate([](double) { return 1.0; });
+    for (const auto& [a, P] : pts) t += P;
+    return t;
+}
+
+Cmq SpanLoad::cmq() const {
+    const double L2 = L * L;
+    const double h = L / NDIV;
+    double cl = 0, cr = 0, rl = 0, tot = 0;
+    for (int k = 0; k <= NDIV; ++k) {
+        const double wk = (k == 0 || k == NDIV) ? 1.0 : (k % 2 ? 4.0 : 2.0);
+        const double xk = x[k], qk = q[k] * wk;
+        const double r = L - xk;
+        cl += qk * xk * r * r;
+        cr += qk * xk * xk * r;
+        rl += qk * r;
+        tot += qk;
+    }
+    const double s = h / 3.0;
+    cl = cl * s / L2;
+    cr = cr * s / L2;
+    rl = rl * s / L;
+    tot *= s;
+    for (const auto& [a, P] : pts) {
+        cl += P * a * (L - a) * (L - a) / L2;
+        cr += P * a * a * (L - a) / L2;
+        rl += P * (L - a) / L;
+        tot += P;
+    }
+    return {cl, cr, rl, tot - rl};
+}
+
+static std::pair<std::vector<double>, std::vector<double>> cumulate(const std::array<double, NPTS>& q, double h) {
+    std::vector<double> V(NPTS, 0.0), M(NPTS, 0.0);
+    for (int k = 1; k <= NDIV; ++k) {
+        V[k] = V[k - 1] + (q[k - 1] + q[k]) / 2.0 * h;
+        M[k] = M[k - 1] + V[k - 1] * h + (2.0 * q[k - 1] + q[k]) / 6.0 * h * h;
+    }
+    return {std::move(V), std::move(M)};
+}
+
+std::pair<std::vector<double>, std::vector<double>> SpanLoad::cum_dist() const { return cumulate(q, L / NDIV); }
+
+std::vector<double> SpanLoad::m0_curve() const {
+    const auto Mq = cumulate(q, L / NDIV).second;
+    std::vector<double> M0(NPTS);
+    const double slope = Mq[NDIV] / L;
+    for (int k = 0; k <= NDIV; ++k) {
+        double m = slope * x[k] - Mq[k];
+        for (const auto& [a, P] : pts) m += x[k] <= a ? P * (L - a) / L * x[k] : P * a * (L - x[k]) / L;
+        M0[k] = m;
+    }
+    return M0;
+}
+
+std::pair<double, double> SpanLoad::cant_moment(char fixed_side) const {
+    double M;
+    if (fixed_side == 'R') {
+        const double l = L;
+        M = integrate([l](double xx) { return l - xx; });
+        for (const auto& [a, P] : pts) M += P * (L - a);
+    } else {
+        M = integrate([](double xx) { return xx; });
+        for (const auto& [a, P] : pts) M += P * a;
+    }
+    return {M, total()};
+}
+
+// Moment of a cantilever held at x = L with its tip at x = 0, top tension negative.
+static std::vector<double> tip_left_curve(const std::array<double, NPTS>& q, const std::array<double, NPTS>& x,
+                                          const std::vector<PointLoad>& pts, double L) {
+    const auto Mq = cumulate(q, L / NDIV).second;
+    std::vector<double> m(NPTS);
+    for (int k = 0; k <= NDIV; ++k) {
+        double v = Mq[k];
+        for (const auto& [a, P] : pts)
+            if (a < x[k]) v += P * (x[k] - a);
+        m[k] = -v;
+    }
+    return m;
+}
+
+std::vector<double> SpanLoad::cant_curve(char fixed_side) const {
+    if (fixed_side == 'R') return tip_left_curve(q, x, pts, L);
+    std::array<double, NPTS> qm;
+    for (int k = 0; k <= NDIV; ++k) qm[k] = q[NDIV - k];
+    std::vector<PointLoad> pm;
+    for (const auto& [a, P] : pts) pm.push_back({L - a, P});
+    auto m = tip_left_curve(qm, x, pm, L);
+    std::reverse(m.begin(), m.end());
+    return m;
+}
+
+}  // namespace torvi::beam

@@ -1,0 +1,106 @@
+#pragma once
+// The load-shape catalogue and the loads of one span. Every load term is integrated
+// numerically from the intensity sampled at NDIV equal intervals, whatever the shape, so a new
+// shape needs only its width function.
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/data_file.h"
+#include "tools/beam/beam_case.h"
+
+namespace torvi::beam {
+
+constexpr int NDIV = 720;
+constexpr int NPTS = NDIV + 1;
+constexpr int MID = NDIV / 2;
+
+struct ShapeDef {
+    const char* key;
+    const char* name;
+    std::vector<std::string> params;
+};
+extern const std::vector<ShapeDef> LOAD_SHAPES;  // sixteen shapes of an ordinary span
+extern const std::vector<ShapeDef> CANT_SHAPES;  // four shapes of a cantilever
+extern const std::vector<std::string> SHAPE_KEYS;
+extern const std::vector<std::string> CANT_KEYS;
+extern const std::vector<std::string> POINT_SHAPES;
+// The catalogue entry of a key, or nullptr for a key outside the catalogue.
+const ShapeDef* find_shape(const std::string& key);
+bool is_point_shape(const std::string& key);
+std::string shape_name(const std::string& key);  // SHAPE_NAME; empty outside the catalogue
+
+// Parameter values of one load, a missing, empty or null value counting 0.
+struct LoadParams {
+    double A = 0, B = 0, C = 0, D = 0, P = 0, P1 = 0, P2 = 0, P3 = 0, n = 0, w = 0;
+    double get(const std::string& key) const;
+};
+// strict: a value that is not a number is an input error; otherwise it counts 0.
+LoadParams params_of(const ojson& prm, bool strict);
+
+struct LoadShape {
+    std::string shape;
+    LoadParams prm;
+    bool both = false;
+};
+LoadShape load_of(const ojson& load, bool strict);
+
+using PointLoad = std::pair<double, double>;  // (position m, load kN)
+
+double load_width(const std::string& shape, const LoadParams& prm, double L, double x, char fixed = 'L');
+double load_width(const std::string& shape, const ojson& prm, double L, double x, char fixed = 'L');
+// Unfiltered point loads of a point shape; empty for other shapes. A count n that is not
+// finite or exceeds the span's NDIV intervals is an input error.
+std::vector<PointLoad> point_loads(const std::string& shape, const LoadParams& prm, double L, char fixed = 'L');
+std::vector<PointLoad> point_loads(const std::string& shape, const ojson& prm, double L, char fixed = 'L');
+std::vector<std::string> load_warnings(const std::string& shape, const LoadParams& prm, double L);
+std::vector<std::string> load_warnings(const std::string& shape, const ojson& prm, const ojson& L);
+// The parameter keys shown and printed; an input error for a key outside the catalogue.
+std::vector<std::string> shown_params(const std::string& shape, const LoadParams& prm);
+std::vector<std::string> shown_params(const std::string& shape, const ojson& prm);
+
+struct Cmq {
+    double CL, CR, RL, RR;
+};
+
+// The loads of one span sampled at NPTS positions, with the load terms of the analysis.
+class SpanLoad {
+public:
+    // Span i of a case: its self weight and the loads it takes (effective_loads).
+    SpanLoad(const ojson& c, int i);
+    // The same from plain values; the span number (1-based) names the span in messages.
+    SpanLoad(double L, double wself, const std::vector<LoadShape>& loads, FixedSide fixed, int src = 0,
+             int span_no = 1);
+
+    double L = 0;
+    double wself = 0;
+    std::vector<LoadShape> loads;
+    int src = 0;
+    std::array<double, NPTS> x{};
+    std::array<double, NPTS> q{};
+    std::vector<PointLoad> pts;
+
+    // Integral of q·f over the span by Simpson's rule on the NDIV intervals.
+    template <class F>
+    double integrate(F f) const {
+        const double h = L / NDIV;
+        double s = q[0] * f(x[0]) + q[NDIV] * f(x[NDIV]);
+        for (int k = 1; k < NDIV; ++k) s += (k % 2 ? 4.0 : 2.0) * q[k] * f(x[k]);
+        return s * h / 3.0;
+    }
+    double total() const;
+    Cmq cmq() const;
+    // Shear and moment of the distributed load alone accumulated from x = 0.
+    std::pair<std::vector<double>, std::vector<double>> cum_dist() const;
+    std::vector<double> m0_curve() const;
+    // (fixed-end moment as a magnitude, fixed-end shear) of the span as a cantilever.
+    std::pair<double, double> cant_moment(char fixed_side) const;
+    std::vector<double> cant_curve(char fixed_side) const;
+
+private:
+    void build(const std::vector<LoadShape>& loads, char fixed, int span_no);
+};
+
+}  // namespace torvi::beam
