@@ -5,6 +5,7 @@
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "tools/beam/beam_case.h"
 #include "tools/sbeam/bolts.h"
 
 namespace torvi::sbeam {
@@ -324,12 +325,7 @@ bool has_weak(const ojson& c) {
 }
 
 bool span_is_cantilever(const ojson& c, size_t i) {
-    const size_t n = span_count(c);
-    const std::string cl = text_of(c, "cantilever", "なし");
-    if (i == 0 && (cl == "左端" || cl == "両端")) return true;
-    if (n > 1 && i == n - 1 && (cl == "右端" || cl == "両端")) return true;
-    if (n == 1 && i == 0 && cl == "右端") return true;
-    return false;
+    return beam::cant_side_of(int(span_count(c)), text_of(c, "cantilever", "なし"), int(i)).has_value();
 }
 
 int n_sup(const ojson& c, size_t i) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data_file.h"
+#include "tools/beam/beam_analysis.h"
 #include "tools/sbeam/steel_allow.h"
 #include "tools/sbeam/steel_sections.h"
 
@@ -16,20 +17,10 @@ namespace torvi::sbeam {
 inline constexpr double CANT_LIMIT = 0.75;  // a cantilever ratio passes when below min(0.75, limit)
 inline constexpr double LAM_LIMIT = 250.0;  // slenderness limit of studs
 
-// What the steel engine keeps of one span's analysis about one axis (kN, m, kN·m; moments at
-// the ends top tension positive, the curve bottom tension positive at 721 points).
-struct AxisSpan {
-    double L = 0;
-    std::optional<char> cant;  // fixed side 'L' or 'R' of a cantilever
-    double ML = 0, MR = 0, QL = 0, QR = 0;
-    double wself = 0;
-    int src = 0;
-    std::optional<double> CL, CR, M0, M0max, Mc;
-    std::vector<double> curve;
-    double EI = 0;
-    std::vector<double> y;  // displacement, m, upward positive (inner spans)
-    double delta_e = 0, delta = 0, dL = 0, DL = 0;
-    std::vector<std::pair<double, double>> sub_sup;  // (a/L, reaction kN) of weak-axis supports
+// A span result of the beam engine with the weak-axis supports of the steel engine's own solve:
+// (a/L, reaction kN upward positive) of each support inside the span; empty without them.
+struct AxisSpan : beam::SpanResult {
+    std::vector<std::pair<double, double>> sub_sup;
 };
 
 struct MNTerms {
