@@ -24,8 +24,13 @@ struct SteelResult {
     std::vector<std::optional<std::string>> chosen;  // per span: the automatic choice, or none
     bool all_ok = true;
     std::vector<std::string> info;  // "{span name}：NG（{labels}）" per failing span
-    int passes = 0;                 // selection passes run (for the benchmarks and tests)
+    int passes = 0;                 // selection passes run
+    ojson case_used;                // the case as calculated (cantilever type and axes normalised)
 };
+
+// Analyses and checks every span of the case, choosing the lightest passing catalogue section
+// for spans whose size is 自動設定. The case itself is not changed.
+SteelResult calc_multi(const ojson& c);
 
 // The name of span i: the axis names of its joints joined by "-", a blank name replaced by the
 // joint's number.
