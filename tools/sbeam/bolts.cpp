@@ -105,19 +105,15 @@ StdTable std_defaults() {
     return t;
 }
 
-StdTable read_std_file(const QString& path) {
+StdTable std_table_from_json(const ojson& doc) {
     StdTable t = std_defaults();
-    ojson doc;
-    try {
-        doc = read_json_file(path);
-    } catch (const std::exception&) {
-        return t;
-    }
     if (!doc.is_object()) return t;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         auto entry = t.find(it.key());
         if (entry == t.end()) continue;
         const ojson& v = it.value();
+        // A malformed entry is skipped: stopping at it would drop the valid entries after it
+        // from the table, and the next save would erase them from the file.
         if (!v.is_array() || v.size() < 2 || !v[0].is_number() || v[0].is_boolean() || !v[1].is_string())
             continue;
         const std::string size = v[1].get<std::string>();
@@ -127,6 +123,14 @@ StdTable read_std_file(const QString& path) {
         entry->second = {std::max(int(std::trunc(count)), 0), size};
     }
     return t;
+}
+
+StdTable read_std_file(const QString& path) {
+    try {
+        return std_table_from_json(read_json_file(path));
+    } catch (const std::exception&) {
+        return std_defaults();
+    }
 }
 
 namespace {
@@ -143,6 +147,8 @@ const StdTable& std_table() {
 }
 
 void forget_std_table() { cached_table().reset(); }
+
+void use_std_table(const StdTable& table) { cached_table() = table; }
 
 std::vector<std::tuple<std::string, int, std::string>> std_rows(const std::string& family) {
     std::vector<std::tuple<std::string, int, std::string>> out;

@@ -59,8 +59,14 @@ StdTable std_defaults();
 // The defaults overwritten by the valid entries of a std_joint.json file. A missing or damaged
 // file gives the defaults; a malformed entry is skipped and the entries after it still apply.
 StdTable read_std_file(const QString& path);
+// The defaults overwritten by the valid entries of a table object (the file's content, or the
+// snapshot a data file carries).
+StdTable std_table_from_json(const ojson& obj);
 // The table of the process: read on the first call, then the cached table.
 const StdTable& std_table();
+// Makes the table the process's own without writing the file (a program that calculates a
+// data file with the table it carries).
+void use_std_table(const StdTable& table);
 // Drops the cached table so that the next std_table() reads the file again.
 void forget_std_table();
 // (label, count, size) of the family's rows in table order; empty without a table.

@@ -49,6 +49,83 @@ int stored_count(const ojson& o, const char* key) {
 
 }  // namespace
 
+namespace {
+ojson opt_json(const std::optional<double>& v) { return v ? ojson(*v) : ojson(nullptr); }
+}  // namespace
+
+ojson to_json(const SpanCheck& k) {
+    ojson j = ojson::object();
+    j["props"] = k.props.to_json();
+    j["label"] = k.label;
+    j["F"] = k.F;
+    j["ft"] = k.ft;
+    j["fb"] = k.fb;
+    j["fs"] = k.fs;
+    j["fc"] = opt_json(k.fc);
+    j["fbinfo"] = k.fbinfo ? k.fbinfo->to_json() : ojson(nullptr);
+    j["scallop"] = k.scallop;
+    j["scallop_r"] = opt_json(k.scallop_r);
+    j["lam"] = k.lam;
+    j["lb"] = k.lb;
+    j["lky"] = k.lky;
+    j["Ly"] = k.Ly;
+    j["Aw"] = k.Aw;
+    j["Zx_e"] = k.Zx_e;
+    j["dIs"] = k.dIs;
+    j["weak"] = k.weak;
+    j["Mw"] = ojson::array({k.Mw[0], k.Mw[1], k.Mw[2]});
+    j["dx"] = k.dx;
+    j["dy"] = k.dy;
+    j["N"] = k.N;
+    j["Ra"] = k.Ra;
+    j["nb"] = k.nb;
+    j["bsize"] = k.bsize;
+    j["bstd"] = k.bstd;
+    ojson pos = ojson::array();
+    for (const CheckPos& p : k.pos) {
+        ojson q = ojson::object();
+        q["x"] = opt_json(p.x);
+        q["M"] = opt_json(p.M);
+        q["Q"] = opt_json(p.Q);
+        q["Mw"] = p.Mw;
+        if (p.M) {
+            q["Mx"] = p.Mx;
+            q["My"] = p.My;
+            q["sbx"] = p.sbx;
+            q["sby"] = p.sby;
+            q["rM"] = p.rM;
+            q["tM"] = ojson::array({p.tM.first, p.tM.second});
+            q["rMN"] = opt_json(p.rMN);
+            q["tMN"] = p.tMN ? ojson::array({p.tMN->name, p.tMN->terms}) : ojson(nullptr);
+        }
+        if (p.Q) {
+            q["r_web"] = p.r_web;
+            q["tau"] = p.tau;
+            q["r_bolt"] = opt_json(p.r_bolt);
+            q["rQ"] = p.rQ;
+            q["Qw"] = p.Qw;
+            q["Qb"] = p.Qb;
+            q["bolt_note"] = p.bolt_note;
+        }
+        pos.push_back(std::move(q));
+    }
+    j["pos"] = std::move(pos);
+    j["rM"] = k.rM;
+    j["rMN"] = opt_json(k.rMN);
+    j["rQ"] = k.rQ;
+    j["delta"] = k.delta;
+    j["dL"] = k.dL;
+    j["dlim"] = k.dlim;
+    ojson checks = ojson::array();
+    for (const auto& [label, passed] : k.checks) checks.push_back(ojson::array({label, passed}));
+    j["checks"] = std::move(checks);
+    j["ok"] = k.ok;
+    j["cant"] = k.cant;
+    j["rlim"] = k.rlim;
+    j["auto"] = k.auto_;
+    return j;
+}
+
 bool ratio_ok(std::optional<double> ratio, bool cant) {
     if (!ratio) return false;
     if (cant) return *ratio < std::min(CANT_LIMIT, judge::LIMIT);

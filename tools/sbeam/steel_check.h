@@ -70,6 +70,9 @@ struct SpanCheck {
     int kx = 0;  // index of the in-span point on the 720 intervals
 };
 
+// The span check record under its field names.
+ojson to_json(const SpanCheck& k);
+
 // The judgement rule of every ratio: a cantilever ratio must stay below min(0.75, limit).
 bool ratio_ok(std::optional<double> ratio, bool cant = false);
 // (Zx used, reduction of Ix) with the scallops of span i.
