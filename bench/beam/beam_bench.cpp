@@ -1,5 +1,6 @@
-// The beam engine's analysis: the sample case, a 5-span beam under a uniform load and 16 spans
-// with 10 loads each, for the fixed-moment method and the repeated distribution.
+// The beam engine: analyze of the sample case, of a 5-span beam under a uniform load and of 16
+// spans with 10 loads each, for the fixed-moment method and the repeated distribution;
+// calculate of the sample case; auto_rebar over a 20-case file with target "all".
 #include <benchmark/benchmark.h>
 
 #include "tools/beam/beam_calc.h"
@@ -54,9 +55,46 @@ void BM_AnalyzeSample(benchmark::State& st) { run(st, sample_case()); }
 void BM_AnalyzeFiveSpansUniform(benchmark::State& st) { run(st, uniform_beam(5)); }
 void BM_AnalyzeSixteenSpansTenLoads(benchmark::State& st) { run(st, loaded_beam()); }
 
+void BM_CalculateSample(benchmark::State& st) {
+    ojson c = sample_case();
+    c["rebar_table"] = default_rebar_table();
+    c["auto_rebar"] = AUTO_REBAR_DEFAULT;
+    for (auto _ : st) {
+        auto r = calculate(c);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+// Twenty sample cases with loads scaled from 0.6 to 1.55 times, every span a target.
+void BM_AutoRebarTwentyCases(benchmark::State& st) {
+    std::vector<ojson> file;
+    std::vector<std::pair<int, int>> targets;
+    for (int k = 0; k < 20; ++k) {
+        ojson c = sample_case();
+        c["title"] = "C" + std::to_string(k + 1);
+        c["rebar_table"] = default_rebar_table();
+        c["auto_rebar"] = AUTO_REBAR_DEFAULT;
+        for (auto& s : c["spans"])
+            for (auto& l : s["loads"]) l["prm"]["w"] = l["prm"]["w"].get<double>() * (0.6 + 0.05 * k);
+        for (int i = 0; i < 5; ++i) targets.push_back({k, i});
+        file.push_back(std::move(c));
+    }
+    ojson setting = AUTO_REBAR_DEFAULT;
+    setting["target"] = "all";
+    for (auto _ : st) {
+        std::vector<ojson> cases = file;
+        auto r = auto_rebar(cases, targets, setting);
+        benchmark::DoNotOptimize(r);
+    }
+    st.counters["per_case_us"] = benchmark::Counter(20, benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 // Argument 0: fixed-moment method; 1: repeated distribution until converged.
 BENCHMARK(BM_AnalyzeSample)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzeFiveSpansUniform)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzeSixteenSpansTenLoads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalculateSample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutoRebarTwentyCases)->Unit(benchmark::kMillisecond);

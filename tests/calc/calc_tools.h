@@ -9,7 +9,8 @@
 namespace torvi::calc {
 
 struct Options {
-    bool full = false;  // also print the sampled curves
+    bool full = false;        // also print the sampled curves
+    bool auto_rebar = false;  // arrange the bars automatically with the file's setting first
 };
 
 struct CalcTool {

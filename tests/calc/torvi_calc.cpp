@@ -1,4 +1,4 @@
-// torvi-calc <tool key> <data file> [--full]: runs a tool's engine on every case of a data file
+// torvi-calc <tool key> <data file> [--full] [--auto-rebar]: runs a tool's engine on every case of a data file
 // and prints one JSON object per case. A test-support program, not part of the product.
 #include <cstring>
 #include <iostream>
@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--full") == 0)
             opt.full = true;
+        else if (std::strcmp(argv[i], "--auto-rebar") == 0)
+            opt.auto_rebar = true;
         else if (key.empty())
             key = argv[i];
         else if (file.empty())
@@ -22,7 +24,7 @@ int main(int argc, char** argv) {
             key.clear(), file.clear(), i = argc;
     }
     if (key.empty() || file.empty()) {
-        std::cerr << "usage: torvi-calc <tool key> <data file> [--full]\n";
+        std::cerr << "usage: torvi-calc <tool key> <data file> [--full] [--auto-rebar]\n";
         return 2;
     }
     for (const auto& t : calc_tools())

@@ -77,7 +77,7 @@ BeamInput beam_input(const ojson& c) {
     return in;
 }
 
-double stiffness(const SpanInput& s) {
+double _stiffness(const SpanInput& s) {
     if (s.EI) return *s.EI / s.L;
     return s.phi * s.B * s.D * s.D * s.D / s.L;
 }
@@ -100,7 +100,7 @@ std::vector<std::pair<double, double>> distribute(const BeamInput& in, const std
             mL[i] = *s.cant == 'R' ? 0.0 : -M;
             mR[i] = *s.cant == 'R' ? M : 0.0;
         } else {
-            k[i] = stiffness(s);
+            k[i] = _stiffness(s);
             const Cmq& t = terms[i];
             mL[i] = -t.CL;
             mR[i] = t.CR;
@@ -185,7 +185,7 @@ std::vector<std::pair<double, double>> moment_distribution(const ojson& c, const
     return moment_distribution(beam_input(c), sl, exact, cycles);
 }
 
-std::pair<std::vector<double>, std::vector<double>> integrate_curve(const std::vector<double>& x,
+std::pair<std::vector<double>, std::vector<double>> _integrate_curve(const std::vector<double>& x,
                                                                     const std::vector<double>& curv, double y0,
                                                                     double th0) {
     const size_t n = std::min(x.size(), curv.size());
@@ -276,7 +276,7 @@ std::vector<SpanResult> analyze(ojson& c) {
         std::copy(L.x.begin(), L.x.end(), xs.begin());
         std::vector<double> kap(NPTS);
         for (int k = 0; k <= NDIV; ++k) kap[k] = r.curve[k] / r.EI;
-        auto [th, y] = integrate_curve(xs, kap, 0.0, 0.0);
+        auto [th, y] = _integrate_curve(xs, kap, 0.0, 0.0);
         const double th0 = -y[NDIV] / s.L;
         for (int k = 0; k <= NDIV; ++k) {
             th[k] += th0;
@@ -300,11 +300,11 @@ std::vector<SpanResult> analyze(ojson& c) {
             const bool rot = in.cant_rot && i + 1 < n && !in.spans[i + 1].cant;
             const double ths = rot ? th_start[i + 1] : 0.0;
             std::reverse(kap.begin(), kap.end());
-            tip = integrate_curve(xs, kap, 0.0, -ths).second[NDIV];
+            tip = _integrate_curve(xs, kap, 0.0, -ths).second[NDIV];
         } else {
             const bool rot = in.cant_rot && i > 0 && !in.spans[i - 1].cant;
             const double ths = rot ? th_end[i - 1] : 0.0;
-            tip = integrate_curve(xs, kap, 0.0, ths).second[NDIV];
+            tip = _integrate_curve(xs, kap, 0.0, ths).second[NDIV];
         }
         r.delta_e = -tip * 1000.0;
     }
@@ -313,6 +313,10 @@ std::vector<SpanResult> analyze(ojson& c) {
         r.delta = r.delta_e * in.kdef;
         r.dL = r.L > 0 ? std::fabs(r.delta) / (r.L * 1000.0) : 0.0;
         r.DL = in.spans[i].D / (r.L * 1000.0);
+        // Extreme inputs can still overflow; such a result is no result.
+        const bool sound = finite(r.ML) && finite(r.MR) && finite(r.QL) && finite(r.QR) && finite(r.EI) &&
+                           finite(r.delta_e) && finite(r.delta) && (!r.Mc || finite(*r.Mc));
+        if (!sound) throw InputError(std::to_string(i + 1) + "番目の梁の計算結果が数値になりません（入力を確認してください）");
     }
     return out;
 }

@@ -55,7 +55,7 @@ struct SpanResult {
 ojson to_json(const SpanResult& r, bool with_curves = true);
 
 // Member stiffness: EI/L when given, else φ·B·D³/L.
-double stiffness(const SpanInput& s);
+double _stiffness(const SpanInput& s);
 
 // End moments (ML, MR) per span, top tension positive. `cycles`, when given, receives the
 // number of distribution cycles run.
@@ -65,7 +65,7 @@ std::vector<std::pair<double, double>> moment_distribution(const BeamInput& in, 
                                                            bool exact, int* cycles = nullptr);
 
 // Trapezoid rule twice from y0 and th0 at x[0]: (slopes, displacements).
-std::pair<std::vector<double>, std::vector<double>> integrate_curve(const std::vector<double>& x,
+std::pair<std::vector<double>, std::vector<double>> _integrate_curve(const std::vector<double>& x,
                                                                     const std::vector<double>& curv, double y0,
                                                                     double th0);
 

@@ -67,6 +67,12 @@ std::pair<const ojson*, int> effective_loads(const ojson& c, int i);
 
 double self_weight(const ojson& c, int i);
 
+// The name of span i: the axis names at its two joints joined by "-", a missing or blank name
+// replaced by the joint's 1-based number ("X1-X2", "1-2").
+std::string span_name(const ojson& c, int i);
+// The span name in corner brackets: "【X1-X2】".
+std::string span_label(const ojson& c, int i);
+
 // ---- typed access to values of a case -------------------------------------------------
 
 // A value of a record read as a number: missing gives nullopt; null or empty text counts 0; a

@@ -45,6 +45,23 @@ const std::vector<std::string> SHAPE_KEYS = keys_of(LOAD_SHAPES);
 const std::vector<std::string> CANT_KEYS = keys_of(CANT_SHAPES);
 const std::vector<std::string> POINT_SHAPES = {"P_half", "P_third", "P_n", "P1P2", "C_tip", "C_Pa"};
 
+static std::map<std::string, std::string> names_of() {
+    std::map<std::string, std::string> m;
+    for (const auto* v : {&LOAD_SHAPES, &CANT_SHAPES})
+        for (const auto& s : *v) m[s.key] = s.name;
+    return m;
+}
+
+static std::map<std::string, std::vector<std::string>> params_of_shapes() {
+    std::map<std::string, std::vector<std::string>> m;
+    for (const auto* v : {&LOAD_SHAPES, &CANT_SHAPES})
+        for (const auto& s : *v) m[s.key] = s.params;
+    return m;
+}
+
+const std::map<std::string, std::string> SHAPE_NAME = names_of();
+const std::map<std::string, std::vector<std::string>> SHAPE_PARAMS = params_of_shapes();
+
 const ShapeDef* find_shape(const std::string& key) {
     for (const auto& s : LOAD_SHAPES)
         if (key == s.key) return &s;
@@ -382,7 +399,7 @@ void SpanLoad::build(const std::vector<LoadShape>& list, char fixed, int span_no
 }
 
 double SpanLoad::total() const {
-    double t = integrate([](double) { return 1.0; });
+    double t = _integrate([](double) { return 1.0; });
     for (const auto& [a, P] : pts) t += P;
     return t;
 }
@@ -423,7 +440,7 @@ static std::pair<std::vector<double>, std::vector<double>> cumulate(const std::a
     return {std::move(V), std::move(M)};
 }
 
-std::pair<std::vector<double>, std::vector<double>> SpanLoad::cum_dist() const { return cumulate(q, L / NDIV); }
+std::pair<std::vector<double>, std::vector<double>> SpanLoad::_cum_dist() const { return cumulate(q, L / NDIV); }
 
 std::vector<double> SpanLoad::m0_curve() const {
     const auto Mq = cumulate(q, L / NDIV).second;
@@ -441,10 +458,10 @@ std::pair<double, double> SpanLoad::cant_moment(char fixed_side) const {
     double M;
     if (fixed_side == 'R') {
         const double l = L;
-        M = integrate([l](double xx) { return l - xx; });
+        M = _integrate([l](double xx) { return l - xx; });
         for (const auto& [a, P] : pts) M += P * (L - a);
     } else {
-        M = integrate([](double xx) { return xx; });
+        M = _integrate([](double xx) { return xx; });
         for (const auto& [a, P] : pts) M += P * a;
     }
     return {M, total()};

@@ -3,6 +3,7 @@
 // numerically from the intensity sampled at NDIV equal intervals, whatever the shape, so a new
 // shape needs only its width function.
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,8 @@ extern const std::vector<ShapeDef> CANT_SHAPES;  // four shapes of a cantilever
 extern const std::vector<std::string> SHAPE_KEYS;
 extern const std::vector<std::string> CANT_KEYS;
 extern const std::vector<std::string> POINT_SHAPES;
+extern const std::map<std::string, std::string> SHAPE_NAME;                 // every key to its name
+extern const std::map<std::string, std::vector<std::string>> SHAPE_PARAMS;  // every key to its parameters
 // The catalogue entry of a key, or nullptr for a key outside the catalogue.
 const ShapeDef* find_shape(const std::string& key);
 bool is_point_shape(const std::string& key);
@@ -84,7 +87,7 @@ public:
 
     // Integral of q·f over the span by Simpson's rule on the NDIV intervals.
     template <class F>
-    double integrate(F f) const {
+    double _integrate(F f) const {
         const double h = L / NDIV;
         double s = q[0] * f(x[0]) + q[NDIV] * f(x[NDIV]);
         for (int k = 1; k < NDIV; ++k) s += (k % 2 ? 4.0 : 2.0) * q[k] * f(x[k]);
@@ -93,7 +96,7 @@ public:
     double total() const;
     Cmq cmq() const;
     // Shear and moment of the distributed load alone accumulated from x = 0.
-    std::pair<std::vector<double>, std::vector<double>> cum_dist() const;
+    std::pair<std::vector<double>, std::vector<double>> _cum_dist() const;
     std::vector<double> m0_curve() const;
     // (fixed-end moment as a magnitude, fixed-end shear) of the span as a cantilever.
     std::pair<double, double> cant_moment(char fixed_side) const;

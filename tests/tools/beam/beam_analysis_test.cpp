@@ -185,7 +185,7 @@ TEST(Analysis, StiffnessFromEI) {
     ojson c = make_beam({6, 6}, 1, EXACT);
     c["spans"][0]["EI"] = 1000.0;
     c["spans"][1]["EI"] = 3000.0;
-    EXPECT_EQ(stiffness(beam_input(c).spans[0]), 1000.0 / 6);
+    EXPECT_EQ(_stiffness(beam_input(c).spans[0]), 1000.0 / 6);
     auto r = analyze(c);
     EXPECT_EQ(r[0].EI, 1000.0);
     // With the far ends pinned the joint moment does not depend on the stiffness ratio for equal spans.
@@ -350,6 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"point_count", [](ojson& c) {
                       c["spans"][0]["loads"].push_back({{"shape", "P_n"}, {"prm", {{"P", 1.0}, {"n", 1000}}}});
                   }, "個数 n", true},
+        ErrorCase{"overflow", [](ojson& c) { c["spans"][0]["D"] = 1e120; }, "計算結果が数値になりません", true},
         ErrorCase{"missing_cantilever", [](ojson& c) { c.erase("cantilever"); }, "片持梁の位置", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -368,7 +369,7 @@ TEST(Analysis, BlankCaseStopsAtTheSpanSize) {
 TEST(Analysis, IntegrateCurve) {
     // Constant curvature 2 from slope 1: θ = 1 + 2x, y = x + x², exact for the trapezoid rule on θ.
     std::vector<double> x{0, 0.5, 1.0, 2.0}, k(4, 2.0);
-    auto [th, y] = integrate_curve(x, k, 0.0, 1.0);
+    auto [th, y] = _integrate_curve(x, k, 0.0, 1.0);
     EXPECT_DOUBLE_EQ(th[3], 5.0);
     EXPECT_DOUBLE_EQ(y[3], 6.0);
 }

@@ -34,6 +34,9 @@ TEST(LoadCatalogue, KeysNamesAndPointShapes) {
     EXPECT_TRUE(is_point_shape("C_tip"));
     EXPECT_FALSE(is_point_shape("uni"));
     EXPECT_EQ(shape_name("nope"), "");
+    EXPECT_EQ(SHAPE_NAME.size(), 20u);
+    EXPECT_EQ(SHAPE_NAME.at("C_uni"), "等分布（負担幅A）");
+    EXPECT_EQ(SHAPE_PARAMS.at("dual_ab"), (std::vector<std::string>{"A", "B", "C", "w"}));
 }
 
 // Totals, fixed-end moments (magnitudes), simple-beam reactions and the simple-beam moment at
@@ -209,7 +212,7 @@ TEST(SpanLoadBuild, FromCaseUsesEffectiveLoadsOnOwnLength) {
 
 TEST(SpanLoadTerms, CumulativeRuleIsExactForLinearIntensity) {
     const SpanLoad sl = span_of(6, {shape("lin", {{"A", 1.0}, {"B", 3.0}, {"w", 1.0}})});
-    const auto [V, M] = sl.cum_dist();
+    const auto [V, M] = sl._cum_dist();
     // q = 1 + x/3: V = x + x²/6, M = x²/2 + x³/18.
     EXPECT_NEAR(V[NDIV], 12.0, 1e-12);
     EXPECT_NEAR(M[NDIV], 18.0 + 12.0, 1e-10);

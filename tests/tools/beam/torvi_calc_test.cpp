@@ -57,11 +57,39 @@ TEST(TorviCalc, SampleCasePrintsSupportMomentsAndDeflections) {
         EXPECT_DOUBLE_EQ(s["delta"].get<double>(), expected[i].delta);
         EXPECT_FALSE(s.contains("curve"));
     }
+    EXPECT_EQ(rec["all_ok"], true);
+    EXPECT_EQ(rec["info"], ojson::array());
+    ASSERT_TRUE(rec["spans"][0]["sec"].is_object());
+    EXPECT_EQ(rec["spans"][0]["sec"]["checks"][0], ojson::array({"左端 曲げ", true}));
+    EXPECT_EQ(rec["spans"][0]["sec"]["pos"][2]["top_label"], "5/2-D25");
+    EXPECT_EQ(rec["spans"][0]["d_ok"], true);
     EXPECT_EQ(out[1], (ojson{{"error", "ヤング係数を入力してください"}}));
 
     const auto full = run_calc({"beam", path, "--full"});
     ASSERT_EQ(full.size(), 2u);
     EXPECT_EQ(full[0]["spans"][0]["curve"].size(), 721u);
+}
+
+TEST(TorviCalc, ArrangedBarsForTheFileSetting) {
+    QTemporaryDir dir;
+    ojson d = ojson::object();
+    d["cases"] = ojson::array({beam::sample_case(), beam::sample_case()});
+    d["auto_rebar"] = {{"kinds", 1}, {"target", "all"}, {"prefix", "B"}};
+    d["judge_limit"] = 0.9;
+    const QString path = dir.filePath("arrange.rcb");
+    write_json_file(path, d, 1);
+    const auto out = run_calc({"beam", path, "--auto-rebar"});
+    ASSERT_EQ(out.size(), 3u);
+    ASSERT_TRUE(out[0].contains("auto_rebar")) << out[0].dump();
+    const ojson& groups = out[0]["auto_rebar"]["groups"];
+    ASSERT_EQ(groups.size(), 1u);  // one kind for the one section of both cases
+    EXPECT_EQ(groups[0]["mark"], "B1");
+    EXPECT_EQ(groups[0]["n"], 10);
+    for (int k : {1, 2}) {
+        ASSERT_TRUE(out[k].contains("bars"));
+        EXPECT_EQ(out[k]["bars"][3]["mark"], "B1");
+        EXPECT_EQ(out[k]["all_ok"], true) << out[k]["info"].dump();
+    }
 }
 
 TEST(TorviCalc, UnreadableFileAndUnknownTool) {
