@@ -28,7 +28,7 @@ std::string engine_beam_type(const ojson& c) {
 
 }  // namespace
 
-ojson rc_case(const ojson& c, const std::vector<SectionProps>& props, bool weak) {
+ojson _rc_case(const ojson& c, const std::vector<SectionProps>& props, bool weak) {
     const ojson& spans = beam::spans_of(c);
     if (props.size() != spans.size()) throw InputError("スパンの数が一致しません");
     ojson m = beam::new_case(get_string(c, "title", ""));
@@ -108,14 +108,14 @@ std::vector<AxisSpan> analyze_axis(ojson& model) {
     return analyze_axis_plain(model);
 }
 
-double simpson(const std::function<double(double)>& f, double a, double b, int n) {
+double _simpson(const std::function<double(double)>& f, double a, double b, int n) {
     const double h = (b - a) / n;
     double s = f(a) + f(b);
     for (int k = 1; k < n; ++k) s += (k % 2 ? 4.0 : 2.0) * f(a + k * h);
     return s * h / 3.0;
 }
 
-SubFef sub_fef(const beam::SpanLoad& sl, double xa, double xb, bool last) {
+SubFef _sub_fef(const beam::SpanLoad& sl, double xa, double xb, bool last) {
     const double L = sl.L, l = xb - xa;
     double iq_cl = 0, iq_cr = 0, iq_rl = 0, iq = 0;
     const double fa = xa / L * NDIV, fb = xb / L * NDIV;
@@ -178,7 +178,7 @@ SubFef sub_fef(const beam::SpanLoad& sl, double xa, double xb, bool last) {
     return {iq_cl + pcl, iq_cr + pcr, RL, iq + ptot - RL};
 }
 
-std::vector<double> solve(std::vector<std::vector<double>> K, std::vector<double> F) {
+std::vector<double> _solve(std::vector<std::vector<double>> K, std::vector<double> F) {
     const size_t n = F.size();
     double scale = 0;
     for (size_t r = 0; r < n; ++r) scale = std::max(scale, std::fabs(K[r][r]));
@@ -333,7 +333,7 @@ std::vector<AxisSpan> analyze_sub(ojson& model) {
             } else {
                 E.dr = ndof++;
             }
-            E.fe = sub_fef(sl[i], E.xa, E.xb, e == m - 1);
+            E.fe = _sub_fef(sl[i], E.xa, E.xb, e == m - 1);
             el.push_back(E);
         }
     }
@@ -438,7 +438,7 @@ std::vector<AxisSpan> analyze_sub(ojson& model) {
             r.QR = t.RR - (r.ML - r.MR) / L;
         } else {
             for (size_t e = e0; e < e1; ++e) r.sub_sup.emplace_back(el[e].xb / L, ef[e].VR + ef[e + 1].VL);
-            const auto Mq = S.cum_dist().second;
+            const auto Mq = S._cum_dist().second;
             for (int k = 0; k <= NDIV; ++k) {
                 const double x = S.x[k];
                 double v = -r.ML + r.QL * x - Mq[k];
@@ -457,7 +457,7 @@ std::vector<AxisSpan> analyze_sub(ojson& model) {
         // Deflection with the displacement held at zero at both ends.
         std::vector<double> kap(NPTS);
         for (int k = 0; k <= NDIV; ++k) kap[k] = r.curve[k] / r.EI;
-        auto [sl_th, y] = beam::integrate_curve(xs, kap, 0.0, 0.0);
+        auto [sl_th, y] = beam::_integrate_curve(xs, kap, 0.0, 0.0);
         const double th0 = -y[NDIV] / L;
         for (int k = 0; k <= NDIV; ++k) {
             sl_th[k] += th0;
@@ -486,10 +486,10 @@ std::vector<AxisSpan> analyze_sub(ojson& model) {
         if (*side[i] == 'R') {
             const double ths = i + 1 < n && solved[i + 1] ? th_start[i + 1] : 0.0;
             std::reverse(kap.begin(), kap.end());
-            tip = beam::integrate_curve(xs, kap, 0.0, -ths).second[NDIV];
+            tip = beam::_integrate_curve(xs, kap, 0.0, -ths).second[NDIV];
         } else {
             const double ths = i > 0 && solved[i - 1] ? th_end[i - 1] : 0.0;
-            tip = beam::integrate_curve(xs, kap, 0.0, ths).second[NDIV];
+            tip = beam::_integrate_curve(xs, kap, 0.0, ths).second[NDIV];
         }
         r.delta_e = -tip * 1000.0;
     }

@@ -16,7 +16,7 @@ inline constexpr int MAX_SUB_SUPPORTS = 719;
 
 // The axis model (a beam-engine case) of the strong (weak = false) or weak axis; props holds
 // one section record per span.
-ojson rc_case(const ojson& c, const std::vector<SectionProps>& props, bool weak = false);
+ojson _rc_case(const ojson& c, const std::vector<SectionProps>& props, bool weak = false);
 // The model analysed: by the engine's own solve when a span has weak-axis supports, otherwise
 // by the beam engine.
 std::vector<AxisSpan> analyze_axis(ojson& model);
@@ -26,12 +26,12 @@ struct SubFef {
     double CL, CR, RL, RR;
 };
 // Fixed-end moments (magnitudes) and simple reactions of the sub-span [xa, xb] of span i.
-SubFef sub_fef(const beam::SpanLoad& sl, double xa, double xb, bool last);
+SubFef _sub_fef(const beam::SpanLoad& sl, double xa, double xb, bool last);
 // Simpson's rule on n intervals.
-double simpson(const std::function<double(double)>& f, double a, double b, int n = 720);
+double _simpson(const std::function<double(double)>& f, double a, double b, int n = 720);
 // K·u = F by Gauss elimination with partial pivoting; a pivot below 1e-13 of the largest
 // diagonal entry is "支点が不足しているため解析できません".
-std::vector<double> solve(std::vector<std::vector<double>> K, std::vector<double> F);
+std::vector<double> _solve(std::vector<std::vector<double>> K, std::vector<double> F);
 
 // A square matrix whose entries lie within `band` of the diagonal, with room for the fill that
 // row exchanges bring (up to 2·band above the diagonal).
@@ -47,7 +47,7 @@ private:
     int n_, w_;
     std::vector<double> a_;
 };
-// The same elimination as solve() on a band: work and storage grow with the size, not its square.
+// The same elimination as _solve() on a band: work and storage grow with the size, not its square.
 std::vector<double> solve_banded(BandMatrix K, std::vector<double> F);
 
 }  // namespace torvi::sbeam

@@ -46,11 +46,11 @@ SteelResult calc_multi(const ojson& case_in) {
     std::vector<AxisSpan> strong, weak_res;
     auto analyse = [&] {
         for (size_t i = 0; i < n; ++i) props[i] = section(i);
-        ojson ms = rc_case(c, props, false);
+        ojson ms = _rc_case(c, props, false);
         strong = analyze_axis(ms);
         weak_res.clear();
         if (weak) {
-            ojson mw = rc_case(c, props, true);
+            ojson mw = _rc_case(c, props, true);
             weak_res = analyze_axis(mw);
         }
     };

@@ -6,6 +6,7 @@
 #include "common/conditions/judge.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "tools/beam/beam_case.h"
 #include "tools/sbeam/bolts.h"
 #include "tools/sbeam/sbeam_case.h"
 
@@ -45,7 +46,7 @@ double round6(double v) { return round_half_even(v, 6); }
 
 }  // namespace
 
-std::string steel_span_name(const ojson& c, size_t i) { return axis_name(c, i) + "-" + axis_name(c, i + 1); }
+std::string steel_span_name(const ojson& c, size_t i) { return beam::span_name(c, int(i)); }
 
 Governing governing(const SpanCheck& k) {
     Governing g;
@@ -70,25 +71,25 @@ Governing governing(const SpanCheck& k) {
     return g;
 }
 
-std::string pos_name(const ojson& c, size_t i, int q) {
+std::string _pos_name(const ojson& c, size_t i, int q) {
     if (q == 0) return axis_name(c, i) + "端";
     if (q == 2) return axis_name(c, i + 1) + "端";
     return "スパン内";
 }
 
-std::string pos_label(const ojson& c, size_t i, int q, const SpanCheck& k) {
+std::string _pos_label(const ojson& c, size_t i, int q, const SpanCheck& k) {
     if (q == 1 && k.pos[1].x) {
         const double x = *k.pos[1].x, L = span_length(c, i);
         const double tol = L / 1000 + 1e-6;
         if (std::fabs(x - L / 2) <= tol) return "中央";
-        if (std::fabs(x) <= tol) return pos_name(c, i, 0);
-        if (std::fabs(x - L) <= tol) return pos_name(c, i, 2);
+        if (std::fabs(x) <= tol) return _pos_name(c, i, 0);
+        if (std::fabs(x - L) <= tol) return _pos_name(c, i, 2);
         return "x=" + f(x, 2) + "m";
     }
-    return pos_name(c, i, q);
+    return _pos_name(c, i, q);
 }
 
-double pos_frac(const ojson&, const SteelSpanResult& r, int q) {
+double _pos_frac(const ojson&, const SteelSpanResult& r, int q) {
     if (q == 0) return 0.0;
     if (q == 2) return 1.0;
     const auto& x = r.chk.pos[1].x;
@@ -116,7 +117,7 @@ std::vector<GovMark> gov_marks(const ojson& c, const SteelResult& res, const std
         if (g.M) {
             const CheckPos& p = k.pos[*g.M];
             std::string t = "M=" + f(values == 'w' ? p.My : p.Mx, 1);
-            const std::string lab = pos_label(c, i, *g.M, k);
+            const std::string lab = _pos_label(c, i, *g.M, k);
             if (lab.rfind("x=", 0) == 0) t += "（" + lab + "）";
             add(*g.M, t);
         }
@@ -124,7 +125,7 @@ std::vector<GovMark> gov_marks(const ojson& c, const SteelResult& res, const std
             const CheckPos& p = k.pos[*g.Q];
             add(*g.Q, "Q=" + f(values == 'w' ? p.Qw : std::fabs(p.Q.value_or(0.0)), 1));
         }
-        for (const auto& [q, t] : at) out.push_back({i, pos_frac(c, sr, q), t});
+        for (const auto& [q, t] : at) out.push_back({i, _pos_frac(c, sr, q), t});
     }
     return out;
 }
@@ -267,8 +268,8 @@ std::vector<ProcessLine> process_lines(const ojson& c, const SteelResult& res,
         for (int q = 0; q < 3; ++q) {
             const CheckPos& ps = k.pos[q];
             if (!ps.M) continue;
-            std::string name = pos_name(c, i, q);
-            if (q == 1 && ps.x) name += "（" + pos_label(c, i, q, k) + "）";
+            std::string name = _pos_name(c, i, q);
+            if (q == 1 && ps.x) name += "（" + _pos_label(c, i, q, k) + "）";
             std::string t = I + name + "：M = " + f(std::fabs(*ps.M), 1) + "  Mx = " + f(ps.Mx, 1) + "  My = " +
                             f(ps.My, 1) + " kN·m";
             if (theta != 0)
@@ -308,7 +309,7 @@ std::vector<ProcessLine> process_lines(const ojson& c, const SteelResult& res,
         for (int q = 0; q < 3; ++q) {
             const CheckPos& ps = k.pos[q];
             if (!ps.Q) continue;
-            line(I + pos_name(c, i, q) + "：Q = " + f(std::fabs(*ps.Q), 1) + " kN  τ = Q/Aw = " + f(ps.tau, 1) +
+            line(I + _pos_name(c, i, q) + "：Q = " + f(std::fabs(*ps.Q), 1) + " kN  τ = Q/Aw = " + f(ps.tau, 1) +
                      "  τ/fs = " + f(ps.r_web, 3),
                  ratio_ok(ps.r_web, cant) ? "" : "ng");
             if (ps.r_bolt) {

@@ -19,11 +19,11 @@ struct Governing {
 // decimals; a tie goes to the lower index; none without a candidate).
 Governing governing(const SpanCheck& k);
 // Position names of span i: "{left axis}端", "スパン内", "{right axis}端".
-std::string pos_name(const ojson& c, size_t i, int q);
+std::string _pos_name(const ojson& c, size_t i, int q);
 // Like pos_name, but the in-span position with a known x is "中央", an end name, or "x=4.60m".
-std::string pos_label(const ojson& c, size_t i, int q, const SpanCheck& k);
+std::string _pos_label(const ojson& c, size_t i, int q, const SpanCheck& k);
 // The position as a fraction of the span, for drawing marks.
-double pos_frac(const ojson& c, const SteelSpanResult& r, int q);
+double _pos_frac(const ojson& c, const SteelSpanResult& r, int q);
 
 struct GovMark {
     size_t span;

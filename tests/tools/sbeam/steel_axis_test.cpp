@@ -37,7 +37,7 @@ std::vector<SectionProps> props_of(const ojson& c) {
 }
 
 std::vector<AxisSpan> weak_of(const ojson& c) {
-    ojson m = rc_case(c, props_of(c), true);
+    ojson m = _rc_case(c, props_of(c), true);
     return analyze_axis(m);
 }
 
@@ -51,7 +51,7 @@ std::pair<std::vector<double>, std::vector<double>> three_moment(int m, double l
         if (k > 0) K[k][k - 1] = 1;
         if (k + 1 < m - 1) K[k][k + 1] = 1;
     }
-    std::vector<double> M = solve(K, F);
+    std::vector<double> M = _solve(K, F);
     M.insert(M.begin(), 0.0);
     M.push_back(0.0);
     std::vector<double> R;
@@ -167,7 +167,7 @@ TEST(SteelAxis, ModelsOfBothAxes) {
     c["spans"][0]["loads"] = ojson::array({uni(3.0, false), uni(1.0, true)});
     c["mapp_L"] = 5.0;
     const auto p = props_of(c);
-    const ojson ms = rc_case(c, p, false), mw = rc_case(c, p, true);
+    const ojson ms = _rc_case(c, p, false), mw = _rc_case(c, p, true);
     EXPECT_EQ(ms["beam_type"], "連続梁(片持梁を含む)");
     EXPECT_EQ(ms["mapp_L"], 5.0);
     EXPECT_EQ(mw["mapp_L"], 0.0);
@@ -179,18 +179,18 @@ TEST(SteelAxis, ModelsOfBothAxes) {
     EXPECT_EQ(mw["spans"][0]["self_auto"], false);
     EXPECT_FALSE(mw["spans"][0].contains("n_sup"));
     c["member"] = "柱";
-    EXPECT_EQ(rc_case(c, p, false)["spans"][0]["self_auto"], false);
+    EXPECT_EQ(_rc_case(c, p, false)["spans"][0]["self_auto"], false);
     c["member"] = "梁";
     c["beam_type"] = "片持ち";
-    EXPECT_EQ(rc_case(c, p, false)["beam_type"], "単純梁");
+    EXPECT_EQ(_rc_case(c, p, false)["beam_type"], "単純梁");
     c["spans"][0]["self_auto"] = false;
     c["spans"][0]["self_w"] = -1.0;
-    EXPECT_THROW(rc_case(c, p, false), InputError);
+    EXPECT_THROW(_rc_case(c, p, false), InputError);
 }
 
 TEST(SteelAxis, SolverAndBounds) {
     try {
-        solve({{1, 1}, {1, 1}}, {1, 2});
+        _solve({{1, 1}, {1, 1}}, {1, 2});
         ADD_FAILURE();
     } catch (const InputError& e) {
         EXPECT_STREQ(e.what(), "支点が不足しているため解析できません");
@@ -204,7 +204,7 @@ TEST(SteelAxis, SolverAndBounds) {
     B.at(2, 1) = 1;
     B.at(2, 2) = 3;
     const auto u = solve_banded(B, {3, 2, 4});
-    const auto d = solve({{2, 1, 0}, {1, 1e-20, 1}, {0, 1, 3}}, {3, 2, 4});
+    const auto d = _solve({{2, 1, 0}, {1, 1e-20, 1}, {0, 1, 3}}, {3, 2, 4});
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(u[k], d[k], 1e-12);
     BandMatrix S(2, 1);
     S.at(0, 0) = S.at(0, 1) = S.at(1, 0) = S.at(1, 1) = 1;

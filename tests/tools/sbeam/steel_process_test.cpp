@@ -125,14 +125,14 @@ TEST_F(ProcessFixture, PositionsGoverningAndMarks) {
     ojson c = simple_beam();
     SteelResult r = calc_multi(c);
     const SpanCheck& k = r.spans[0].chk;
-    EXPECT_EQ(pos_name(c, 0, 0), "X1端");
-    EXPECT_EQ(pos_name(c, 0, 1), "スパン内");
-    EXPECT_EQ(pos_name(c, 0, 2), "X2端");
-    EXPECT_EQ(pos_label(c, 0, 1, k), "中央");
+    EXPECT_EQ(_pos_name(c, 0, 0), "X1端");
+    EXPECT_EQ(_pos_name(c, 0, 1), "スパン内");
+    EXPECT_EQ(_pos_name(c, 0, 2), "X2端");
+    EXPECT_EQ(_pos_label(c, 0, 1, k), "中央");
     ojson blank = c;
     blank["axes"] = ojson::array({"", " "});
-    EXPECT_EQ(pos_name(blank, 0, 0), "1端");
-    EXPECT_EQ(pos_name(blank, 0, 2), "2端");
+    EXPECT_EQ(_pos_name(blank, 0, 0), "1端");
+    EXPECT_EQ(_pos_name(blank, 0, 2), "2端");
     const Governing g = governing(k);
     EXPECT_EQ(g.M, 1);
     EXPECT_EQ(g.Q, 0);  // equal shears: the lower index
@@ -148,9 +148,9 @@ TEST_F(ProcessFixture, PositionsGoverningAndMarks) {
     // An off-centre in-span point is labelled by its position.
     SpanCheck moved = k;
     moved.pos[1].x = 2.3;
-    EXPECT_EQ(pos_label(c, 0, 1, moved), "x=2.30m");
+    EXPECT_EQ(_pos_label(c, 0, 1, moved), "x=2.30m");
     moved.pos[1].x = 0.003;
-    EXPECT_EQ(pos_label(c, 0, 1, moved), "X1端");
+    EXPECT_EQ(_pos_label(c, 0, 1, moved), "X1端");
     EXPECT_EQ(ratio_text(0.004), "1/250");
     EXPECT_EQ(ratio_text(0.0), "—");
     EXPECT_EQ(ratio_text(std::nullopt), "—");
