@@ -115,4 +115,10 @@ SteelResult calc_multi(const ojson& case_in) {
     return res;
 }
 
+std::vector<std::pair<size_t, double>> lam_checks(const ojson& c, const SteelResult& res) {
+    std::vector<SpanCheck> checks;
+    for (const auto& s : res.spans) checks.push_back(s.chk);
+    return lam_checks(c, checks);
+}
+
 }  // namespace torvi::sbeam

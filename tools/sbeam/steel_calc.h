@@ -32,6 +32,9 @@ struct SteelResult {
 // for spans whose size is 自動設定. The case itself is not changed.
 SteelResult calc_multi(const ojson& c);
 
+// (span index, λ) of the compressed or unloaded spans of a stud case's result.
+std::vector<std::pair<size_t, double>> lam_checks(const ojson& c, const SteelResult& res);
+
 // The name of span i: the axis names of its joints joined by "-", a blank name replaced by the
 // joint's number.
 std::string steel_span_name(const ojson& c, size_t i);

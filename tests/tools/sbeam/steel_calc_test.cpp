@@ -142,4 +142,15 @@ TEST_F(CalcFixture, NormalisesACopyAndRefusesAnEmptyCase) {
     ojson w = beam_case({6.0}, 3.0);
     w["member"] = "耐風梁";
     EXPECT_TRUE(calc_multi(w).spans[0].weak);
+
+    // Stud slenderness: compressed and unloaded spans, not the one in tension.
+    ojson stud = beam_case({3.0, 3.0, 3.0}, 0.0, "H-200x100x5.5x8");
+    stud["member"] = "柱";
+    stud["spans"][0]["N"] = 20.0;
+    stud["spans"][2]["N"] = -10.0;
+    const auto lam = lam_checks(stud, calc_multi(stud));
+    ASSERT_EQ(lam.size(), 2u);
+    EXPECT_EQ(lam[0].first, 0u);
+    EXPECT_EQ(lam[1].first, 1u);
+    EXPECT_GT(lam[0].second, 0.0);
 }

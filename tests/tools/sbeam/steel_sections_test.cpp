@@ -293,6 +293,7 @@ TEST(SteelSections, ValidationMessages) {
         {"プレート", ojson::array({10, 16}), "", check},
     };
     for (const auto& c : cases) EXPECT_EQ(error_of(c.family, c.dims, c.steel), c.message) << c.dims.dump();
+    EXPECT_EQ(error_of("I形", ojson::array({400, 200, 9, 12})), "断面の種類を確認してください");
     EXPECT_EQ(error_of("角形鋼管", ojson::array({40, 40, 8}), "SS400"), "");
     EXPECT_EQ(error_of("プレート", ojson::array({10, 15}), ""), "");
     EXPECT_EQ(error_of("BH", ojson::array({" ４００ ", 200, 9, 12})), "");  // full-width digits read
