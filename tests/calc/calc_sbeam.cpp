@@ -68,6 +68,11 @@ int run_sbeam(const QString& path, const Options& opt, std::ostream& out) {
             ojson spans = ojson::array();
             for (const auto& s : res.spans) {
                 ojson chk = sbeam::to_json(s.chk);
+                if (s.weak) {
+                    ojson sub = ojson::array();
+                    for (const auto& [f, R] : s.weak->sub_sup) sub.push_back(ojson::array({f, R}));
+                    chk["sub_sup"] = std::move(sub);
+                }
                 if (opt.full) {
                     chk["strong"] = beam::to_json(s.strong, true);
                     if (s.weak) chk["weak_result"] = beam::to_json(*s.weak, true);
