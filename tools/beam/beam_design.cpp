@@ -133,8 +133,8 @@ const ojson* rows_of(const ojson& c) {
     return rows == ar->end() ? nullptr : &*rows;
 }
 
-int max_per_layer_for(const ojson& c, double B, const std::string& bar) {
-    if (auto n = per_layer_rows(rows_of(c), B); n && *n >= 1) return *n;
+int max_per_layer_for(const ojson& c, double B, const std::string& bar, const ojson* rows) {
+    if (auto n = per_layer_rows(rows, B); n && *n >= 1) return *n;
     const double P = layer_pitch(bar, &c);
     const double dt = std::min(dt1_of(c, true), dt1_of(c, false));
     const double fit = std::floor((B - 2.0 * dt) / P) + 1.0;
@@ -148,7 +148,7 @@ std::optional<int> per_layer_setting(const ojson& c, double B) { return per_laye
 
 int max_per_layer(const ojson& c, int s) {
     const double B = required_number(spans_of(c).at(static_cast<size_t>(s)), "B", "梁幅 B");
-    return max_per_layer_for(c, B, main_bar(c, s));
+    return max_per_layer_for(c, B, main_bar(c, s), rows_of(c));
 }
 
 Counts layer_counts(int n, int m) {
@@ -159,11 +159,14 @@ Counts layer_counts(int n, int m) {
 
 // ---- required bars of one span --------------------------------------------------------
 
-SpanNeed _need_span(const ojson& c, int i, const SpanResult& r, int nmin) {
+namespace {
+
+// The required bars with the bars-per-layer rows given (those of the arrangement being run).
+SpanNeed need_with_rows(const ojson& c, int i, const SpanResult& r, int nmin, const ojson* rows) {
     SectionInput in = section_base(c, i, true);
     SpanNeed need;
-    const int m = max_per_layer_for(c, in.B, in.bar);
-    nmin = std::max(nmin, per_layer_rows(rows_of(c), in.B).value_or(0));
+    const int m = max_per_layer_for(c, in.B, in.bar, rows);
+    nmin = std::max(nmin, per_layer_rows(rows, in.B).value_or(0));
     const ojson& sp = spans_of(c)[i];
     int legs = 2;
     if (auto st = sp.find("st"); st != sp.end() && st->is_array() && !st->empty() && (*st)[0].is_array() &&
@@ -223,6 +226,12 @@ SpanNeed _need_span(const ojson& c, int i, const SpanResult& r, int nmin) {
     return need;
 }
 
+}  // namespace
+
+SpanNeed _need_span(const ojson& c, int i, const SpanResult& r, int nmin) {
+    return need_with_rows(c, i, r, nmin, rows_of(c));
+}
+
 // ---- automatic arrangement ------------------------------------------------------------
 
 namespace {
@@ -280,6 +289,8 @@ AutoRebarResult auto_rebar(std::vector<ojson>& cases, const std::vector<std::pai
     const std::string prefix = text_or(setting, "prefix", "");
     const std::string prefix_cant = text_or(setting, "prefix_cant", "");
 
+    // The rows of the setting being run give the bars per layer (the cases carry a copy of it).
+    const ojson* rows = setting.is_object() && setting.contains("rows") ? &setting["rows"] : nullptr;
     // Analyse and search everything before a single bar is written.
     std::map<int, std::vector<SpanResult>> analysed;
     std::vector<Item> items;
@@ -290,7 +301,7 @@ AutoRebarResult auto_rebar(std::vector<ojson>& cases, const std::vector<std::pai
         const auto& res = analysed[ci];
         if (si < 0 || si >= static_cast<int>(res.size())) throw InputError("スパンがありません");
         const SpanResult& r = res[si];
-        SpanNeed need = _need_span(c, si, r);
+        SpanNeed need = need_with_rows(c, si, r, 2, rows ? rows : rows_of(c));
         Item it;
         it.c = ci;
         it.i = si;

@@ -61,7 +61,8 @@ struct AutoRebarResult {
 };
 
 // Arranges bars and marks for the targets (case index, span index); the spans are changed in
-// place only after every target has been analysed and searched.
+// place only after every target has been analysed and searched. The bars per layer come from
+// the setting's rows (from each case's copy when the setting has none).
 AutoRebarResult auto_rebar(std::vector<ojson>& cases, const std::vector<std::pair<int, int>>& targets,
                            const ojson& setting);
 

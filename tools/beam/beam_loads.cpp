@@ -169,31 +169,45 @@ double panels(const std::array<double, N>& p, double h, double x) {
     return 0.0;
 }
 
-[[gnu::always_inline]] inline double width(Shape s, const LoadParams& p, double L, double x, char fixed) {
-    const double u = fixed == 'R' ? L - x : x;
+// Hands the width function of a distributed shape, as a function of x, to `use`; one switch per
+// load, so sampling a span runs a tight loop over one formula.
+template <class Use>
+auto with_width(Shape s, const LoadParams& p, double L, char fixed, Use&& use) {
     switch (s) {
         case Shape::uni:
-        case Shape::C_uni: return p.A;
-        case Shape::lin: return lin(0, p.A, L, p.B, x);
-        case Shape::part: return (p.A <= x && x <= p.A + p.B) ? lin(p.A, p.C, p.A + p.B, p.D, x) : 0.0;
-        case Shape::tri45: return std::max(0.0, std::min(x, L - x));
-        case Shape::tri: return x <= p.A ? lin(0, 0, p.A, p.B, x) : lin(p.A, p.B, L, 0, x);
+        case Shape::C_uni: return use([&](double) { return p.A; });
+        case Shape::lin: return use([&](double x) { return lin(0, p.A, L, p.B, x); });
+        case Shape::part:
+            return use([&](double x) { return (p.A <= x && x <= p.A + p.B) ? lin(p.A, p.C, p.A + p.B, p.D, x) : 0.0; });
+        case Shape::tri45: return use([&](double x) { return std::max(0.0, std::min(x, L - x)); });
+        case Shape::tri: return use([&](double x) { return x <= p.A ? lin(0, 0, p.A, p.B, x) : lin(p.A, p.B, L, 0, x); });
         case Shape::tripart:
-            if (p.A <= x && x <= p.A + p.B) return lin(p.A, 0, p.A + p.B, p.D, x);
-            if (p.A + p.B < x && x <= p.A + p.B + p.C) return lin(p.A + p.B, p.D, p.A + p.B + p.C, 0, x);
-            return 0.0;
-        case Shape::trap45: return std::max(0.0, std::min({x, L - x, p.A}));
+            return use([&](double x) {
+                if (p.A <= x && x <= p.A + p.B) return lin(p.A, 0, p.A + p.B, p.D, x);
+                if (p.A + p.B < x && x <= p.A + p.B + p.C) return lin(p.A + p.B, p.D, p.A + p.B + p.C, 0, x);
+                return 0.0;
+            });
+        case Shape::trap45: return use([&](double x) { return std::max(0.0, std::min({x, L - x, p.A})); });
         case Shape::trap:
-            if (x <= p.A) return lin(0, 0, p.A, p.C, x);
-            if (x >= L - p.B) return lin(L - p.B, p.D, L, 0, x);
-            return lin(p.A, p.C, L - p.B, p.D, x);
-        case Shape::dual_half: return panels(std::array<double, 3>{0, L / 2, L}, p.A, x);
-        case Shape::dual_a: return panels(std::array<double, 3>{0, p.A, L}, p.B, x);
-        case Shape::tri_third: return panels(std::array<double, 4>{0, L / 3, 2 * L / 3, L}, p.A, x);
-        case Shape::dual_ab: return panels(std::array<double, 4>{0, p.A, p.A + p.B, L}, p.C, x);
-        case Shape::C_45: return std::max(0.0, std::min(u, p.A));
-        default: return 0.0;
+            return use([&](double x) {
+                if (x <= p.A) return lin(0, 0, p.A, p.C, x);
+                if (x >= L - p.B) return lin(L - p.B, p.D, L, 0, x);
+                return lin(p.A, p.C, L - p.B, p.D, x);
+            });
+        case Shape::dual_half: return use([&](double x) { return panels(std::array<double, 3>{0, L / 2, L}, p.A, x); });
+        case Shape::dual_a: return use([&](double x) { return panels(std::array<double, 3>{0, p.A, L}, p.B, x); });
+        case Shape::tri_third:
+            return use([&](double x) { return panels(std::array<double, 4>{0, L / 3, 2 * L / 3, L}, p.A, x); });
+        case Shape::dual_ab:
+            return use([&](double x) { return panels(std::array<double, 4>{0, p.A, p.A + p.B, L}, p.C, x); });
+        case Shape::C_45:
+            return use([&](double x) { return std::max(0.0, std::min(fixed == 'R' ? L - x : x, p.A)); });
+        default: return use([](double) { return 0.0; });
     }
+}
+
+double width(Shape s, const LoadParams& p, double L, double x, char fixed) {
+    return with_width(s, p, L, fixed, [x](auto&& f) { return f(x); });
 }
 
 std::vector<PointLoad> points(Shape s, const LoadParams& p, double L, char fixed) {
@@ -393,7 +407,9 @@ void SpanLoad::build(const std::vector<LoadShape>& list, char fixed, int span_no
         } else {
             const double w = l.prm.w * m;
             if (w == 0) continue;
-            for (int k = 0; k <= NDIV; ++k) q[k] += w * width(s, l.prm, L, x[k], fixed);
+            with_width(s, l.prm, L, fixed, [&](auto&& f) {
+                for (int k = 0; k <= NDIV; ++k) q[k] += w * f(x[k]);
+            });
         }
     }
 }

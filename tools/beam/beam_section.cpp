@@ -185,9 +185,11 @@ SectionInput section_base(const ojson& c, int s, bool case_sizes) {
     const ojson& sp = spans[s];
     SectionInput in;
     in.name = span_name(c, s);
-    in.B = required_number(sp, "B", "梁幅 B");
-    in.D = required_number(sp, "D", "梁成 D");
+    in.B = number_or(sp, "B", 0.0, "梁幅 B");
+    in.D = number_or(sp, "D", 0.0, "梁成 D");
+    if (!(in.B > 0) || !(in.D > 0)) throw InputError(std::to_string(s + 1) + "番目の梁の L・B・D を確認してください");
     in.Fc = required_number(c, "Fc", "コンクリートの Fc");
+    if (!(in.Fc > 0)) throw InputError("コンクリートの Fc を確認してください");
     in.light = flag_or(c, "light", false);
     in.short_term = text_or(c, "load_type", "長期") == "短期";
     in.crack = flag_or(c, "crack", true);

@@ -256,6 +256,19 @@ TEST(AutoRebar, CantileversShareAMarkInTheirOwnOrder) {
     EXPECT_EQ(cases[1]["spans"][0]["mark"], "FCB1");
 }
 
+TEST(AutoRebar, BarsPerLayerFromTheSettingRun) {
+    std::vector<ojson> cases = {simple_case(20, "A")};
+    ojson setting = AUTO_REBAR_DEFAULT;
+    setting["rows"] = ojson::array({{500, 3}});  // the case's own copy says 5 for B 550
+    AutoRebarResult r = auto_rebar(cases, {{0, 0}}, setting);
+    ASSERT_EQ(r.groups.size(), 1u);
+    EXPECT_EQ(r.groups[0].m, 3);
+    EXPECT_EQ(cases[0]["spans"][0]["top"][0], ojson::array({3, 0, 0}));
+    setting.erase("rows");
+    r = auto_rebar(cases, {{0, 0}}, setting);
+    EXPECT_EQ(r.groups[0].m, 5);
+}
+
 TEST(AutoRebar, AnInputErrorLeavesTheBarsUntouched) {
     std::vector<ojson> cases = {simple_case(60, "A"), simple_case(60, "B")};
     cases[1]["E"] = 0.0;

@@ -94,6 +94,40 @@ INSTANTIATE_TEST_SUITE_P(
                  1.04166666667, 1.75, 1e-7}),
     [](const auto& info) { return std::string(info.param.key); });
 
+// Cantilever shapes on L = 6 m: total and fixed-end moment ∫q·u du + ΣP·u, u measured from the fixed end.
+struct CantCase {
+    const char* key;
+    ojson prm;
+    char fixed;
+    double total, M;
+};
+
+class CantileverTerms : public ::testing::TestWithParam<CantCase> {};
+
+TEST_P(CantileverTerms, AgainstClosedForms) {
+    const auto& p = GetParam();
+    const SpanLoad sl = span_of(6.0, {shape(p.key, p.prm)}, p.fixed);
+    EXPECT_NEAR(sl.total(), p.total, 1e-9) << p.key;
+    const auto [M, Q] = sl.cant_moment(p.fixed);
+    EXPECT_NEAR(M, p.M, 1e-7) << p.key;
+    EXPECT_NEAR(Q, p.total, 1e-9);
+    const auto curve = sl.cant_curve(p.fixed);
+    EXPECT_NEAR(p.fixed == 'L' ? curve.front() : curve.back(), -p.M, 1e-7) << p.key;
+    EXPECT_EQ(p.fixed == 'L' ? curve.back() : curve.front(), 0.0) << p.key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CantileverTerms,
+    ::testing::Values(CantCase{"C_uni", {{"A", 2.0}, {"w", 1.0}}, 'L', 12, 36},
+                      CantCase{"C_uni", {{"A", 2.0}, {"w", 1.0}}, 'R', 12, 36},
+                      // Width min(u, 1): ∫₀¹ u·u du + ∫₁⁶ u du.
+                      CantCase{"C_45", {{"A", 1.0}, {"w", 1.0}}, 'R', 5.5, 1.0 / 3 + 17.5},
+                      CantCase{"C_45", {{"A", 1.0}, {"w", 1.0}}, 'L', 5.5, 1.0 / 3 + 17.5},
+                      CantCase{"C_tip", {{"P", 10.0}}, 'R', 10, 60},
+                      CantCase{"C_Pa", {{"A", 2.0}, {"P", 10.0}}, 'L', 10, 20},
+                      CantCase{"C_Pa", {{"A", 2.0}, {"P", 10.0}}, 'R', 10, 20}),
+    [](const auto& info) { return std::string(info.param.key) + "_" + info.param.fixed; });
+
 struct WidthCase {
     const char* key;
     ojson prm;

@@ -316,4 +316,11 @@ TEST(SectionCheck, BadBarsAndStirrupsAreInputErrors) {
     c = new_case();
     c["spans"][0]["main_dia"] = "D99";
     EXPECT_THROW(section_check(c, 0, r), InputError);
+    // A zero width would divide pw and pt by zero.
+    c = new_case();
+    c["spans"][0]["B"] = 0;
+    EXPECT_THROW(section_check(c, 0, r), InputError);
+    c = new_case();
+    c["Fc"] = 0.0;
+    EXPECT_THROW(section_check(c, 0, r), InputError);
 }
