@@ -1,0 +1,211 @@
+// Whole steel calculations of three ordinary members, against values worked out by hand from
+// the closed forms of beam theory and the allowable-stress rules (fillets by Simpson's rule on
+// 400 strips, as the section functions integrate them).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "common/conditions/fb_c.h"
+#include "common/conditions/judge.h"
+#include "tests/support/test_support.h"
+#include "tools/sbeam/bolts.h"
+#include "tools/sbeam/sbeam_case.h"
+#include "tools/sbeam/steel_calc.h"
+
+using namespace torvi;
+using namespace torvi::sbeam;
+
+namespace {
+
+ojson load(const char* shape, ojson prm) {
+    return ojson{{"shape", shape}, {"prm", std::move(prm)}, {"both", false}, {"desc", ""}};
+}
+
+struct HandFixture : ::testing::Test {
+    test::TempSettings settings;
+    void SetUp() override {
+        forget_std_table();
+        judge::reset();
+        fb_c::reset();
+    }
+    void TearDown() override {
+        forget_std_table();
+        judge::reset();
+        fb_c::reset();
+    }
+};
+
+// Relative closeness, for values that the engine integrates on 720 intervals.
+void expect_rel(double got, double want, double rel, const char* what) {
+    EXPECT_NEAR(got, want, std::fabs(want) * rel) << what;
+}
+
+}  // namespace
+
+// H-400x200x8x13 (r 13) of SN400B, simply supported over 6 m under 20 kN/m plus its self weight,
+// lateral brace every 3 m, two F10T M20 bolts per end.
+TEST_F(HandFixture, SimpleBeamH400) {
+    ojson c = new_case_multi("G1");
+    c["steel"] = "SN400B";
+    c["beam_type"] = BT_SIMPLE;
+    c["bolt_std"] = false;
+    ojson& s = c["spans"][0];
+    s["L"] = 6.0;
+    s["size"] = "H-400x200x8x13";
+    s["lb"] = 3.0;
+    s["loads"] = ojson::array({load("uni", {{"A", 1.0}, {"w", 20.0}})});
+    const SteelResult res = calc_multi(c);
+    ASSERT_EQ(res.spans.size(), 1u);
+    const SpanCheck& k = res.spans[0].chk;
+    const SectionProps& p = k.props;
+    EXPECT_NEAR(p.A, 8337.070841543, 1e-6);
+    expect_rel(p.Ix, 234566540.35573, 1e-9, "Ix");
+    expect_rel(p.Iy, 17357067.204403, 1e-9, "Iy");
+    EXPECT_NEAR(p.w, 0.641954454799, 1e-9);
+
+    // M = wL²/8, Q = wL/2 with w = 20 + self weight.
+    EXPECT_NEAR(*k.pos[1].M, 92.888795046595, 1e-6);
+    EXPECT_NEAR(*k.pos[1].x, 3.0, 1e-12);
+    EXPECT_NEAR(std::fabs(*k.pos[0].Q), 61.925863364397, 1e-6);
+    EXPECT_NEAR(std::fabs(*k.pos[2].Q), 61.925863364397, 1e-6);
+    EXPECT_NEAR(std::fabs(*k.pos[0].M), 0.0, 1e-9);
+
+    // fb over lb = 3 m, C = 1.0, pλb = 0.3: λb = 0.5781 lies between pλb and eλb.
+    ASSERT_TRUE(k.fbinfo);
+    EXPECT_NEAR(k.fbinfo->Me, 824655277.571, 1e-2);
+    EXPECT_NEAR(k.fbinfo->My, 275615684.918, 1e-2);
+    EXPECT_NEAR(k.fbinfo->lam_b, 0.578117004, 1e-8);
+    EXPECT_NEAR(k.fb, 127.698475691, 1e-6);
+    EXPECT_NEAR(k.pos[1].sbx, 79.200379479, 1e-6);
+    EXPECT_NEAR(k.rM, 0.620213977, 1e-8);
+    EXPECT_NEAR(k.lam, 65.749102378, 1e-6);
+
+    // Web shear and bolts: Ra = 150·π·20²/4/1000 = 47.12 kN.
+    EXPECT_NEAR(k.fs, 90.451542173, 1e-8);
+    EXPECT_NEAR(k.pos[0].tau, 20.697146846, 1e-6);
+    EXPECT_NEAR(k.pos[0].r_web, 0.228820276, 1e-7);
+    EXPECT_NEAR(k.Ra, 47.123889804, 1e-8);
+    ASSERT_TRUE(k.pos[0].r_bolt);
+    EXPECT_NEAR(*k.pos[0].r_bolt, 0.657053817, 1e-7);
+    EXPECT_NEAR(k.rQ, 0.657053817, 1e-7);
+
+    // δ = 5wL⁴/(384EI) at mid-span.
+    expect_rel(k.delta, 7.243937147, 2e-5, "delta");
+    expect_rel(k.dL, 0.001207322858, 2e-5, "dL");
+    EXPECT_DOUBLE_EQ(k.dlim, 300);
+    EXPECT_TRUE(k.ok);
+    EXPECT_TRUE(res.all_ok);
+}
+
+// H-300x150x6.5x9 (r 13) of SS400 as a cantilever of 2 m under 5 kN/m and 10 kN at the tip:
+// lb = 2L, C = 1.75 and pλb = 0.6, ratios judged below 0.75, δ/L against 1/150.
+TEST_F(HandFixture, CantileverH300) {
+    ojson c = new_case_multi("C1");
+    c["beam_type"] = BT_CANT;
+    c["bolt_std"] = false;
+    ojson& s = c["spans"][0];
+    s["L"] = 2.0;
+    s["size"] = "H-300x150x6.5x9";
+    s["lb"] = 0.5;  // not used for a cantilever
+    s["loads"] = ojson::array({load("C_uni", {{"A", 1.0}, {"w", 5.0}}), load("C_tip", {{"P", 10.0}})});
+    const SteelResult res = calc_multi(c);
+    ASSERT_EQ(res.spans.size(), 1u);
+    const SpanCheck& k = res.spans[0].chk;
+    EXPECT_TRUE(k.cant);
+    EXPECT_DOUBLE_EQ(k.lb, 4000);
+    EXPECT_DOUBLE_EQ(k.rlim, 0.75);
+
+    // Root at the left axis: M = PL + wL²/2, Q = P + wL (w with the self weight).
+    EXPECT_NEAR(std::fabs(*k.pos[0].M), 30.720422910, 1e-6);
+    EXPECT_NEAR(std::fabs(*k.pos[0].Q), 20.720422910, 1e-6);
+    EXPECT_EQ(k.pos[0].bolt_note, "片持ちの固定端");
+    EXPECT_FALSE(k.pos[0].r_bolt);
+    EXPECT_FALSE(k.pos[1].M);
+    EXPECT_FALSE(k.pos[2].Q);
+
+    ASSERT_TRUE(k.fbinfo);
+    EXPECT_DOUBLE_EQ(k.fbinfo->C, 1.75);
+    EXPECT_DOUBLE_EQ(k.fbinfo->plb, 0.6);
+    EXPECT_NEAR(k.fbinfo->lam_b, 0.742227131, 1e-8);
+    EXPECT_NEAR(k.fb, 125.352809355, 1e-6);
+    EXPECT_NEAR(k.pos[0].sbx, 63.918471664, 1e-6);
+    EXPECT_NEAR(k.rM, 0.509908569, 1e-8);
+    EXPECT_NEAR(k.pos[0].r_web, 0.124974145, 1e-7);
+    EXPECT_NEAR(k.lam, 121.440102219, 1e-6);
+
+    // δ = PL³/(3EI) + wL⁴/(8EI) at the tip.
+    expect_rel(k.delta, 2.529739083, 2e-5, "delta");
+    EXPECT_DOUBLE_EQ(k.dlim, 150);
+    ASSERT_EQ(k.checks.size(), 3u);
+    EXPECT_EQ(k.checks[0].first, "曲げ（＜0.75）");
+    EXPECT_EQ(k.checks[2].first, "たわみ δ/L≦1/150");
+    EXPECT_TRUE(k.ok);
+}
+
+// Two continuous spans of 5 m, H-350x175x7x11 (r 13), SS400, short term, 15 kN/m plus self
+// weight and 50 kN of compression: the middle support takes wL²/8, the span 9wL²/128 at 3L/8.
+TEST_F(HandFixture, TwoSpanShortTermWithCompression) {
+    ojson c = new_case_multi("B2");
+    c["load_type"] = "短期";
+    c["bolt_std"] = false;
+    c["spans"] = ojson::array();
+    for (int i = 0; i < 2; ++i) {
+        ojson s = new_span(5.0);
+        s["size"] = "H-350x175x7x11";
+        s["lb"] = 2.5;
+        s["N"] = 50.0;
+        s["loads"] = ojson::array({load("uni", {{"A", 1.0}, {"w", 15.0}})});
+        c["spans"].push_back(s);
+    }
+    sync_axes(c);
+    const SteelResult res = calc_multi(c);
+    ASSERT_EQ(res.spans.size(), 2u);
+    const SpanCheck& k = res.spans[0].chk;
+
+    EXPECT_DOUBLE_EQ(k.ft, 235.0);
+    EXPECT_NEAR(k.fs, 135.677313260, 1e-8);
+    EXPECT_NEAR(k.fb, 194.454304471, 1e-6);
+    EXPECT_NEAR(k.lam, 63.207275675, 1e-6);
+    ASSERT_TRUE(k.fc);
+    EXPECT_NEAR(*k.fc, 185.833195594, 1e-6);
+
+    // Left end pinned, in-span at 3L/8, right end over the middle support.
+    EXPECT_NEAR(std::fabs(*k.pos[0].M), 0.0, 1e-6);
+    EXPECT_NEAR(*k.pos[1].x, 1.875, 1e-12);
+    EXPECT_NEAR(*k.pos[1].M, 27.218693768, 1e-6);
+    EXPECT_NEAR(std::fabs(*k.pos[2].M), 48.388788921, 1e-6);
+    EXPECT_NEAR(std::fabs(*k.pos[0].Q), 29.033273353, 1e-6);
+    EXPECT_NEAR(std::fabs(*k.pos[2].Q), 48.388788921, 1e-6);
+
+    EXPECT_NEAR(k.pos[2].sbx, 62.725887812, 1e-6);
+    EXPECT_NEAR(k.pos[2].rM, 0.322573923, 1e-8);
+    ASSERT_TRUE(k.pos[2].tMN);
+    EXPECT_EQ(k.pos[2].tMN->name, "c1");
+    EXPECT_NEAR(*k.pos[2].rMN, 0.365342237, 1e-8);
+    EXPECT_NEAR(*k.pos[1].rMN, 0.224216146, 1e-8);
+    ASSERT_TRUE(k.rMN);
+    EXPECT_NEAR(*k.rMN, 0.365342237, 1e-8);
+
+    // Bolts: the pinned end carries √(Q² + N²) on 2 × 1.5 × 47.12 kN; the end over the
+    // support carries moment and is not checked.
+    EXPECT_NEAR(k.Ra, 70.685834706, 1e-8);
+    ASSERT_TRUE(k.pos[0].r_bolt);
+    EXPECT_NEAR(k.pos[0].Qb, 57.818085074, 1e-6);
+    EXPECT_NEAR(*k.pos[0].r_bolt, 0.408979291, 1e-7);
+    EXPECT_EQ(k.pos[2].bolt_note, "端部曲げ");
+    EXPECT_NEAR(k.pos[2].r_web, 0.155333681, 1e-7);
+    EXPECT_NEAR(k.rQ, 0.408979291, 1e-7);
+
+    // δ = wL⁴/(192EI) at mid-span of a span pinned at one end and held at the other.
+    expect_rel(k.delta, 1.821309170, 2e-5, "delta");
+    ASSERT_EQ(k.checks.size(), 4u);
+    EXPECT_EQ(k.checks[3].first, "曲げ＋軸力");
+    EXPECT_TRUE(k.ok);
+
+    // The second span mirrors the first.
+    const SpanCheck& k2 = res.spans[1].chk;
+    EXPECT_NEAR(std::fabs(*k2.pos[0].M), 48.388788921, 1e-6);
+    EXPECT_NEAR(*k2.pos[1].x, 3.125, 1e-12);
+    EXPECT_NEAR(*k2.rMN, *k.rMN, 1e-9);
+}
