@@ -11,7 +11,10 @@
 #include "tests/support/test_support.h"
 #include "tools/sbeam/bolts.h"
 #include "tools/sbeam/sbeam_case.h"
+#include "tools/sbeam/steel_axis.h"
 #include "tools/sbeam/steel_calc.h"
+#include "tools/beam/beam_analysis.h"
+#include "tools/beam/beam_case.h"
 
 using namespace torvi;
 using namespace torvi::sbeam;
@@ -208,4 +211,73 @@ TEST_F(HandFixture, TwoSpanShortTermWithCompression) {
     EXPECT_NEAR(std::fabs(*k2.pos[0].M), 48.388788921, 1e-6);
     EXPECT_NEAR(*k2.pos[1].x, 3.125, 1e-12);
     EXPECT_NEAR(*k2.rMN, *k.rMN, 1e-9);
+}
+
+namespace {
+
+// A weak-axis model built by hand: spans (L, w, EI) of the given beam type.
+ojson axis_model(const char* beam_type, const char* cantilever, std::vector<std::array<double, 3>> spans,
+                 double fixL = 0, double fixR = 0, double mL = 0, double mR = 0) {
+    ojson m = beam::new_case("m");
+    m["beam_type"] = beam_type;
+    m["cantilever"] = cantilever;
+    m["mapp_L"] = mL;
+    m["mapp_R"] = mR;
+    m["mapp_at_support"] = true;
+    m["method"] = "精算";
+    m["fix_L"] = fixL;
+    m["fix_R"] = fixR;
+    m["kdef"] = 1.0;
+    m["do_section"] = false;
+    m["cant_rot"] = true;
+    m["axes"] = ojson::array();
+    m["spans"] = ojson::array();
+    for (const auto& [L, w, EI] : spans) {
+        ojson s = beam::new_span(L, 1, 1, 1.0);
+        s["self_auto"] = false;
+        s["self_w"] = 0.0;
+        s["EI"] = EI;
+        s["loads"] = ojson::array({load("uni", {{"A", 1.0}, {"w", w}}),
+                                   load("P1P2", {{"A", L / 3}, {"B", 0.0}, {"P1", 7.0}})});
+        m["spans"].push_back(s);
+        m["axes"].push_back("");
+    }
+    m["axes"].push_back("");
+    return m;
+}
+
+}  // namespace
+
+// The engine's own stiffness solve, given no weak-axis supports, agrees with the beam engine.
+TEST(HandAxis, OwnSolveAgreesWithTheBeamEngine) {
+    struct Case {
+        const char* type;
+        const char* cant;
+        double fixL, fixR, mL, mR;
+    };
+    const std::vector<std::array<double, 3>> spans = {{1.5, 4, 900}, {4.0, 6, 1500}, {5.5, 3, 2500}, {2.0, 5, 1200}};
+    const Case cases[] = {
+        {"連続梁(片持梁を含む)", "なし", 0, 0, 0, 0},  {"連続梁(片持梁を含む)", "両端", 0, 0, 0, 0},
+        {"連続梁(片持梁を含む)", "なし", 1, 1, 0, 0},  {"連続梁(片持梁を含む)", "左端", 1, 0, 3, 0},
+        {"連続梁(片持梁を含む)", "右端", 0, 0, 2, 5}, {"単純梁", "なし", 0, 0, 0, 0},
+        {"単純梁", "両端", 0, 0, 0, 0},             {"単純梁", "なし", 0, 0, 4, 6},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(std::string(cs.type) + " " + cs.cant + " " + std::to_string(cs.fixL) + std::to_string(cs.mL));
+        ojson a = axis_model(cs.type, cs.cant, spans, cs.fixL, cs.fixR, cs.mL, cs.mR);
+        ojson b = a;
+        const std::vector<AxisSpan> own = analyze_sub(a);
+        const std::vector<beam::SpanResult> eng = beam::analyze(b);
+        ASSERT_EQ(own.size(), eng.size());
+        for (size_t i = 0; i < own.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(own[i].ML, eng[i].ML, 1e-6);
+            EXPECT_NEAR(own[i].MR, eng[i].MR, 1e-6);
+            EXPECT_NEAR(own[i].QL, eng[i].QL, 1e-6);
+            EXPECT_NEAR(own[i].QR, eng[i].QR, 1e-6);
+            EXPECT_NEAR(own[i].delta_e, eng[i].delta_e, 1e-6 + 1e-6 * std::fabs(eng[i].delta_e));
+            ASSERT_EQ(own[i].curve.size(), eng[i].curve.size());
+            for (size_t k = 0; k < own[i].curve.size(); k += 60) EXPECT_NEAR(own[i].curve[k], eng[i].curve[k], 1e-6);
+        }
+    }
 }
