@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "common/conditions/fb_c.h"
@@ -279,5 +280,107 @@ TEST(HandAxis, OwnSolveAgreesWithTheBeamEngine) {
             ASSERT_EQ(own[i].curve.size(), eng[i].curve.size());
             for (size_t k = 0; k < own[i].curve.size(); k += 60) EXPECT_NEAR(own[i].curve[k], eng[i].curve[k], 1e-6);
         }
+    }
+}
+
+namespace {
+
+// Support moments (sagging positive) and reactions of m equal sub-spans of a span L under the
+// weak-axis load q(x) and a point load P at a, by the three-moment equation with the simple-beam
+// moment of each sub-span integrated on a fine grid.
+struct ThreeMoment {
+    std::vector<double> M, R, RL0;
+};
+ThreeMoment three_moment_general(int m, double L, const std::function<double(double)>& q, double P, double a) {
+    const double l = L / m;
+    const int n = 20000;
+    const double h = l / n;
+    std::vector<double> RL(m), RR(m), Iat(m), Iar(m);
+    for (int k = 0; k < m; ++k) {
+        const double x0 = k * l;
+        double tot = 0, mom = 0;  // total load and its moment about the left end
+        for (int j = 0; j <= n; ++j) {
+            const double t = j * h, wgt = (j == 0 || j == n) ? 1 : (j % 2 ? 4 : 2);
+            tot += wgt * q(x0 + t) * h / 3;
+            mom += wgt * q(x0 + t) * t * h / 3;
+        }
+        const bool has_p = a >= x0 && a < x0 + l;
+        if (has_p) {
+            tot += P;
+            mom += P * (a - x0);
+        }
+        RR[k] = mom / l;
+        RL[k] = tot - RR[k];
+        // M0(t) = RL t − ∫0^t q(s)(t − s) ds − P (t − ap)⁺, by cumulative sums.
+        double V = 0, Mq = 0, s1 = 0, s2 = 0;
+        for (int j = 0; j <= n; ++j) {
+            const double t = j * h;
+            if (j > 0) {
+                const double q0 = q(x0 + t - h), q1 = q(x0 + t);
+                Mq += V * h + (2 * q0 + q1) / 6 * h * h;
+                V += (q0 + q1) / 2 * h;
+            }
+            double M0 = RL[k] * t - Mq;
+            if (has_p && t > a - x0) M0 -= P * (t - (a - x0));
+            const double wgt = (j == 0 || j == n) ? 1 : (j % 2 ? 4 : 2);
+            s1 += wgt * M0 * t * h / 3;
+            s2 += wgt * M0 * (l - t) * h / 3;
+        }
+        Iat[k] = s1;
+        Iar[k] = s2;
+    }
+    std::vector<std::vector<double>> K(m - 1, std::vector<double>(m - 1, 0.0));
+    std::vector<double> F(m - 1);
+    for (int k = 1; k < m; ++k) {
+        K[k - 1][k - 1] = 4;
+        if (k > 1) K[k - 1][k - 2] = 1;
+        if (k < m - 1) K[k - 1][k] = 1;
+        F[k - 1] = -6 / (l * l) * (Iat[k - 1] + Iar[k]);
+    }
+    ThreeMoment out;
+    out.M = _solve(K, F);
+    out.M.insert(out.M.begin(), 0.0);
+    out.M.push_back(0.0);
+    for (int k = 1; k < m; ++k)
+        out.R.push_back(RR[k - 1] + RL[k] + (out.M[k - 1] - out.M[k]) / l + (out.M[k + 1] - out.M[k]) / l);
+    out.RL0 = {RL[0] + (out.M[1] - out.M[0]) / l};
+    return out;
+}
+
+}  // namespace
+
+// A wind beam under a 45° triangular weak-axis load and a point load, with weak-axis supports
+// on the span's grid (2) and off it (6): reactions against the three-moment equation.
+TEST(HandAxis, WeakAxisSupportsUnderATriangularAndAPointLoad) {
+    const double L = 6.0, w = 3.0, P = 4.0, a = 1.0;
+    for (int n : {2, 6}) {
+        SCOPED_TRACE(n);
+        ojson c = new_case_multi();
+        c["member"] = "耐風梁";
+        ojson& s = c["spans"][0];
+        s["L"] = L;
+        s["size"] = "H-200x100x5.5x8";
+        s["n_sup"] = n;
+        s["self_auto"] = false;
+        s["self_w"] = 0.0;
+        ojson tri = load("tri45", {{"w", w}});
+        tri["weak"] = true;
+        ojson pt = load("P1P2", {{"A", a}, {"B", 0.0}, {"P1", P}});
+        pt["weak"] = true;
+        s["loads"] = ojson::array({tri, pt});
+        std::vector<SectionProps> props = {span_props(c, 0)};
+        ojson m = _rc_case(c, props, true);
+        const std::vector<AxisSpan> r = analyze_axis(m);
+        const ThreeMoment t = three_moment_general(
+            n + 1, L, [&](double x) { return w * std::max(0.0, std::min(x, L - x)); }, P, a);
+        ASSERT_EQ(r[0].sub_sup.size(), size_t(n));
+        double sum = 0;
+        for (int k = 0; k < n; ++k) {
+            EXPECT_NEAR(r[0].sub_sup[k].second, t.R[k], 1e-6 * w * L);
+            sum += r[0].sub_sup[k].second;
+        }
+        EXPECT_NEAR(r[0].QL, t.RL0[0], 1e-6 * w * L);
+        // Equilibrium: the reactions carry w·L²/4 + P.
+        EXPECT_NEAR(sum + r[0].QL + r[0].QR, w * L * L / 4 + P, 1e-6);
     }
 }
