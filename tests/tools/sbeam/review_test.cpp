@@ -14,6 +14,7 @@
 #include "tools/sbeam/sbeam_case.h"
 #include "tools/sbeam/steel_axis.h"
 #include "tools/sbeam/steel_calc.h"
+#include "tools/sbeam/steel_process.h"
 #include "tools/beam/beam_analysis.h"
 #include "tools/beam/beam_case.h"
 
@@ -383,4 +384,37 @@ TEST(HandAxis, WeakAxisSupportsUnderATriangularAndAPointLoad) {
         // Equilibrium: the reactions carry w·L²/4 + P.
         EXPECT_NEAR(sum + r[0].QL + r[0].QR, w * L * L / 4 + P, 1e-6);
     }
+}
+
+// A wind beam under 強軸の最大位置で検定 has no strong-axis moment to place its in-span point:
+// the point is where the combined ratio is largest, and the process text says so.
+TEST_F(HandFixture, ProcessNoteOfAWindBeamNamesTheRuleUsed) {
+    ojson c = new_case_multi("W1");
+    c["member"] = "耐風梁";
+    c["weak_comb"] = "強軸の最大位置で検定";
+    ojson& s = c["spans"][0];
+    s["L"] = 6.0;
+    s["size"] = "H-200x100x5.5x8";
+    ojson wl = load("uni", {{"A", 1.0}, {"w", 2.0}});
+    wl["weak"] = true;
+    s["loads"] = ojson::array({wl});
+    const SteelResult res = calc_multi(c);
+    const SpanCheck& k = res.spans[0].chk;
+    EXPECT_NEAR(*k.pos[1].x, 3.0, 1e-12);
+    const std::string want = "   スパン内の強軸・弱軸の組合せ：強軸の最大位置で検定（各位置の σbx/fb＋σby/ft が最大となる位置  x = 3.00 m、同じ位置の Mx・My を組み合わせる）";
+    bool found = false;
+    for (const ProcessLine& l : process_lines(c, res))
+        if (l.text.find("スパン内の強軸・弱軸の組合せ") != std::string::npos) {
+            EXPECT_EQ(l.text, want);
+            EXPECT_EQ(l.tag, "note");
+            found = true;
+        }
+    EXPECT_TRUE(found);
+
+    // With a strong-axis moment the rule of the setting stands.
+    s["loads"].push_back(load("uni", {{"A", 1.0}, {"w", 1.0}}));
+    const SteelResult r2 = calc_multi(c);
+    for (const ProcessLine& l : process_lines(c, r2))
+        if (l.text.find("スパン内の強軸・弱軸の組合せ") != std::string::npos)
+            EXPECT_NE(l.text.find("（強軸の設計曲げの位置"), std::string::npos) << l.text;
 }
