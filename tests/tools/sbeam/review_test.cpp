@@ -418,3 +418,48 @@ TEST_F(HandFixture, ProcessNoteOfAWindBeamNamesTheRuleUsed) {
         if (l.text.find("スパン内の強軸・弱軸の組合せ") != std::string::npos)
             EXPECT_NE(l.text.find("（強軸の設計曲げの位置"), std::string::npos) << l.text;
 }
+
+// A wind beam of 6 m, H-200x100x5.5x8 (r 8), SS400, 2 kN/m about the weak axis plus its self
+// weight, one weak-axis support at mid-span: two spans of 3 m, checked at the support moment
+// wl²/8, bolts on 3wl/8, δ/Ly from the largest deflection of a half (a span pinned at one end
+// and held at the other).
+TEST_F(HandFixture, WindBeamWithOneWeakAxisSupport) {
+    ojson c = new_case_multi("W2");
+    c["member"] = "耐風梁";
+    c["bolt_std"] = false;
+    ojson& s = c["spans"][0];
+    s["L"] = 6.0;
+    s["size"] = "H-200x100x5.5x8";
+    s["n_sup"] = 1;
+    ojson wl = load("uni", {{"A", 1.0}, {"w", 2.0}});
+    wl["weak"] = true;
+    s["loads"] = ojson::array({wl});
+    const SteelResult res = calc_multi(c);
+    ASSERT_TRUE(res.spans[0].weak);
+    const AxisSpan& rw = *res.spans[0].weak;
+    ASSERT_EQ(rw.sub_sup.size(), 1u);
+    EXPECT_NEAR(rw.sub_sup[0].second, 8.270078368, 1e-6);
+    const SpanCheck& k = res.spans[0].chk;
+    EXPECT_TRUE(k.weak);
+    EXPECT_DOUBLE_EQ(k.Ly, 3.0);
+    EXPECT_DOUBLE_EQ(k.lky, 3000);
+    EXPECT_NEAR(k.lam, 133.979841073, 1e-6);
+    EXPECT_FALSE(k.fbinfo);
+    EXPECT_NEAR(*k.pos[1].x, 3.0, 1e-12);
+    EXPECT_NEAR(k.pos[1].Mw, 2.481023510, 1e-6);
+    EXPECT_NEAR(k.pos[1].My, 2.481023510, 1e-6);
+    EXPECT_NEAR(k.pos[1].Mx, 0.0, 1e-12);
+    EXPECT_NEAR(k.pos[1].sby, 92.773589514, 1e-5);
+    EXPECT_NEAR(k.rM, 0.592171848, 1e-7);
+    for (int q : {0, 2}) {
+        EXPECT_NEAR(k.pos[q].Qw, 2.481023510, 1e-6);
+        EXPECT_NEAR(k.pos[q].r_web, 0.0, 1e-12);
+        ASSERT_TRUE(k.pos[q].r_bolt);
+        EXPECT_NEAR(*k.pos[q].r_bolt, 0.026324477, 1e-8);
+    }
+    // The curvature is integrated over the whole 6 m on 720 intervals and set to zero at both
+    // ends only, which leaves about 5e-5 of the closed form.
+    expect_rel(k.dy, 3.529566738, 1e-4, "dy");
+    expect_rel(k.dL, 0.001176522246, 1e-4, "dL");
+    EXPECT_TRUE(k.ok);
+}
