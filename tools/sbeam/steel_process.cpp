@@ -260,7 +260,13 @@ std::vector<ProcessLine> process_lines(const ojson& c, const SteelResult& res,
         }
         if (weak && !cant && k.pos[1].x) {
             const std::string comb = get_string(c, "weak_comb", WEAK_ALL);
-            const std::string rule = comb == WEAK_ALL ? "各位置の σbx/fb＋σby/ft が最大となる位置" : "強軸の設計曲げの位置";
+            // Without any strong-axis moment the point was placed by the combined ratio whatever
+            // the setting (the check does so), and the note says how it was found.
+            bool strong_flat = true;
+            for (double v : sr.strong.curve)
+                if (std::fabs(v) > 1e-9) strong_flat = false;
+            const std::string rule = comb != WEAK_AT_STRONG || strong_flat ? "各位置の σbx/fb＋σby/ft が最大となる位置"
+                                                                           : "強軸の設計曲げの位置";
             line(I + "スパン内の強軸・弱軸の組合せ：" + comb + "（" + rule + "  x = " + f(*k.pos[1].x, 2) +
                      " m、同じ位置の Mx・My を組み合わせる）",
                  "note");
