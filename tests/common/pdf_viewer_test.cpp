@@ -12,7 +12,7 @@
 #include "common/print_settings.h"
 #include "common/report_output.h"
 #include "core/settings_dir.h"
-#include "tests/common/fake_tool.h"
+#include "tests/support/fake_tool.h"
 #include "tests/common/report_fixtures.h"
 #include "tests/support/test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/print_settings.h"
 #include "core/settings_dir.h"
-#include "tests/common/fake_tool.h"
+#include "tests/support/fake_tool.h"
 #include "tests/support/test_support.h"
 
 using namespace torvi;

@@ -13,7 +13,7 @@
 #include "common/report_output.h"
 #include "core/settings_dir.h"
 #include "core/text.h"
-#include "tests/common/fake_tool.h"
+#include "tests/support/fake_tool.h"
 #include "tests/common/report_fixtures.h"
 #include "tests/support/test_support.h"
 

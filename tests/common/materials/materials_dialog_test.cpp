@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "tests/support/fake_tool.h"
+
 #include "common/materials/conc_std.h"
 #include "common/materials/rebar.h"
 #include "common/rebar_table_dialog.h"
@@ -29,32 +31,11 @@ const std::vector<std::string> kDias{"D10", "D13", "D22"};
 const QString kBeamPitchNote =
     QStringLiteral("鉄筋間隔：多段筋の段差（1段目の芯→2段目の芯→3段目の芯）。初期値は付着と同じ（Rebar_P）");
 
-// The least of a tool window: just enough to own dialogs and lend its bold font.
-class FakeTool : public QMainWindow, public ToolWindow {
-public:
-    FakeTool() {
-        bold_ = font();
-        bold_.setBold(true);
+// A tool window that owns the dialogs and lends its bold font.
+struct FakeTool : test::FakeTool {
+    FakeTool() : test::FakeTool(QStringLiteral("RC小梁")) {
+        set_titles({QStringLiteral("サンプル")});
     }
-    void init(const QString&) override {}
-    QMainWindow* main_window() override { return this; }
-    QString app_name() const override { return QStringLiteral("RC小梁"); }
-    int case_count() const override { return 1; }
-    QString case_title(int) const override { return QStringLiteral("サンプル"); }
-    void reorder_cases(const std::vector<int>&) override {}
-    int idx() const override { return 0; }
-    void set_idx(int) override {}
-    bool dirty() const override { return false; }
-    void set_dirty(bool) override {}
-    QString path() const override { return {}; }
-    QComboBox* cb_case() const override { return nullptr; }
-    std::optional<QFont> font_bold() const override { return bold_; }
-    void load_case() override {}
-    void update_title() override {}
-    void recalc() override {}
-
-private:
-    QFont bold_;
 };
 
 bool has_bold_label(const QWidget& w, const QString& text) {

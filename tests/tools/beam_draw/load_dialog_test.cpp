@@ -9,6 +9,8 @@
 #include <QSvgRenderer>
 #include <QtTest>
 
+#include "tests/support/fake_tool.h"
+
 #include "common/tool_window.h"
 #include "tests/support/test_support.h"
 #include "tools/beam/beam_calc.h"
@@ -20,33 +22,12 @@ using namespace torvi::beam;
 
 namespace {
 
-// The least of a tool window: it owns the dialog and lends its bold font.
-class FakeTool : public QMainWindow, public ToolWindow {
-public:
-    FakeTool() {
-        bold_ = font();
-        bold_.setBold(true);
+// A tool window that owns the dialogs and lends its bold font.
+struct FakeTool : test::FakeTool {
+    FakeTool() : test::FakeTool(QStringLiteral("小梁の設計")) {
+        set_titles({QStringLiteral("A1")});
         resize(900, 700);
     }
-    void init(const QString&) override {}
-    QMainWindow* main_window() override { return this; }
-    QString app_name() const override { return QStringLiteral("小梁の設計"); }
-    int case_count() const override { return 1; }
-    QString case_title(int) const override { return QStringLiteral("A1"); }
-    void reorder_cases(const std::vector<int>&) override {}
-    int idx() const override { return 0; }
-    void set_idx(int) override {}
-    bool dirty() const override { return false; }
-    void set_dirty(bool) override {}
-    QString path() const override { return {}; }
-    QComboBox* cb_case() const override { return nullptr; }
-    std::optional<QFont> font_bold() const override { return bold_; }
-    void load_case() override {}
-    void update_title() override {}
-    void recalc() override {}
-
-private:
-    QFont bold_;
 };
 
 void type(QLineEdit* e, const QString& text) {

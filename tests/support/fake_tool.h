@@ -7,11 +7,13 @@
 
 namespace torvi::test {
 
-// A minimal tool window: a title, a data-file path and a case selector.
+// A minimal tool window for tests: a title, a data-file path, a case selector and a bold font.
 class FakeTool : public QMainWindow, public ToolWindow {
 public:
     explicit FakeTool(const QString& app = QStringLiteral("小梁の設計")) : app_(app) {
         cb_ = new QComboBox(this);
+        bold_ = font();
+        bold_.setBold(true);
         update_title();
     }
     void init(const QString& p) override { path_ = p; update_title(); }
@@ -26,6 +28,7 @@ public:
     void set_dirty(bool d) override { dirty_ = d; update_title(); }
     QString path() const override { return path_; }
     QComboBox* cb_case() const override { return with_selector ? cb_ : nullptr; }
+    std::optional<QFont> font_bold() const override { return bold_; }
     void load_case() override {}
     void update_title() override { setWindowTitle(window_title(dirty_, path_, app_)); }
     void recalc() override {}
@@ -44,6 +47,7 @@ private:
     QString app_, path_;
     bool dirty_ = false;
     QComboBox* cb_ = nullptr;
+    QFont bold_;
 };
 
 }  // namespace torvi::test
