@@ -201,6 +201,13 @@ private slots:
         QCOMPARE(v.windowTitle(), QStringLiteral("old.rcb - 小梁の設計"));
     }
 
+    void the_sample_data_file_opens_quietly() {
+        w->open_file(test::source_dir() + "/tests/calc/data/sample.rcb");
+        QVERIFY2(prompter->messages.empty(), prompter->messages.empty() ? "" : qPrintable(prompter->messages[0].text));
+        QVERIFY(w->result.is_object());
+        QVERIFY(!w->dirty());
+    }
+
     void results_stay_after_an_input_error_and_cantilevers_show_a_dash() {
         QVERIFY(w->result.is_object());
         QCOMPARE(w->lbl_info->text().left(4), QStringLiteral("すべて "));
