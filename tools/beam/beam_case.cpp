@@ -417,18 +417,17 @@ double self_weight(const ojson& c, int i) {
     return gamma * (B / 1000.0) * std::max((D + add) / 1000.0, 0.0);
 }
 
-std::string span_name(const ojson& c, int i) {
-    const auto axis = [&](int j) {
-        auto ax = c.is_object() ? c.find("axes") : c.end();
-        if (c.is_object() && ax != c.end() && ax->is_array() && j < static_cast<int>(ax->size()) &&
-            (*ax)[j].is_string()) {
-            const std::string name = (*ax)[j].get<std::string>();
-            if (!trim_is_empty(name)) return name;
-        }
-        return std::to_string(j + 1);
-    };
-    return axis(i) + "-" + axis(i + 1);
+std::string axis_name(const ojson& c, int j) {
+    auto ax = c.is_object() ? c.find("axes") : c.end();
+    if (c.is_object() && ax != c.end() && ax->is_array() && j >= 0 && j < static_cast<int>(ax->size()) &&
+        (*ax)[j].is_string()) {
+        const std::string name = (*ax)[j].get<std::string>();
+        if (!trim_is_empty(name)) return name;
+    }
+    return std::to_string(j + 1);
 }
+
+std::string span_name(const ojson& c, int i) { return axis_name(c, i) + "-" + axis_name(c, i + 1); }
 
 std::string span_label(const ojson& c, int i) { return "【" + span_name(c, i) + "】"; }
 

@@ -67,6 +67,8 @@ std::pair<const ojson*, int> effective_loads(const ojson& c, int i);
 
 double self_weight(const ojson& c, int i);
 
+// The name of joint j: its name in `axes`, or its 1-based number when blank or missing.
+std::string axis_name(const ojson& c, int j);
 // The name of span i: the axis names at its two joints joined by "-", a missing or blank name
 // replaced by the joint's 1-based number ("X1-X2", "1-2").
 std::string span_name(const ojson& c, int i);

@@ -509,19 +509,7 @@ std::vector<std::vector<int>> moment_rows(const ojson&, const std::vector<SpanRe
     return rows;
 }
 
-QString joint_name(const ojson& c, int j) {
-    if (c.is_object()) {
-        auto it = c.find("axes");
-        if (it != c.end() && it->is_array() && j >= 0 && j < static_cast<int>(it->size())) {
-            const ojson& v = (*it)[static_cast<size_t>(j)];
-            if (v.is_string()) {
-                const QString t = text_of(v.get<std::string>());
-                if (!trim_blanks(t).isEmpty()) return t;
-            }
-        }
-    }
-    return QString::number(j + 1);
-}
+QString joint_name(const ojson& c, int j) { return QString::fromStdString(axis_name(c, j)); }
 
 std::vector<MomentItem> moment_geometry(const ojson& c, const std::vector<SpanResult>& res, double width,
                                         double row_h, const MomentStyle& st) {
