@@ -179,3 +179,26 @@ TEST(WorkedExamples, BalconyHangingFromALoadedSpan) {
         EXPECT_NEAR(analyze(c)[0].delta_e, own, own * 1e-5);
     }
 }
+
+TEST(AllowMomentReview, NeutralAxisBelowTheTensionBarsGivesNoCapacity) {
+    // D 150 with dt 108 on both faces: d = 42 lies above the compression bars (dc = 108), the
+    // neutral axis falls below the tension bars and those bars are not in tension at all.
+    const double a = 506.7;
+    const AllowMoment m = allow_moment(2 * a, 2 * a, 42.0, 108.0, 550.0, 215.0, 9.0);
+    EXPECT_GT(m.xn, 42.0);
+    EXPECT_EQ(m.Ma, 0.0);
+    EXPECT_EQ(m.gov, "—");
+    // Such an end with a moment fails its bending check.
+    ojson c = new_case();
+    c["spans"][0]["D"] = 150;
+    SpanResult r;
+    r.L = 7.2;
+    r.ML = 1.0;
+    r.MR = 1.0;
+    r.Mc = 0.5;
+    r.QL = 1.0;
+    r.QR = 1.0;
+    const SectionCheck sc = section_check(c, 0, r);
+    EXPECT_EQ(sc.pos[0].ratio, 99.0);
+    EXPECT_FALSE(sc.checks[0].second);
+}
