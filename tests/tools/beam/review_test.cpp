@@ -202,3 +202,23 @@ TEST(AllowMomentReview, NeutralAxisBelowTheTensionBarsGivesNoCapacity) {
     EXPECT_EQ(sc.pos[0].ratio, 99.0);
     EXPECT_FALSE(sc.checks[0].second);
 }
+
+TEST(PointLoadsReview, ALoadOnTheSupportIsKeptWhateverTheRounding) {
+    // P1 20 kN at 2.7 m and P2 30 kN at A + B = 2.7 + 5.4, the right support of an 8.1 m span;
+    // in binary the sum lands just beyond 8.1, where the editor warns of nothing.
+    const ojson prm{{"A", 2.7}, {"B", 5.4}, {"P1", 20.0}, {"P2", 30.0}};
+    ASSERT_GT(2.7 + 5.4, 8.1);
+    EXPECT_TRUE(load_warnings("P1P2", prm, 8.1).empty());
+    ojson c = new_case();
+    c["spans"][0]["L"] = 8.1;
+    c["spans"][0]["self_auto"] = false;
+    c["spans"][0]["loads"] = ojson::array({load("P1P2", prm)});
+    const SpanLoad sl(c, 0);
+    ASSERT_EQ(sl.pts.size(), 3u);  // P3 = 0 sits on the support too
+    EXPECT_DOUBLE_EQ(sl.pts[1].second, 30.0);
+    EXPECT_LE(sl.pts[1].first, 8.1);
+    EXPECT_NEAR(sl.total(), 50.0, 1e-12);
+    const auto r = analyze(c);
+    EXPECT_NEAR(r[0].QL, 20.0 * 5.4 / 8.1, 1e-9);
+    EXPECT_NEAR(r[0].QR, 20.0 * 2.7 / 8.1 + 30.0, 1e-9);
+}
