@@ -402,8 +402,10 @@ void SpanLoad::build(const std::vector<LoadShape>& list, char fixed, int span_no
         if (s == Shape::unknown) throw InputError("荷重の形状「" + l.shape + "」は使用できません");
         const double m = l.both ? 2.0 : 1.0;
         if (is_point_shape(l.shape)) {
+            // A point on a support whose position a sum of dimensions rounds just outside the
+            // span (the editor accepts it within 1e-9) stays on the support; others outside drop.
             for (const auto& [a, P] : points(s, l.prm, L, fixed))
-                if (a >= 0 && a <= L) pts.push_back({a, m * P});
+                if (a >= -1e-9 && a <= L + 1e-9) pts.push_back({std::clamp(a, 0.0, L), m * P});
         } else {
             const double w = l.prm.w * m;
             if (w == 0) continue;

@@ -170,9 +170,11 @@ AllowMoment allow_moment(double at, double ac, double d, double dc, double b, do
         if (ac > 0 && xn > dc) m += ac * n * sc * (xn - dc) / xn * (d - dc);
         return m / 1e6;
     };
-    // Edge stress at which the tension bars reach ft; a neutral axis at or below them means
-    // the bars cannot govern.
-    const double st = d - xn > 0 ? ft * xn / (n * (d - xn)) : INFINITY;
+    // A neutral axis at or below the tension bars (compression bars deeper than d) leaves them
+    // out of tension: the section has no allowable moment.
+    if (!(d - xn > 0)) return {0.0, xn, "—"};
+    // Edge stress at which the tension bars reach ft.
+    const double st = ft * xn / (n * (d - xn));
     if (st <= fc) return {moment(st), xn, "引張鉄筋"};
     return {moment(fc), xn, "コンクリート"};
 }
