@@ -119,8 +119,10 @@ std::vector<ShapeItem> shape_geometry(const std::string& shape, const ojson& prm
         const auto pts = figure_points(shape, prm, L, fixed);
         for (size_t k = 0; k < pts.size(); ++k) {
             if (shape == "P1P2" && ((k == 1 && !show2) || (k == 2 && !show3))) continue;
+            // The same tolerance as the analysis: a load that rounds just past a support is kept.
             const double a = pts[k].first;
-            if (a >= 0 && a <= L) items.push_back(Arrow{x0 + w * a / L, y0 - 0.8 * h, y0 - 2});
+            if (a >= -1e-9 && a <= L + 1e-9)
+                items.push_back(Arrow{x0 + w * std::clamp(a, 0.0, L) / L, y0 - 0.8 * h, y0 - 2});
         }
         return items;
     }

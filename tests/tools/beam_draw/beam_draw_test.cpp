@@ -160,6 +160,13 @@ TEST(ShapeGeometry, PointLoadsOfP1P2FollowTheShownPairs) {
     // A point beyond the span draws no arrow.
     const ojson out{{"A", 7}, {"P1", 10}};
     EXPECT_TRUE(items_of<shape_item::Arrow>(shape_geometry("P1P2", out, 6, 0, 50, 120, 40)).empty());
+
+    // A point whose position rounds just past the support (2.7 + 5.4 > 8.1 in binary) is drawn
+    // on the support, as the analysis keeps it.
+    const ojson edge{{"A", 2.7}, {"B", 5.4}, {"C", 0}, {"P1", 10}, {"P2", 5}, {"P3", 0}};
+    const auto at_edge = items_of<shape_item::Arrow>(shape_geometry("P1P2", edge, 8.1, 0, 50, 120, 40));
+    ASSERT_EQ(at_edge.size(), 2u);
+    EXPECT_DOUBLE_EQ(at_edge[1].x, 120);
 }
 
 TEST(ShapeGeometry, ACountTheEngineRefusesDrawsNoPoints) {
