@@ -160,16 +160,29 @@ int run_tool(const QString& key, const QString& path) {
         std::fprintf(stderr, "%s\n", ("不明なツール: " + key).toUtf8().constData());
         return 1;
     }
+    QMainWindow* w = build_tool(key, path, it->second);
+    if (!w) return 1;
+    return QApplication::exec();
+}
+
+QMainWindow* build_tool(const QString& key, const QString& path, const Factory& make) {
     ToolWindow* tool = nullptr;
+    QString failure;
     try {
-        tool = it->second();
+        tool = make();
         tool->init(path);
     } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("不明なエラー");
+    }
+    if (!failure.isEmpty() || !tool) {
         // A window that fails to build ends the process with a message, never silently.
-        const QString msg = QString::fromUtf8(e.what());
-        std::fprintf(stderr, "%s\n", msg.toUtf8().constData());
-        prompter().error(nullptr, "TORVI", "ツールを起動できませんでした。\n" + msg);
-        return 1;
+        if (tool) delete tool->main_window();
+        if (failure.isEmpty()) failure = QStringLiteral("不明なエラー");
+        std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
+        prompter().error(nullptr, "TORVI", "ツールを起動できませんでした。\n" + failure);
+        return nullptr;
     }
     QMainWindow* w = tool->main_window();
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -177,7 +190,7 @@ int run_tool(const QString& key, const QString& path) {
     disable_wheel_select();
     place_near_launcher(w);
     w->show();
-    return QApplication::exec();
+    return w;
 }
 
 }  // namespace torvi::tool_mode

@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+class QMainWindow;
 class QWidget;
 
 namespace torvi {
@@ -60,6 +61,10 @@ QString app_id(const QString& key);
 // Tool windows by key. A key whose tool is not built is absent.
 using Factory = std::function<ToolWindow*(void)>;
 const std::map<QString, Factory>& registry();
+
+// Builds a tool window with `make`, opens `path`, sets icon, wheel guard and placement and shows
+// it. A failure while building is shown in a message box naming the error; returns nullptr then.
+QMainWindow* build_tool(const QString& key, const QString& path, const Factory& make);
 
 // Tool mode: builds the key's window, opens `path`, sets icon, wheel guard and placement and
 // runs the event loop. Returns the process exit status (1 for an unknown key).

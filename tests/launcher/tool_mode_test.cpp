@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QMainWindow>
 #include <QWidget>
 
 #include "tests/support/test_support.h"
@@ -116,6 +117,16 @@ TEST(Icons, ToolPairElseProductPair) {
     EXPECT_EQ(icon_png_for("bond", d.path()), QString());
     EXPECT_EQ(app_id("liq"), "TORVI.TORVI.liq");
     EXPECT_EQ(app_id({}), "TORVI.TORVI");
+}
+
+TEST(ToolMode, AWindowThatFailsToBuildIsReportedByName) {
+    // An exception while the window is built must end in a message naming it, never silently.
+    test::RecordingPrompter rp;
+    QMainWindow* w = build_tool("beam", {}, []() -> ToolWindow* { throw std::runtime_error("テンプレートが壊れています"); });
+    EXPECT_EQ(w, nullptr);
+    ASSERT_EQ(rp.messages.size(), 1u);
+    EXPECT_EQ(rp.messages[0].kind, "error");
+    EXPECT_EQ(rp.messages[0].text.toStdString(), "ツールを起動できませんでした。\nテンプレートが壊れています");
 }
 
 TEST(ToolMode, UnknownKeyExitsWithStatusOne) {
