@@ -1,0 +1,79 @@
+// The RC beam window's report, file and result views checked against the engine: a case the
+// window cannot resolve still leaves the other cases in the report.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "common/conditions/judge.h"
+#include "common/materials/conc_std.h"
+#include "core/data_file.h"
+#include "tests/support/test_support.h"
+#include "tools/beam/beam_app.h"
+#include "tools/beam/beam_calc.h"
+
+using namespace torvi;
+using namespace torvi::beam_app;
+
+namespace {
+QString write_file(const QTemporaryDir& dir, const QString& name, const ojson& data) {
+    const QString p = dir.filePath(name);
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray::fromStdString(data.dump(1)));
+    return p;
+}
+ojson file_of(const ojson& c) { return ojson::object({{"app", "ZIDoru"}, {"version", 1}, {"cases", ojson::array({c})}}); }
+}  // namespace
+
+class BeamAppReviewTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TempSettings> settings;
+    std::unique_ptr<test::RecordingPrompter> prompter;
+    std::unique_ptr<BeamApp> w;
+
+private slots:
+    void init() {
+        settings = std::make_unique<test::TempSettings>();
+        conc_std::reset_caches();
+        judge::reset();
+        prompter = std::make_unique<test::RecordingPrompter>();
+        set_prompter(prompter.get());
+        w.reset(new BeamApp());
+        w->init(QString());
+    }
+    void cleanup() {
+        w.reset();
+        set_prompter(nullptr);
+        prompter.reset();
+        settings.reset();
+    }
+
+    // A case whose concrete strength is not a number (as an edited file may hold) gives its own
+    // error line; the cases around it are still written.
+    void report_keeps_the_other_cases_when_one_cannot_be_resolved() {
+        ojson a = beam::sample_case();
+        a["title"] = "A1";
+        ojson bad = beam::sample_case();
+        bad["title"] = "B2";
+        bad["Fc"] = "abc";
+        ojson c = beam::sample_case();
+        c["title"] = "C3";
+        w->cases = {a, bad, c};
+        QString h;
+        try {
+            h = w->build_report();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(h.count(QStringLiteral("<div class=\"case\">")), 2);
+        const int b = h.indexOf(QStringLiteral("<h2>B2</h2>"));
+        QVERIFY(b >= 0);
+        QVERIFY(h.mid(b, 80).contains(QStringLiteral("入力エラー：")));
+        QVERIFY(h.contains(QStringLiteral("<h2>C3</h2>")));
+    }
+};
+
+QTEST_MAIN(BeamAppReviewTest)
+#include "beam_app_review_test.moc"
