@@ -73,6 +73,20 @@ private slots:
         QVERIFY(h.mid(b, 80).contains(QStringLiteral("入力エラー：")));
         QVERIFY(h.contains(QStringLiteral("<h2>C3</h2>")));
     }
+
+    // A case with no span at all cannot be shown: the file is refused and the open data stay.
+    void a_case_without_spans_is_refused() {
+        ojson c = beam::sample_case();
+        c["spans"] = ojson::array();
+        const QString p = write_file(settings->dir, "nospan.rcb", file_of(c));
+        const auto before = w->cases;
+        w->open_file(p);
+        QCOMPARE(prompter->messages.size(), size_t(1));
+        QCOMPARE(prompter->messages[0].kind, QStringLiteral("error"));
+        QVERIFY(prompter->messages[0].text.startsWith(QStringLiteral("ファイルを開けませんでした。\n")));
+        QVERIFY(w->cases == before);
+        QVERIFY(w->path().isEmpty());
+    }
 };
 
 QTEST_MAIN(BeamAppReviewTest)
