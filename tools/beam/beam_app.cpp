@@ -580,14 +580,7 @@ void BeamApp::edit_std_props() {
         v_fc->addItems(conc_std::BEAM.labels());
         v_fc->setCurrentText(shown);
     }
-    // A case whose concrete cannot be read keeps its stored values; its calculation then gives
-    // its own error line in the report.
-    for (ojson& c : cases) {
-        try {
-            _resolve_props(c);
-        } catch (const std::exception&) {
-        }
-    }
+    for (ojson& c : cases) _resolve_props(c);
     dirty_ = true;
     _update_title();
     _sync_props_ui();
@@ -600,14 +593,7 @@ QString BeamApp::build_report() {
     _sync_rebar();
     // Every case is reported with the properties its concrete gives (as the window shows them
     // when the case is loaded), not with values left from before a table change.
-    // A case whose concrete cannot be read keeps its stored values; its calculation then gives
-    // its own error line in the report.
-    for (ojson& c : cases) {
-        try {
-            _resolve_props(c);
-        } catch (const std::exception&) {
-        }
-    }
+    for (ojson& c : cases) _resolve_props(c);
     return build_report_html(cases);
 }
 void BeamApp::print_settings() { print_settings::dialog(this); }

@@ -87,6 +87,23 @@ private slots:
         QVERIFY(w->cases == before);
         QVERIFY(w->path().isEmpty());
     }
+
+    // A case whose concrete strength is text opens; the info line names the input error and the
+    // file counts as unchanged.
+    void a_case_with_a_bad_strength_opens_with_an_input_error() {
+        ojson c = beam::sample_case();
+        c["Fc"] = "abc";
+        const QString p = write_file(settings->dir, "badfc.rcb", file_of(c));
+        try {
+            w->open_file(p);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(w->path(), p);
+        QVERIFY(!w->dirty());
+        QCOMPARE(w->windowTitle(), QStringLiteral("badfc.rcb - 小梁の設計"));
+        QVERIFY(w->lbl_info->text().startsWith(QStringLiteral("入力エラー：")));
+    }
 };
 
 QTEST_MAIN(BeamAppReviewTest)
