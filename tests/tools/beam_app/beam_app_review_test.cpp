@@ -104,6 +104,27 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("badfc.rcb - 小梁の設計"));
         QVERIFY(w->lbl_info->text().startsWith(QStringLiteral("入力エラー：")));
     }
+
+    // With two tool windows open, F5 recalculates the active one.
+    void f5_reaches_the_active_window_when_two_are_open() {
+        BeamApp other;
+        other.init(QString());
+        w->show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        const int a = w->recalc_count, b = other.recalc_count;
+        QTest::keyClick(w.get(), Qt::Key_F5);
+        QCOMPARE(w->recalc_count, a + 1);
+        QCOMPARE(other.recalc_count, b);
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::keyClick(&other, Qt::Key_F5);
+        QCOMPARE(other.recalc_count, b + 1);
+        QCOMPARE(w->recalc_count, a + 1);
+    }
 };
 
 QTEST_MAIN(BeamAppReviewTest)
