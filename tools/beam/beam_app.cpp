@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QWindow>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -199,6 +200,14 @@ void BeamApp::_bind_shortcuts() {
     bind(QKeySequence(QStringLiteral("Ctrl+S")), [this] { save(); });
     bind(QKeySequence(QStringLiteral("Ctrl+O")), [this] { open_file(); });
     bind(QKeySequence(Qt::Key_F5), [this] { recalc(); });
+    // The keys serve this window and the windows it owns (panels, dialogs). With another tool
+    // window active they stand aside: two enabled bindings of one key would both stay silent.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        QWidget* active = QApplication::activeWindow();
+        bool mine = active == nullptr;
+        for (QWidget* p = active; p && !mine; p = p->parentWidget()) mine = p == this;
+        for (QShortcut* s : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) s->setEnabled(mine);
+    });
 }
 
 void BeamApp::_build_menu() {

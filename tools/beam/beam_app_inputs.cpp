@@ -889,14 +889,24 @@ void BeamApp::_build_process_tab() {
 void BeamApp::_show_rc_process() {
     if (!txt_proc) return;
     txt_proc->clear();
+    const QString failed = QStringLiteral("<div style=\"color:%1\">入力エラーのため計算できません。</div>").arg(FG_NG);
     const bool has = calc && cur < int(calc->spans.size());
     if (!has) {
-        txt_proc->setHtml(QStringLiteral("<div style=\"color:%1\">入力エラーのため計算できません。</div>").arg(FG_NG));
+        txt_proc->setHtml(failed);
         return;
     }
     const auto& r = calc->spans[size_t(cur)];
+    std::vector<std::pair<QString, QString>> lines;
+    try {
+        lines = rc_process_lines(case_(), cur, r);
+    } catch (const std::exception&) {
+        // A case value the lines cannot read (the result is then the previous case's, until
+        // this case's calculation reports its error).
+        txt_proc->setHtml(failed);
+        return;
+    }
     QString html;
-    for (const auto& [text, style] : rc_process_lines(case_(), cur, r)) {
+    for (const auto& [text, style] : lines) {
         QString css = "white-space:pre;";
         if (style == "h1") css += "font-weight:bold;color:#1a4fb4;margin-top:6px;";
         else if (style == "h2") css += "font-weight:bold;margin-top:4px;";
@@ -911,7 +921,14 @@ void BeamApp::_show_rc_process() {
 
 void BeamApp::_resolve_props(ojson& c) {
     if (!beam::flag_or(c, "prop_auto", true)) return;
-    const double Fc = beam::number_or(c, "Fc", 24.0, "Fc");
+    // A strength that cannot be read keeps the stored values: the calculation then reports
+    // the input error (on the info line, or as the case's line in the report).
+    double Fc = 24.0;
+    try {
+        Fc = beam::number_or(c, "Fc", 24.0, "Fc");
+    } catch (const InputError&) {
+        return;
+    }
     const bool light = beam::flag_or(c, "light", false);
     auto row = conc_std::BEAM.lookup(Fc, light);
     if (!row) return;

@@ -35,6 +35,7 @@ RcbData parse_rcb(const ojson& data) {
                 if (stored["spans"][i].is_object()) c["spans"][i] = in_stored_order(c["spans"][i], stored["spans"][i]);
         const ojson& spans = beam::spans_of(c);
         const QString title = QString::fromStdString(beam::text_or(c, "title", ""));
+        if (spans.empty()) throw InputError(QStringLiteral("検討データ「%1」にスパンがありません").arg(title));
         if (int(spans.size()) > MAX_SPANS)
             throw InputError(QStringLiteral("検討データ「%1」のスパン数が %2 を超えています").arg(title).arg(MAX_SPANS));
         if (c.contains("axes") && c["axes"].is_array() && int(c["axes"].size()) > MAX_AXES)
