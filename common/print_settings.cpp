@@ -463,14 +463,26 @@ bool dialog(QWidget* parent) {
     QObject::connect(font, &QComboBox::currentTextChanged, &dlg, refresh_sample);
     QObject::connect(scale, &QSpinBox::valueChanged, &dlg, refresh_sample);
 
+    // A stored number a spin box cannot show (a fraction, or beyond its range) is kept when its
+    // box is left as it was shown.
+    struct Shown {
+        double stored = 0;
+        int shown = 0;
+    };
+    Shown shown_scale, shown_margins[4];
+    auto show_number = [&](QSpinBox* box, const ojson& v, const char* key, Shown& keep) {
+        box->setValue(number_or(v, key));
+        keep = {get_number(v, key, get_number(DEFAULT(), key, 0)), box->value()};
+    };
+
     auto show = [&](const ojson& v, bool printer_default) {
         font->setCurrentText(str(v, "font"));
-        scale->setValue(number_or(v, "scale"));
+        show_number(scale, v, "scale", shown_scale);
         const QString p = str(v, "paper");
         if (paper->findText(p) < 0) paper->addItem(p);
         paper->setCurrentText(p);
         (str(v, "orient") == QStringLiteral("横") ? landscape : portrait)->setChecked(true);
-        for (int i = 0; i < 4; ++i) margins[i]->setValue(number_or(v, margin_keys[i]));
+        for (int i = 0; i < 4; ++i) show_number(margins[i], v, margin_keys[i], shown_margins[i]);
         avoid->setChecked(get_bool(v, "avoid_break", true));
         cbreak->setChecked(get_bool(v, "case_break", true));
         header->setText(str(v, "header"));
@@ -496,10 +508,13 @@ bool dialog(QWidget* parent) {
             return v ? *v : get_number(DEFAULT(), key, 0);
         };
         out["font"] = font->currentText().toStdString();
-        out["scale"] = num(scale->cleanText(), "scale");
+        auto spin_value = [&](QSpinBox* box, const char* key, const Shown& keep) {
+            return box->value() == keep.shown ? keep.stored : num(box->cleanText(), key);
+        };
+        out["scale"] = spin_value(scale, "scale", shown_scale);
         out["paper"] = paper->currentText().toStdString();
         out["orient"] = landscape->isChecked() ? "横" : "縦";
-        for (int i = 0; i < 4; ++i) out[margin_keys[i]] = num(margins[i]->cleanText(), margin_keys[i]);
+        for (int i = 0; i < 4; ++i) out[margin_keys[i]] = spin_value(margins[i], margin_keys[i], shown_margins[i]);
         out["avoid_break"] = avoid->isChecked();
         out["case_break"] = cbreak->isChecked();
         out["header"] = header->text().toStdString();

@@ -3,3 +3,4 @@ torvi_gtest(report_print_settings_test SOURCES print_settings_test.cpp LIBS torv
 torvi_gtest(report_html_pdf_test SOURCES html_pdf_test.cpp LIBS torvi_common)
 torvi_gtest(report_output_test SOURCES report_output_test.cpp LIBS torvi_common)
 torvi_qtest(report_pdf_viewer_test SOURCES pdf_viewer_test.cpp LIBS torvi_common)
+torvi_gtest(report_review_test SOURCES report_review_test.cpp LIBS torvi_common)
