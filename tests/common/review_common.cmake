@@ -1,0 +1,1 @@
+torvi_gtest(review_common_test SOURCES review_common_test.cpp LIBS torvi_conditions torvi_materials)
