@@ -62,9 +62,9 @@ int torvi_main(int argc, char** argv) {
     }
 
     platform::set_app_id(tool_mode::app_id({}));
-    if (startup::relocate("TORVI", args)) return 0;
+    if (startup::relocate("TORVI", start.restart_args)) return 0;
     QString notice;
-    if (startup::check_and_update(build_cfg::version(), args, &notice)) return 0;
+    if (startup::check_and_update(build_cfg::version(), start.restart_args, &notice)) return 0;
     startup::open_launcher(notice, start.data_file);
     return QApplication::exec();
 }
