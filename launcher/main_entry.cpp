@@ -13,14 +13,37 @@
 #include "launcher/tool_mode.h"
 #include "platform/os.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 namespace torvi {
+
+QStringList command_args(int argc, char** argv) {
+    QStringList args;
+#ifdef _WIN32
+    // The C runtime's argv holds the arguments in the system's ANSI code page, which cannot
+    // spell every file name; the wide command line can.
+    int n = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n)) {
+        for (int i = 1; i < n; ++i) args << QString::fromWCharArray(wide[i]);
+        LocalFree(wide);
+        return args;
+    }
+#endif
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
 
 int torvi_main(int argc, char** argv) {
     platform::set_dpi_aware();
     suite::migrate_settings();
 
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = command_args(argc, argv);
     const suite::Start start = suite::parse_command_line(args, QDir::currentPath());
     if (start.tool_mode && !tool_mode::registry().count(start.key)) {
         // A key that names no tool ends the process before any window system is touched.
@@ -39,9 +62,9 @@ int torvi_main(int argc, char** argv) {
     }
 
     platform::set_app_id(tool_mode::app_id({}));
-    if (startup::relocate("TORVI", args)) return 0;
+    if (startup::relocate("TORVI", start.restart_args)) return 0;
     QString notice;
-    if (startup::check_and_update(build_cfg::version(), args, &notice)) return 0;
+    if (startup::check_and_update(build_cfg::version(), start.restart_args, &notice)) return 0;
     startup::open_launcher(notice, start.data_file);
     return QApplication::exec();
 }

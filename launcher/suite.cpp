@@ -88,12 +88,15 @@ Start parse_command_line(const QStringList& args, const QString& cwd) {
         if (args.size() >= 3) s.path = args[2];
         return s;
     }
+    s.restart_args = args;
     if (!args.isEmpty()) {
         const QString& first = args[0];
         const QString suffix = QFileInfo(first).suffix();
         const QString ext = suffix.isEmpty() ? QString() : "." + suffix.toLower();
-        if (!ext.isEmpty() && EXT_TOOL().contains(ext))
+        if (!ext.isEmpty() && EXT_TOOL().contains(ext)) {
             s.data_file = QDir::cleanPath(QDir(cwd).absoluteFilePath(first));
+            s.restart_args[0] = s.data_file;  // a restart runs in another folder
+        }
     }
     return s;
 }

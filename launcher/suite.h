@@ -43,6 +43,7 @@ struct Start {
     QString key;        // tool mode: the tool key
     QString path;       // tool mode: the data file, or empty
     QString data_file;  // launcher mode: a data file to open with its tool, or empty
+    QStringList restart_args;  // launcher mode: the arguments for a restart, the data file absolute
 };
 // `args` are the arguments after the program name. A relative data file in launcher mode is
 // made absolute against `cwd`, since tools run in the program's folder.

@@ -40,6 +40,21 @@ TEST(CommandLine, ArgumentAndExtensionRules) {
     }
 }
 
+TEST(CommandLine, ARestartedLauncherGetsTheDataFileAbsolute) {
+    // Relocation and update restart from another folder: a relative data file must still be found.
+    const QString cwd = "/home/u/work";
+    struct {
+        QStringList args, restart;
+    } const cases[] = {
+        {{"plan.rcb", "x"}, {"/home/u/work/plan.rcb", "x"}},
+        {{"/d/x.sbm"}, {"/d/x.sbm"}},
+        {{"plan.txt", "b.rcb"}, {"plan.txt", "b.rcb"}},  // no data file: the arguments as given
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_command_line(c.args, cwd).restart_args, c.restart) << c.args.join(' ').toStdString();
+}
+
 TEST(CommandLine, HiddenToolsLeaveTheTablesButNotToolMode) {
     build_cfg::override_for_tests(false, false, {"beam"});
     EXPECT_EQ(suite::TOOLS().size(), 8u);

@@ -138,6 +138,16 @@ TEST(ToolMode, UnknownKeyExitsWithStatusOne) {
     EXPECT_EQ(lines.last().trimmed().toStdString(), "不明なツール: nosuch");
 }
 
+TEST(ToolMode, ArgumentsKeepCharactersOutsideTheLocalCodePage) {
+    // The key comes back whole in the message, so the arguments were read as given.
+    const QString key = QStringLiteral("nosuch_検討①é😀");
+    QProcess p;
+    p.start(QDir(test::binary_dir()).filePath("torvi"), {"--tool", key});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("不明なツール: " + key));
+}
+
 TEST(ToolMode, ToolAloneStartsTheLauncher) {
     QProcess p;
     p.start(QDir(test::binary_dir()).filePath("torvi"), {"--tool"});
