@@ -132,22 +132,34 @@ static QString icon_root_or_default(const QString& icon_root) {
     return icon_root.isEmpty() ? program_dir() : icon_root;
 }
 
-QString icon_png_for(const QString& key, const QString& icon_root) {
+IconPair icon_files_for(const QString& key, const QString& icon_root) {
     QDir root(icon_root_or_default(icon_root));
     QString png = root.filePath("torvi.png");
+    QString ico = root.filePath("torvi.ico");
     if (!key.isEmpty()) {
         const QString tpng = root.filePath("icons/tool_" + key + ".png");
         const QString tico = root.filePath("icons/tool_" + key + ".ico");
-        if (QFileInfo::exists(tpng) || QFileInfo::exists(tico)) png = tpng;
+        // Either file of the tool's pair takes the whole pair; a missing one is then not set.
+        if (QFileInfo::exists(tpng) || QFileInfo::exists(tico)) {
+            png = tpng;
+            ico = tico;
+        }
     }
-    return QFileInfo::exists(png) ? png : QString();
+    return {QFileInfo::exists(png) ? png : QString(), QFileInfo::exists(ico) ? ico : QString()};
 }
+
+QString icon_png_for(const QString& key, const QString& icon_root) { return icon_files_for(key, icon_root).png; }
 
 void set_icon(QWidget* window, const QString& key, const QString& icon_root) {
     platform::set_app_id(app_id(key));
-    const QString png = icon_png_for(key, icon_root);
-    if (png.isEmpty()) return;
-    const QIcon icon(png);
+    const IconPair files = icon_files_for(key, icon_root);
+    QIcon icon;
+    if (!files.png.isEmpty()) icon.addFile(files.png);
+#ifdef _WIN32
+    // On Windows the ICO is the window's and the taskbar's icon.
+    if (!files.ico.isEmpty()) icon.addFile(files.ico);
+#endif
+    if (icon.isNull()) return;
     if (window) window->setWindowIcon(icon);
     QApplication::setWindowIcon(icon);
 }

@@ -52,7 +52,11 @@ void disable_wheel_select();
 // else the product icon pair; also sets the taskbar identity. `icon_root` is the folder holding
 // torvi.png and icons/ (the program's folder by default).
 void set_icon(QWidget* window, const QString& key, const QString& icon_root = {});
-// The PNG file chosen for a key (empty when none exists), by the rule above.
+// The icon files chosen for a key by the rule above (each empty when it does not exist).
+struct IconPair {
+    QString png, ico;
+};
+IconPair icon_files_for(const QString& key, const QString& icon_root);
 QString icon_png_for(const QString& key, const QString& icon_root);
 
 // "TORVI.TORVI" or "TORVI.TORVI.<key>".

@@ -115,6 +115,9 @@ TEST(Icons, ToolPairElseProductPair) {
     EXPECT_EQ(icon_png_for({}, d.path()), d.filePath("torvi.png"));
     // The bond pair exists through its ICO: its missing PNG is simply not set.
     EXPECT_EQ(icon_png_for("bond", d.path()), QString());
+    EXPECT_EQ(icon_files_for("bond", d.path()).ico, d.filePath("icons/tool_bond.ico"));
+    EXPECT_EQ(icon_files_for("liq", d.path()).ico, QString());  // not the product ICO
+    EXPECT_EQ(icon_files_for("slab", d.path()).ico, d.filePath("torvi.ico"));
     EXPECT_EQ(app_id("liq"), "TORVI.TORVI.liq");
     EXPECT_EQ(app_id({}), "TORVI.TORVI");
 }
