@@ -344,7 +344,7 @@ QWidget* FormApp::field_raw(QWidget* parent, const QString& key, const QString& 
             else if (x.is_string()) on = !x.get<std::string>().empty();
             cb->setChecked(on);
         };
-        connect(cb, &QCheckBox::clicked, this, [this, key] { _on_var(key); });
+        connect(cb, &QCheckBox::toggled, this, [this, key] { _on_var(key); });
     } else if (kind == form::Kind::Combo || kind == form::Kind::Ecombo) {
         auto* cb = new QComboBox(parent);
         cb->setEditable(kind == form::Kind::Ecombo);
@@ -364,8 +364,10 @@ QWidget* FormApp::field_raw(QWidget* parent, const QString& key, const QString& 
             if (cb->isEditable()) cb->setEditText(t);
             else cb->setCurrentIndex(i);
         };
-        connect(cb, &QComboBox::activated, this, [this, key] { _on_var(key); });
-        if (cb->lineEdit()) connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this, key] { _on_var(key); });
+        // Every change of the content is an edit, also one a tool makes itself (the loading flag
+        // keeps the filling of a case out).
+        if (cb->isEditable()) connect(cb, &QComboBox::editTextChanged, this, [this, key] { _on_var(key); });
+        else connect(cb, &QComboBox::currentTextChanged, this, [this, key] { _on_var(key); });
     } else {
         auto* e = new QLineEdit(parent);
         e->setFixedWidth(chars(e, width));
@@ -376,7 +378,7 @@ QWidget* FormApp::field_raw(QWidget* parent, const QString& key, const QString& 
             const QString t = form::entry_text(x);
             if (e->text() != t) e->setText(t);
         };
-        connect(e, &QLineEdit::textEdited, this, [this, key] { _on_var(key); });
+        connect(e, &QLineEdit::textChanged, this, [this, key] { _on_var(key); });
     }
     v.widget->setObjectName("var:" + key);
     if (!vars.count(key)) var_order.push_back(key);

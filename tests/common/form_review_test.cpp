@@ -1,0 +1,58 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include "tests/common/demo_form_tool.h"
+#include "tests/support/test_support.h"
+
+using namespace torvi;
+
+class FormReviewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DemoFormTool> open() {
+        auto w = std::make_unique<DemoFormTool>();
+        w->init({});
+        w->show();
+        return w;
+    }
+
+private slots:
+    // A tool that writes an input itself (a dependent default, say) has the value stored as
+    // an edit, unless it sets the loading flag around the write; filling a case stores nothing.
+    void aToolsOwnWriteOfAnInputIsStored() {
+        test::RecordingPrompter rp;
+        auto w = open();
+        QVERIFY(!w->dirty());
+        w->findChild<QLineEdit*>("var:a")->setText("7");
+        QCOMPARE(w->current()["a"], ojson(7.0));
+        QVERIFY(w->dirty());
+        const int before = w->recalc_count;
+        QTRY_COMPARE_WITH_TIMEOUT(w->recalc_count, before + 1, 2000);
+        QCOMPARE(w->lbl_sum->text(), QString("検定比 1.75 NG"));
+        w->findChild<QComboBox*>("var:bar")->setCurrentIndex(2);
+        QCOMPARE(w->current()["bar"], ojson("D16"));
+        w->findChild<QCheckBox*>("var:on")->setChecked(false);
+        QCOMPARE(w->current()["on"], ojson(false));
+        // Under the loading flag nothing is recorded.
+        w->_loading = true;
+        w->findChild<QLineEdit*>("var:b")->setText("9");
+        w->_loading = false;
+        QCOMPARE(w->current()["b"], ojson(4.0));
+        // Showing a case is not an edit.
+        w->set_dirty(false);
+        w->add_case();
+        w->set_dirty(false);
+        w->goto_case(0);
+        QVERIFY(!w->dirty());
+        QCOMPARE(w->current()["a"], ojson(7.0));
+    }
+};
+
+QTEST_MAIN(FormReviewTest)
+#include "form_review_test.moc"
