@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -366,6 +367,7 @@ QWidget* FormApp::field_raw(QWidget* parent, const QString& key, const QString& 
         };
         // Every change of the content is an edit, also one a tool makes itself (the loading flag
         // keeps the filling of a case out).
+        cb->installEventFilter(this);
         if (cb->isEditable()) connect(cb, &QComboBox::editTextChanged, this, [this, key] { _on_var(key); });
         else connect(cb, &QComboBox::currentTextChanged, this, [this, key] { _on_var(key); });
     } else {
@@ -692,6 +694,17 @@ void FormApp::on_exit() {
     if (!_confirm_discard()) return;
     closing_ok_ = true;
     close();
+}
+
+bool FormApp::eventFilter(QObject* obj, QEvent* e) {
+    if (e->type() == QEvent::Wheel && form_scroll && inner) {
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (w && inner->isAncestorOf(w)) {
+            QCoreApplication::sendEvent(form_scroll->verticalScrollBar(), e);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(obj, e);
 }
 
 void FormApp::closeEvent(QCloseEvent* e) {

@@ -150,6 +150,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The wheel over a combo box of the form scrolls the form instead of changing the value.
+    bool eventFilter(QObject* obj, QEvent* e) override;
 
     // Recolours the window after a refresh once the theme is installed.
     void recolor_after_refresh();

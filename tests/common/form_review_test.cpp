@@ -52,6 +52,27 @@ private slots:
         QVERIFY(!w->dirty());
         QCOMPARE(w->current()["a"], ojson(7.0));
     }
+
+    // The wheel over a combo box of the form scrolls the form; it never changes the value.
+    void theWheelOverAFormComboDoesNotChangeIt() {
+        test::RecordingPrompter rp;
+        auto w = open();
+        auto* bar = w->findChild<QComboBox*>("var:bar");
+        QCOMPARE(bar->currentText(), QString("D13"));
+        QScrollBar* sb = w->form_scroll->verticalScrollBar();
+        sb->setRange(0, 1000);  // as a long form would have it
+        sb->setValue(0);
+        const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+        for (int dy : {-120, -120, 120}) {
+            QWheelEvent ev(at, bar->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar, &ev);
+        }
+        QVERIFY(sb->value() > 0);  // scrolled down
+        QCOMPARE(bar->currentText(), QString("D13"));
+        QCOMPARE(w->current()["bar"], ojson("D13"));
+        QVERIFY(!w->dirty());
+    }
 };
 
 QTEST_MAIN(FormReviewTest)
