@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -487,14 +488,20 @@ void FormApp::recalc() {
     if (txt_steps) {
         txt_steps->setReadOnly(false);
         txt_steps->clear();
-        QString html;
-        for (const auto& s : lines) {
-            QString t = s.text.toHtmlEscaped();
-            if (s.tag == "h") t = "<b style=\"color:#223\">" + t + "</b>";
-            else if (s.tag == "ng") t = QString("<span style=\"color:%1\">").arg(FG_NG) + t + "</span>";
-            html += t + "<br>";
+        // One line per step in the text's own fonts: headings bold, NG lines red.
+        QTextCharFormat plain;
+        plain.setFont(font_mono_);
+        QTextCharFormat head;
+        head.setFont(font_bold_);
+        head.setForeground(QColor("#223"));
+        QTextCharFormat ng = plain;
+        ng.setForeground(QColor(FG_NG));
+        QTextCursor cur(txt_steps->document());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i) cur.insertBlock(QTextBlockFormat(), plain);
+            const QString& tag = lines[i].tag;
+            cur.insertText(lines[i].text, tag == "h" ? head : tag == "ng" ? ng : plain);
         }
-        txt_steps->setHtml("<pre style=\"margin:0\">" + html + "</pre>");
         txt_steps->setReadOnly(true);
     }
 }

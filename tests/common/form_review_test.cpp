@@ -4,6 +4,10 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -72,6 +76,28 @@ private slots:
         QCOMPARE(bar->currentText(), QString("D13"));
         QCOMPARE(w->current()["bar"], ojson("D13"));
         QVERIFY(!w->dirty());
+    }
+
+    // The steps text: plain lines in the window's fixed-width font, headings in its bold font
+    // and #223, NG lines in the NG colour.
+    void theStepsLinesKeepTheirFontsAndColours() {
+        test::RecordingPrompter rp;
+        auto w = open();
+        QVERIFY(w->txt_steps);
+        QTextDocument* doc = w->txt_steps->document();
+        const QStringList lines = w->txt_steps->toPlainText().split(QRegularExpression("[\n\u2028]"));
+        QCOMPARE(lines.value(0), QString("■ 検定比"));
+        QCOMPARE(lines.value(1), QString("a / b = 2.5"));
+        auto fmt = [&](int line) {
+            QTextCursor c(doc);
+            c.setPosition(int(w->txt_steps->toPlainText().indexOf(lines[line])) + 1);
+            return c.charFormat();
+        };
+        QCOMPARE(fmt(0).font().family(), w->font_bold()->family());
+        QVERIFY(fmt(0).font().bold());
+        QCOMPARE(fmt(0).foreground().color(), QColor("#223"));
+        QCOMPARE(fmt(1).font().family(), w->font_mono_.family());
+        QVERIFY(!fmt(1).font().bold());
     }
 };
 
