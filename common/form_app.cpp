@@ -230,6 +230,8 @@ void FormApp::_build_body() {
     inner_grid->setHorizontalSpacing(0);
     inner_grid->setVerticalSpacing(0);
     inner_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // The form keeps its natural size, so the scroll region follows rows added or hidden later.
+    inner_grid->setSizeConstraint(QLayout::SetFixedSize);
     _row = 0;
     build_inputs(inner);
     inner->adjustSize();

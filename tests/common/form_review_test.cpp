@@ -99,6 +99,19 @@ private slots:
         QCOMPARE(fmt(1).font().family(), w->font_mono_.family());
         QVERIFY(!fmt(1).font().bold());
     }
+
+    // The scroll region follows the form when a tool adds or hides rows after construction.
+    void theScrollRegionFollowsTheForm() {
+        test::RecordingPrompter rp;
+        auto w = open();
+        const int before = w->inner->height();
+        for (int i = 0; i < 40; ++i) w->note(QString("行 %1").arg(i));
+        QTRY_VERIFY_WITH_TIMEOUT(w->inner->height() > before + 200, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->form_scroll->verticalScrollBar()->maximum() > 0, 2000);
+        for (QLabel* l : w->inner->findChildren<QLabel*>())
+            if (l->text().startsWith("行 ")) l->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(w->inner->height() < before + 50, 2000);
+    }
 };
 
 QTEST_MAIN(FormReviewTest)
