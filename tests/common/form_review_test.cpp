@@ -112,6 +112,25 @@ private slots:
             if (l->text().startsWith("行 ")) l->hide();
         QTRY_VERIFY_WITH_TIMEOUT(w->inner->height() < before + 50, 2000);
     }
+
+    // A recalculation started otherwise (F5) leaves a pending one running, and the next edit
+    // does not cancel that one: edit, F5, edit gives three recalculations.
+    void aRecalculationStartedOtherwiseOnlyDropsThePendingMark() {
+        test::RecordingPrompter rp;
+        auto w = open();
+        QLineEdit* a = w->findChild<QLineEdit*>("var:a");
+        const int before = w->recalc_count;
+        a->setText("11");
+        QVERIFY(w->_after);
+        w->recalc();
+        QVERIFY(!w->_after);
+        QCOMPARE(w->recalc_count, before + 1);
+        a->setText("12");
+        QTRY_COMPARE_WITH_TIMEOUT(w->recalc_count, before + 3, 3000);
+        QTest::qWait(FormApp::RECALC_DELAY_MS + 100);
+        QCOMPARE(w->recalc_count, before + 3);
+        QCOMPARE(w->lbl_sum->text(), QString("検定比 3.00 NG"));
+    }
 };
 
 QTEST_MAIN(FormReviewTest)
