@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -130,6 +132,34 @@ private slots:
         QTest::qWait(FormApp::RECALC_DELAY_MS + 100);
         QCOMPARE(w->recalc_count, before + 3);
         QCOMPARE(w->lbl_sum->text(), QString("検定比 3.00 NG"));
+    }
+
+    // The same tab names keep the notebook and the user's tab; new names rebuild it.
+    void theResultTabsAreKeptWhileTheirNamesStay() {
+        struct TwoTables : DemoFormTool {
+            bool two = false;
+            std::vector<form::Table> result_tables(const ojson& c, const ojson& r) override {
+                auto t = DemoFormTool::result_tables(c, r);
+                if (two) t.push_back({"追加", {"x"}, {{1}}, {}});
+                return t;
+            }
+        };
+        test::RecordingPrompter rp;
+        TwoTables w;
+        w.init({});
+        w.nb->setCurrentIndex(1);
+        QWidget* steps = w.txt_steps;
+        w.recalc();
+        QCOMPARE(w.nb->currentIndex(), 1);
+        QCOMPARE(w.txt_steps, steps);
+        w.two = true;
+        w.recalc();
+        QCOMPARE(w.nb->count(), 3);
+        QCOMPARE(w.nb->tabText(1), QString("追加"));
+        QCOMPARE(w.nb->tabText(2), QString("計算過程"));
+        QCOMPARE(w.tabs.size(), size_t(3));
+        QVERIFY(w.txt_steps && w.txt_steps != steps);
+        QCOMPARE(qobject_cast<QTreeWidget*>(w.tabs["追加"])->topLevelItem(0)->text(0), QString("1"));
     }
 };
 
