@@ -15,9 +15,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -228,6 +230,8 @@ void FormApp::_build_body() {
     inner_grid->setHorizontalSpacing(0);
     inner_grid->setVerticalSpacing(0);
     inner_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // The form keeps its natural size, so the scroll region follows rows added or hidden later.
+    inner_grid->setSizeConstraint(QLayout::SetFixedSize);
     _row = 0;
     build_inputs(inner);
     inner->adjustSize();
@@ -344,7 +348,7 @@ QWidget* FormApp::field_raw(QWidget* parent, const QString& key, const QString& 
             else if (x.is_string()) on = !x.get<std::string>().empty();
             cb->setChecked(on);
         };
-        connect(cb, &QCheckBox::clicked, this, [this, key] { _on_var(key); });
+        connect(cb, &QCheckBox::toggled, this, [this, key] { _on_var(key); });
     } else if (kind == form::Kind::Combo || kind == form::Kind::Ecombo) {
         auto* cb = new QComboBox(parent);
         cb->setEditable(kind == form::Kind::Ecombo);
@@ -364,8 +368,11 @@ QWidget* FormApp::field_raw(QWidget* parent, const QString& key, const QString& 
             if (cb->isEditable()) cb->setEditText(t);
             else cb->setCurrentIndex(i);
         };
-        connect(cb, &QComboBox::activated, this, [this, key] { _on_var(key); });
-        if (cb->lineEdit()) connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this, key] { _on_var(key); });
+        // Every change of the content is an edit, also one a tool makes itself (the loading flag
+        // keeps the filling of a case out).
+        cb->installEventFilter(this);
+        if (cb->isEditable()) connect(cb, &QComboBox::editTextChanged, this, [this, key] { _on_var(key); });
+        else connect(cb, &QComboBox::currentTextChanged, this, [this, key] { _on_var(key); });
     } else {
         auto* e = new QLineEdit(parent);
         e->setFixedWidth(chars(e, width));
@@ -376,7 +383,7 @@ QWidget* FormApp::field_raw(QWidget* parent, const QString& key, const QString& 
             const QString t = form::entry_text(x);
             if (e->text() != t) e->setText(t);
         };
-        connect(e, &QLineEdit::textEdited, this, [this, key] { _on_var(key); });
+        connect(e, &QLineEdit::textChanged, this, [this, key] { _on_var(key); });
     }
     v.widget->setObjectName("var:" + key);
     if (!vars.count(key)) var_order.push_back(key);
@@ -483,14 +490,20 @@ void FormApp::recalc() {
     if (txt_steps) {
         txt_steps->setReadOnly(false);
         txt_steps->clear();
-        QString html;
-        for (const auto& s : lines) {
-            QString t = s.text.toHtmlEscaped();
-            if (s.tag == "h") t = "<b style=\"color:#223\">" + t + "</b>";
-            else if (s.tag == "ng") t = QString("<span style=\"color:%1\">").arg(FG_NG) + t + "</span>";
-            html += t + "<br>";
+        // One line per step in the text's own fonts: headings bold, NG lines red.
+        QTextCharFormat plain;
+        plain.setFont(font_mono_);
+        QTextCharFormat head;
+        head.setFont(font_bold_);
+        head.setForeground(QColor("#223"));
+        QTextCharFormat ng = plain;
+        ng.setForeground(QColor(FG_NG));
+        QTextCursor cur(txt_steps->document());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i) cur.insertBlock(QTextBlockFormat(), plain);
+            const QString& tag = lines[i].tag;
+            cur.insertText(lines[i].text, tag == "h" ? head : tag == "ng" ? ng : plain);
         }
-        txt_steps->setHtml("<pre style=\"margin:0\">" + html + "</pre>");
         txt_steps->setReadOnly(true);
     }
 }
@@ -690,6 +703,17 @@ void FormApp::on_exit() {
     if (!_confirm_discard()) return;
     closing_ok_ = true;
     close();
+}
+
+bool FormApp::eventFilter(QObject* obj, QEvent* e) {
+    if (e->type() == QEvent::Wheel && form_scroll && inner) {
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (w && inner->isAncestorOf(w)) {
+            QCoreApplication::sendEvent(form_scroll->verticalScrollBar(), e);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(obj, e);
 }
 
 void FormApp::closeEvent(QCloseEvent* e) {

@@ -101,6 +101,8 @@ public:
                    const QStringList& values = {}, int width = 8, const QString& text = {});
     QFrame* grid_field(const QStringList& row_labels, const QStringList& col_labels, const QString& keyfmt,
                        const QString& kind = "iopt", int width = 6);
+    // Every change of the input's content, typed or made by the tool, is an edit (_on_var); a
+    // tool that writes inputs or refills a combo box's list itself sets _loading around it.
     QWidget* field_raw(QWidget* parent, const QString& key, const QString& kind = "num", const QStringList& values = {},
                        int width = 8, const QString& text = {});
 
@@ -150,6 +152,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The wheel over a combo box of the form scrolls the form instead of changing the value.
+    bool eventFilter(QObject* obj, QEvent* e) override;
 
     // Recolours the window after a refresh once the theme is installed.
     void recolor_after_refresh();
