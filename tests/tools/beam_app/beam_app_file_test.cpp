@@ -24,6 +24,7 @@
 #include "core/data_file.h"
 #include "core/input_error.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/beam_app/beam_window_fixture.h"
 #include "tools/beam/auto_rebar_dialog.h"
 #include "tools/beam/beam_app.h"
 #include "tools/beam/beam_calc.h"
@@ -77,28 +78,12 @@ public:
     }
 };
 
-class BeamAppFileTest : public QObject {
+class BeamAppFileTest : public QObject, test::BeamWindowFixture {
     Q_OBJECT
-    std::unique_ptr<test::TempSettings> settings;
-    std::unique_ptr<test::RecordingPrompter> prompter;
-    std::unique_ptr<BeamApp> w;
 
 private slots:
-    void init() {
-        settings = std::make_unique<test::TempSettings>();
-        conc_std::reset_caches();
-        judge::reset();
-        prompter = std::make_unique<test::RecordingPrompter>();
-        set_prompter(prompter.get());
-        w.reset(new BeamApp());
-        w->init(QString());
-    }
-    void cleanup() {
-        w.reset();
-        set_prompter(nullptr);
-        prompter.reset();
-        settings.reset();
-    }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     void old_file_opens_with_the_grade_notice() {
         const QString p = write_file(settings->dir, "old.rcb", old_file());

@@ -10,6 +10,7 @@
 #include "common/materials/conc_std.h"
 #include "core/data_file.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/beam_app/beam_window_fixture.h"
 #include "tools/beam/beam_app.h"
 #include "tools/beam/beam_calc.h"
 
@@ -27,28 +28,12 @@ QString write_file(const QTemporaryDir& dir, const QString& name, const ojson& d
 ojson file_of(const ojson& c) { return ojson::object({{"app", "ZIDoru"}, {"version", 1}, {"cases", ojson::array({c})}}); }
 }  // namespace
 
-class BeamAppReviewTest : public QObject {
+class BeamAppReviewTest : public QObject, test::BeamWindowFixture {
     Q_OBJECT
-    std::unique_ptr<test::TempSettings> settings;
-    std::unique_ptr<test::RecordingPrompter> prompter;
-    std::unique_ptr<BeamApp> w;
 
 private slots:
-    void init() {
-        settings = std::make_unique<test::TempSettings>();
-        conc_std::reset_caches();
-        judge::reset();
-        prompter = std::make_unique<test::RecordingPrompter>();
-        set_prompter(prompter.get());
-        w.reset(new BeamApp());
-        w->init(QString());
-    }
-    void cleanup() {
-        w.reset();
-        set_prompter(nullptr);
-        prompter.reset();
-        settings.reset();
-    }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     // A case whose concrete strength is not a number (as an edited file may hold) gives its own
     // error line; the cases around it are still written.

@@ -1,0 +1,35 @@
+#pragma once
+// A fresh RC beam window per test: temporary settings folder, fresh tables and limit, and a
+// recording prompter that answers its questions.
+#include <memory>
+
+#include "common/conditions/judge.h"
+#include "common/materials/conc_std.h"
+#include "tests/support/test_support.h"
+#include "tools/beam/beam_app.h"
+
+namespace torvi::test {
+
+struct BeamWindowFixture {
+    std::unique_ptr<TempSettings> settings;
+    std::unique_ptr<RecordingPrompter> prompter;
+    std::unique_ptr<beam_app::BeamApp> w;
+
+    void start() {
+        settings = std::make_unique<TempSettings>();
+        conc_std::reset_caches();
+        judge::reset();
+        prompter = std::make_unique<RecordingPrompter>();
+        set_prompter(prompter.get());
+        w.reset(new beam_app::BeamApp());
+        w->init(QString());
+    }
+    void stop() {
+        w.reset();
+        set_prompter(nullptr);
+        prompter.reset();
+        settings.reset();
+    }
+};
+
+}  // namespace torvi::test
