@@ -15,12 +15,6 @@
 
 using namespace torvi;
 
-static QByteArray read_all(const QString& p) {
-    QFile f(p);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 TEST(DataFile, WritesIndentOneKeepsOrderAndNonAscii) {
     QTemporaryDir d;
     const QString p = d.filePath("a.rcb");
@@ -29,7 +23,7 @@ TEST(DataFile, WritesIndentOneKeepsOrderAndNonAscii) {
     j["version"] = 1;
     j["cases"] = ojson::array({ojson{{"title", "サンプル"}, {"z", 3.0}, {"a", 3}, {"empty", ojson::array()}}});
     write_json_file(p, j, 1);
-    EXPECT_EQ(read_all(p).toStdString(),
+    EXPECT_EQ(test::read_bytes(p).toStdString(),
               "{\n \"app\": \"ZIDoru\",\n \"version\": 1,\n \"cases\": [\n  {\n   \"title\": \"サンプル\",\n"
               "   \"z\": 3.0,\n   \"a\": 3,\n   \"empty\": []\n  }\n ]\n}");
     ojson back = read_envelope(p);
@@ -61,7 +55,7 @@ TEST(DataFile, FailedSaveLeavesTheOldFileIntact) {
     QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (ok) GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_FALSE(err.isEmpty());
-    EXPECT_EQ(read_all(p), QByteArray("old contents"));
+    EXPECT_EQ(test::read_bytes(p), QByteArray("old contents"));
     EXPECT_THROW(
         {
             QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -97,7 +91,7 @@ TEST(DataFile, WriteFailingMidwayLeavesTheOldFileIntact) {
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(threw);
-    EXPECT_EQ(read_all(p), QByteArray("old contents"));
+    EXPECT_EQ(test::read_bytes(p), QByteArray("old contents"));
     EXPECT_EQ(QDir(d.path()).entryList(QDir::Files), QStringList{"keep.rcb"});  // no stray temporary
 }
 

@@ -15,17 +15,6 @@ using namespace torvi::relocate;
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void write_file(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 class Relocation : public ::testing::Test {
 protected:
     QTemporaryDir root;
@@ -52,7 +41,7 @@ protected:
         from = root.filePath("Program Files/Build");
         QDir().mkpath(from);
         exe = from + "/torvi-build.exe";
-        write_file(exe, "the build");
+        EXPECT_TRUE(test::write_bytes(exe, "the build"));
         dest = QDir::toNativeSeparators(root.filePath("Local/Programs/TORVI"));
         env.windows = true;
         env.packaged = true;
@@ -125,7 +114,7 @@ TEST_F(Relocation, CopiesThenStartsTheCopy) {
     }
     ASSERT_TRUE(ensure("TORVI", child_env, env));
 
-    EXPECT_EQ(read_all(dest_exe()), "the build");
+    EXPECT_EQ(test::read_bytes(dest_exe()), "the build");
     EXPECT_EQ(QFileInfo(dest_exe()).lastModified(), stamp);
     // Only the finished copy is left: no temporary file beside it.
     EXPECT_EQ(QDir(QDir::fromNativeSeparators(dest)).entryList(QDir::Files | QDir::Hidden), QStringList{"TORVI.exe"});
@@ -148,16 +137,16 @@ TEST_F(Relocation, CopiesThenStartsTheCopy) {
 
 TEST_F(Relocation, EarlierCopyIsKeptAndStarted) {
     QDir().mkpath(QDir::fromNativeSeparators(dest));
-    write_file(dest_exe(), "earlier copy");
+    EXPECT_TRUE(test::write_bytes(dest_exe(), "earlier copy"));
     ASSERT_TRUE(ensure("TORVI", child_env, env));
-    EXPECT_EQ(read_all(dest_exe()), "earlier copy");
+    EXPECT_EQ(test::read_bytes(dest_exe()), "earlier copy");
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, dest_exe());
 }
 
 TEST_F(Relocation, FailuresLeaveTheLauncherInPlace) {
     // The destination cannot be made (a file stands in its way): no message, no start.
-    write_file(root.filePath("Local"), "a file");
+    EXPECT_TRUE(test::write_bytes(root.filePath("Local"), "a file"));
     EXPECT_FALSE(ensure("TORVI", child_env, env));
     EXPECT_TRUE(did_nothing());
     QFile::remove(root.filePath("Local"));
@@ -174,7 +163,7 @@ TEST(RelocationHelpers, WriteProbeLeavesNothingBehind) {
     EXPECT_TRUE(writable(dir.path()));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(writable(dir.filePath("missing")));
-    write_file(dir.filePath("file"), "x");
+    EXPECT_TRUE(test::write_bytes(dir.filePath("file"), "x"));
     EXPECT_FALSE(writable(dir.filePath("file")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"file"});
 }

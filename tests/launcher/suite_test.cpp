@@ -80,60 +80,47 @@ TEST(Version, ComparisonKey) {
     EXPECT_EQ(suite::ver("1..x3"), (std::vector<unsigned long long>{1, 0, 3}));
 }
 
-static void write_file(const QString& p, const QByteArray& b) {
-    QDir().mkpath(QFileInfo(p).path());
-    QFile f(p);
-    f.open(QIODevice::WriteOnly);
-    f.write(b);
-}
-
-static QByteArray read_file(const QString& p) {
-    QFile f(p);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 TEST(MigrateSettings, CopiesOnceAndRenamesTheInnerFolder) {
     test::TempSettings s;
-    write_file(s.appdata() + "/Quermalt/print.json", "{}");
-    write_file(s.appdata() + "/Quermalt/Quermalt/cid.txt", "1.2");
-    write_file(s.home() + "/.quermalt/Quermalt/std_joint.json", "{\"a\":1}");
+    EXPECT_TRUE(test::write_bytes(s.appdata() + "/Quermalt/print.json", "{}"));
+    EXPECT_TRUE(test::write_bytes(s.appdata() + "/Quermalt/Quermalt/cid.txt", "1.2"));
+    EXPECT_TRUE(test::write_bytes(s.home() + "/.quermalt/Quermalt/std_joint.json", "{\"a\":1}"));
     suite::migrate_settings();
-    EXPECT_EQ(read_file(s.appdata() + "/TORVI/print.json"), "{}");
-    EXPECT_EQ(read_file(s.appdata() + "/TORVI/TORVI/cid.txt"), "1.2");
+    EXPECT_EQ(test::read_bytes(s.appdata() + "/TORVI/print.json"), "{}");
+    EXPECT_EQ(test::read_bytes(s.appdata() + "/TORVI/TORVI/cid.txt"), "1.2");
     EXPECT_FALSE(QDir(s.appdata() + "/TORVI/Quermalt").exists());
-    EXPECT_EQ(read_file(s.home() + "/.torvi/TORVI/std_joint.json"), "{\"a\":1}");
+    EXPECT_EQ(test::read_bytes(s.home() + "/.torvi/TORVI/std_joint.json"), "{\"a\":1}");
     EXPECT_TRUE(QDir(s.appdata() + "/Quermalt").exists());  // the old folder stays
     EXPECT_FALSE(QDir(s.appdata() + "/TORVI.migrating").exists());
 
     // A second run changes nothing, even when the old folder changed meanwhile.
-    write_file(s.appdata() + "/Quermalt/print.json", "{\"new\":1}");
+    EXPECT_TRUE(test::write_bytes(s.appdata() + "/Quermalt/print.json", "{\"new\":1}"));
     suite::migrate_settings();
-    EXPECT_EQ(read_file(s.appdata() + "/TORVI/print.json"), "{}");
+    EXPECT_EQ(test::read_bytes(s.appdata() + "/TORVI/print.json"), "{}");
 }
 
 TEST(MigrateSettings, LeavesAnExistingNewFolderAlone) {
     test::TempSettings s;
-    write_file(s.appdata() + "/Quermalt/print.json", "old");
-    write_file(s.appdata() + "/TORVI/print.json", "mine");
+    EXPECT_TRUE(test::write_bytes(s.appdata() + "/Quermalt/print.json", "old"));
+    EXPECT_TRUE(test::write_bytes(s.appdata() + "/TORVI/print.json", "mine"));
     suite::migrate_settings();
-    EXPECT_EQ(read_file(s.appdata() + "/TORVI/print.json"), "mine");
+    EXPECT_EQ(test::read_bytes(s.appdata() + "/TORVI/print.json"), "mine");
 }
 
 TEST(MigrateSettings, AnInterruptedCopyIsNotTakenForAFinishedOne) {
     test::TempSettings s;
-    write_file(s.appdata() + "/Quermalt/print.json", "{}");
+    EXPECT_TRUE(test::write_bytes(s.appdata() + "/Quermalt/print.json", "{}"));
     // A leftover of an interrupted copy has only the temporary name: the next start copies again.
-    write_file(s.appdata() + "/TORVI.migrating/half", "x");
+    EXPECT_TRUE(test::write_bytes(s.appdata() + "/TORVI.migrating/half", "x"));
     suite::migrate_settings();
-    EXPECT_EQ(read_file(s.appdata() + "/TORVI/print.json"), "{}");
+    EXPECT_EQ(test::read_bytes(s.appdata() + "/TORVI/print.json"), "{}");
     EXPECT_FALSE(QFile::exists(s.appdata() + "/TORVI/half"));
 }
 
 TEST(MigrateSettings, WithoutAppdataOnlyTheHomePair) {
     test::TempSettings s;
     test::ScopedEnv none("APPDATA", QString());
-    write_file(s.home() + "/.quermalt/a.json", "1");
+    EXPECT_TRUE(test::write_bytes(s.home() + "/.quermalt/a.json", "1"));
     suite::migrate_settings();
-    EXPECT_EQ(read_file(s.home() + "/.torvi/a.json"), "1");
+    EXPECT_EQ(test::read_bytes(s.home() + "/.torvi/a.json"), "1");
 }

@@ -123,17 +123,6 @@ TEST(UpdateDownload, ChunksWithProgressAndDigest) {
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void write_file(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 // A stand-in executable in a temporary folder, a local site and a recording restarter.
 class UpdateRun : public ::testing::Test {
 protected:
@@ -162,7 +151,7 @@ protected:
 
     void SetUp() override {
         exe = dir.filePath("TORVI.exe");
-        write_file(exe, old_build);
+        EXPECT_TRUE(test::write_bytes(exe, old_build));
         opt = default_options({"plan.rcb", "x"});
         opt.update_url = srv.url("/torvi/update.json");
         opt.packaged = true;
@@ -211,8 +200,8 @@ TEST_F(UpdateRun, NewerBuildIsSwappedInAndRestarted) {
 
     EXPECT_TRUE(r.restarted);
     EXPECT_TRUE(r.notice.isEmpty());
-    EXPECT_EQ(read_all(exe), build);
-    EXPECT_EQ(read_all(exe + ".old"), old_build);
+    EXPECT_EQ(test::read_bytes(exe), build);
+    EXPECT_EQ(test::read_bytes(exe + ".old"), old_build);
     EXPECT_EQ(folder(), (QStringList{"TORVI.exe", "TORVI.exe.old"}));
 #ifndef _WIN32
     EXPECT_TRUE(QFile::permissions(exe).testFlag(QFileDevice::ExeOwner));  // still runnable
@@ -243,7 +232,7 @@ TEST_F(UpdateRun, WrongDigestLeavesNoNewFile) {
                         "公開した TORVI.exe と update.json が同じビルドのものか確認してください" +
                             QString::fromUtf8(SUFFIX));
     EXPECT_EQ(folder(), QStringList{"TORVI.exe"});
-    EXPECT_EQ(read_all(exe), old_build);
+    EXPECT_EQ(test::read_bytes(exe), old_build);
     EXPECT_TRUE(starts.empty());
 }
 
@@ -271,7 +260,7 @@ TEST_F(UpdateRun, FailingRenameKeepsTheRunningName) {
         EXPECT_FALSE(r.restarted);
         EXPECT_EQ(r.notice, "更新できませんでした（TORVI.exe のフォルダに書き込めません：PermissionError " +
                                 QString::number(denied.value()) + "）" + SUFFIX);
-        EXPECT_EQ(read_all(exe), old_build);
+        EXPECT_EQ(test::read_bytes(exe), old_build);
         EXPECT_EQ(folder(), QStringList{"TORVI.exe"});
         EXPECT_TRUE(starts.empty());
         EXPECT_TRUE(exits.empty());
@@ -279,7 +268,7 @@ TEST_F(UpdateRun, FailingRenameKeepsTheRunningName) {
 }
 
 TEST_F(UpdateRun, LeftoverOldFileIsRemovedAtTheNextStart) {
-    write_file(exe + ".old", "older build");
+    EXPECT_TRUE(test::write_bytes(exe + ".old", "older build"));
     opt.update_url = QString("http://127.0.0.1:%1/torvi/update.json").arg(test::LocalHttpServer::closed_port());
     opt.packaged = false;  // only a packaged build touches it
     EXPECT_TRUE(check_and_update(current, child_env, opt).notice.isEmpty());

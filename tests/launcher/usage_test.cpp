@@ -19,18 +19,6 @@ using namespace torvi;
 
 namespace {
 
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 const QRegularExpression ID_FORM(R"(^(0|[1-9][0-9]{0,9})\.[0-9]+$)");
 
 // A packaged build with both keys set, posting to the local server.
@@ -64,7 +52,7 @@ TEST_F(UsageFixture, ToolOpenPostsTheExactBodyAndQuery) {
     EXPECT_EQ(r.query, "measurement_id=G-TEST1&api_secret=s%2Bcr%26t");
     EXPECT_EQ(r.headers.value("content-type"), "application/json");
 
-    const QString cid = QString::fromUtf8(read_all(cid_file()));
+    const QString cid = QString::fromUtf8(test::read_bytes(cid_file()));
     EXPECT_TRUE(ID_FORM.match(cid).hasMatch()) << cid.toStdString();
     const ojson body = ojson::parse(r.body.toStdString());
     const qint64 session = std::stoll(body["events"][0]["params"]["session_id"].get<std::string>());
@@ -124,7 +112,7 @@ TEST_F(UsageFixture, TwoEventsAtOnceOnANewPcShareOneId) {
     const auto reqs = server.requests();
     const ojson a = ojson::parse(reqs[0].body.toStdString()), b = ojson::parse(reqs[1].body.toStdString());
     EXPECT_EQ(a["client_id"], b["client_id"]);
-    EXPECT_EQ(QString::fromStdString(a["client_id"].get<std::string>()), QString::fromUtf8(read_all(cid_file())));
+    EXPECT_EQ(QString::fromStdString(a["client_id"].get<std::string>()), QString::fromUtf8(test::read_bytes(cid_file())));
     EXPECT_EQ(a["events"][0]["name"], "app_launch");
     EXPECT_EQ(b["events"][0]["name"], "tool_open");
 }
@@ -141,7 +129,7 @@ TEST_F(UsageFixture, AFailedServerOrClosedPortIsSilent) {
 
 TEST_F(UsageFixture, ACidFileThatCannotBeMadeSendsNothing) {
     // TORVI is a plain file here, so its cid.txt cannot be created.
-    write_all(QDir(settings.appdata()).filePath("TORVI"), "x");
+    EXPECT_TRUE(test::write_bytes(QDir(settings.appdata()).filePath("TORVI"), "x"));
     EXPECT_THROW(usage::client_id(), std::runtime_error);
     EXPECT_FALSE(usage::send("app_launch", {}));
     EXPECT_EQ(usage::in_flight(), 0);
@@ -152,20 +140,20 @@ TEST(ClientId, ReusedTrimmedAndReplacedWhenBlank) {
     const QString path = QDir(settings.appdata()).filePath("TORVI/cid.txt");
     EXPECT_EQ(usage::cid_path(), path);
 
-    write_all(path, "123.456\n");
+    EXPECT_TRUE(test::write_bytes(path, "123.456\n"));
     EXPECT_EQ(usage::client_id(), "123.456");
-    EXPECT_EQ(read_all(path), "123.456\n");  // used as it is, not rewritten
+    EXPECT_EQ(test::read_bytes(path), "123.456\n");  // used as it is, not rewritten
 
-    write_all(path, " \r\n");
+    EXPECT_TRUE(test::write_bytes(path, " \r\n"));
     const QString fresh = usage::client_id();
     EXPECT_TRUE(ID_FORM.match(fresh).hasMatch()) << fresh.toStdString();
-    EXPECT_EQ(read_all(path), fresh.toUtf8());
+    EXPECT_EQ(test::read_bytes(path), fresh.toUtf8());
     EXPECT_EQ(usage::client_id(), fresh);
 
     QFile::remove(path);
     const QString made = usage::client_id();
     EXPECT_NE(made, fresh);
-    EXPECT_EQ(read_all(path), made.toUtf8());
+    EXPECT_EQ(test::read_bytes(path), made.toUtf8());
 }
 
 TEST(ClientId, HomeFolderWithoutAppdata) {
@@ -173,7 +161,7 @@ TEST(ClientId, HomeFolderWithoutAppdata) {
     test::ScopedEnv no_appdata("APPDATA", QString());
     EXPECT_EQ(usage::cid_path(), QDir(QDir::homePath()).filePath("TORVI/cid.txt"));
     const QString id = usage::client_id();
-    EXPECT_EQ(read_all(QDir(settings.home()).filePath("TORVI/cid.txt")), id.toUtf8());
+    EXPECT_EQ(test::read_bytes(QDir(settings.home()).filePath("TORVI/cid.txt")), id.toUtf8());
 }
 
 TEST(ClientId, NewIdsHaveTheirForm) {

@@ -1,6 +1,8 @@
 #include "tests/support/test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace torvi::test {
 
@@ -69,6 +71,17 @@ std::optional<int> RecordingPrompter::choose_case(QWidget*, const QStringList& t
     auto a = choice_answers.front();
     choice_answers.pop_front();
     return a;
+}
+
+QByteArray read_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool write_bytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QString source_dir() { return qEnvironmentVariable("TORVI_SOURCE_DIR", QStringLiteral(".")); }

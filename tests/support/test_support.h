@@ -75,6 +75,11 @@ private:
     Answer next(const QString& kind, const QString& title, const QString& text);
 };
 
+// The bytes of a file (empty when it cannot be read).
+QByteArray read_bytes(const QString& path);
+// Writes a file whole, making its folder first; false when it cannot be written.
+bool write_bytes(const QString& path, const QByteArray& bytes);
+
 // Folder of the source tree and of the build tree (set by ctest).
 QString source_dir();
 QString binary_dir();

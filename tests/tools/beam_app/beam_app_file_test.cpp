@@ -32,16 +32,9 @@
 
 using namespace torvi;
 using namespace torvi::beam_app;
+using test::write_file;
 
 namespace {
-
-QString write_file(const QTemporaryDir& dir, const QString& name, const ojson& data) {
-    const QString p = dir.filePath(name);
-    QFile f(p);
-    f.open(QIODevice::WriteOnly);
-    f.write(QByteArray::fromStdString(data.dump(1)));
-    return p;
-}
 
 ojson old_file() {
     // An older file: cover instead of dt, two-layer bars, grades per case, additions at case

@@ -16,15 +16,9 @@
 
 using namespace torvi;
 using namespace torvi::beam_app;
+using test::write_file;
 
 namespace {
-QString write_file(const QTemporaryDir& dir, const QString& name, const ojson& data) {
-    const QString p = dir.filePath(name);
-    QFile f(p);
-    f.open(QIODevice::WriteOnly);
-    f.write(QByteArray::fromStdString(data.dump(1)));
-    return p;
-}
 ojson file_of(const ojson& c) { return ojson::object({{"app", "ZIDoru"}, {"version", 1}, {"cases", ojson::array({c})}}); }
 }  // namespace
 
