@@ -28,6 +28,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QGridLayout;
 class QLineEdit;
 class QRadioButton;
@@ -238,6 +239,9 @@ public:
     // ---- operations used unchanged ----
     QWidget* _bvar(const QString& key, const QString& kind, QWidget* widget);
     QFrame* _span_buttons(QWidget* parent);
+    // A notebook page headed by the span buttons; _span_tab adds a rule and returns the body row.
+    QWidget* _span_page(const QString& name);
+    std::pair<QWidget*, QHBoxLayout*> _span_tab(const QString& name);
     void _rebuild_span_buttons();
     void refresh_floor(std::optional<int> sel = std::nullopt);
     void _floor_pick();

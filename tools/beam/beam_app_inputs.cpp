@@ -532,18 +532,29 @@ void BeamApp::_rebuild_span_buttons() {
 
 // ---- 荷重入力 -----------------------------------------------------------------------------
 
-void BeamApp::_build_load_tab() {
-    v_cur = 0;
+QWidget* BeamApp::_span_page(const QString& name) {
     auto* tab = new QWidget(nb);
-    nb->addTab(tab, QStringLiteral("荷重入力"));
+    nb->addTab(tab, name);
     auto* v = new QVBoxLayout(tab);
     v->setContentsMargins(px(10), px(10), px(10), px(10));
     v->addWidget(_span_buttons(tab));
+    return tab;
+}
+
+std::pair<QWidget*, QHBoxLayout*> BeamApp::_span_tab(const QString& name) {
+    QWidget* tab = _span_page(name);
+    auto* v = static_cast<QVBoxLayout*>(tab->layout());
     auto* sep = new QFrame(tab);
     sep->setFrameShape(QFrame::HLine);
     v->addWidget(sep);
     auto* body = new QHBoxLayout();
     v->addLayout(body, 1);
+    return {tab, body};
+}
+
+void BeamApp::_build_load_tab() {
+    v_cur = 0;
+    auto [tab, body] = _span_tab(QStringLiteral("荷重入力"));
 
     auto* left = new QWidget(tab);
     left->setFixedWidth(px(300));
@@ -673,16 +684,7 @@ void BeamApp::_build_load_tab() {
 // ---- 計算結果 -----------------------------------------------------------------------------
 
 void BeamApp::_build_result_tab() {
-    auto* tab = new QWidget(nb);
-    nb->addTab(tab, QStringLiteral("計算結果"));
-    auto* v = new QVBoxLayout(tab);
-    v->setContentsMargins(px(10), px(10), px(10), px(10));
-    v->addWidget(_span_buttons(tab));
-    auto* sep = new QFrame(tab);
-    sep->setFrameShape(QFrame::HLine);
-    v->addWidget(sep);
-    auto* body = new QHBoxLayout();
-    v->addLayout(body, 1);
+    auto [tab, body] = _span_tab(QStringLiteral("計算結果"));
 
     auto* left = new QWidget(tab);
     auto* lv = new QVBoxLayout(left);
@@ -862,11 +864,8 @@ void BeamApp::_build_result_tab() {
 // ---- 計算過程 -----------------------------------------------------------------------------
 
 void BeamApp::_build_process_tab() {
-    auto* tab = new QWidget(nb);
-    nb->addTab(tab, QStringLiteral("計算過程"));
-    auto* v = new QVBoxLayout(tab);
-    v->setContentsMargins(px(10), px(10), px(10), px(10));
-    v->addWidget(_span_buttons(tab));
+    QWidget* tab = _span_page(QStringLiteral("計算過程"));
+    auto* v = static_cast<QVBoxLayout*>(tab->layout());
     auto* hh = new QHBoxLayout();
     auto* t = new QLabel(QStringLiteral("断面算定の計算過程（計算書に記載しない途中計算）"), tab);
     t->setFont(font_bold_);
