@@ -1,5 +1,7 @@
 #include "common/form_app.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -454,7 +456,7 @@ void FormApp::recalc() {
     ojson r;
     try {
         r = calculate(current());
-        if (r.is_number() && !finite(r.get<double>())) throw InputError("計算できません");
+        if (r.is_number() && !std::isfinite(r.get<double>())) throw InputError("計算できません");
     } catch (const InputError& e) {
         result = ojson();
         lbl_sum->setText("入力エラー：" + e.message());

@@ -13,31 +13,9 @@
 #include "launcher/tool_mode.h"
 #include "platform/os.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <shellapi.h>
-#endif
-
 namespace torvi {
 
-QStringList command_args(int argc, char** argv) {
-    QStringList args;
-#ifdef _WIN32
-    // The C runtime's argv holds the arguments in the system's ANSI code page, which cannot
-    // spell every file name; the wide command line can.
-    int n = 0;
-    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n)) {
-        for (int i = 1; i < n; ++i) args << QString::fromWCharArray(wide[i]);
-        LocalFree(wide);
-        return args;
-    }
-#endif
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    return args;
-}
+QStringList command_args(int argc, char** argv) { return platform::command_line_args(argc, argv); }
 
 int torvi_main(int argc, char** argv) {
     platform::set_dpi_aware();

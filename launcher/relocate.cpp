@@ -16,13 +16,6 @@
 #include "launcher/tool_mode.h"
 #include "platform/os.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 namespace torvi::relocate {
 
 QString install_dir(const QString& app) {
@@ -73,41 +66,16 @@ QString shortcut_script(const QString& target, const QString& name) {
 }
 
 bool make_shortcut(const QString& target, const QString& name) {
-#ifdef _WIN32
-    const QString script = shortcut_script(target, name);
-    // The script goes as UTF-16LE in base64, so the command line cannot alter it.
-    const QByteArray utf16(reinterpret_cast<const char*>(script.utf16()), script.size() * 2);
-    QProcess p;
-    p.setProgram("powershell.exe");
-    p.setArguments({"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
-                    QString::fromLatin1(utf16.toBase64())});
-    platform::start_without_console(p);
-    p.start();
-    if (!p.waitForStarted(20000)) return false;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return false;
-    }
-    return true;
-#else
-    // Desktop shortcuts of the scripting shell exist only on Windows.
-    Q_UNUSED(target);
-    Q_UNUSED(name);
-    return false;
-#endif
+    // Desktop shortcuts are made by the Windows scripting shell; elsewhere there is none.
+    return platform::run_hidden_script(shortcut_script(target, name));
 }
 
 void _message(const QString& title, const QString& text) {
-#ifdef _WIN32
-    MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(text.utf16()), reinterpret_cast<LPCWSTR>(title.utf16()),
-                MB_OK | MB_ICONINFORMATION);
-#else
+    if (platform::system_message(title, text)) return;
     try {
         prompter().info(nullptr, title, text);
     } catch (...) {
     }
-#endif
 }
 
 bool same_folder(const QString& a, const QString& b, bool windows) {
@@ -148,9 +116,7 @@ bool copy_complete(const QString& src, const QString& dest) {
 
 Env default_env(const QString& app, const QStringList& args) {
     Env e;
-#ifdef _WIN32
-    e.windows = true;
-#endif
+    e.windows = platform::is_windows();
     e.packaged = build_cfg::packaged();
     e.exe_path = QCoreApplication::applicationFilePath();
     e.args = args;

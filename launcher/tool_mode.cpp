@@ -155,10 +155,8 @@ void set_icon(QWidget* window, const QString& key, const QString& icon_root) {
     const IconPair files = icon_files_for(key, icon_root);
     QIcon icon;
     if (!files.png.isEmpty()) icon.addFile(files.png);
-#ifdef _WIN32
     // On Windows the ICO is the window's and the taskbar's icon.
-    if (!files.ico.isEmpty()) icon.addFile(files.ico);
-#endif
+    if (platform::icon_from_ico() && !files.ico.isEmpty()) icon.addFile(files.ico);
     if (icon.isNull()) return;
     if (window) window->setWindowIcon(icon);
     QApplication::setWindowIcon(icon);

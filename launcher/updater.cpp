@@ -37,13 +37,6 @@
 #include "launcher/tool_mode.h"
 #include "platform/os.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 
 namespace torvi::updater {
 
@@ -279,31 +272,12 @@ QString _download(const QString& url, const QString& dest, const Progress& progr
 SwapError::SwapError(const QString& k, const QString& c)
     : std::runtime_error((k + " " + c).toStdString()), kind(k), code(c) {}
 
-namespace {
-
-// Renames within the executable's folder, replacing the target. A running executable may be
-// renamed on Windows but never copied over, so no copy fallback is allowed.
-std::error_code fs_rename(const QString& from, const QString& to) {
-#ifdef _WIN32
-    const std::wstring f = QDir::toNativeSeparators(from).toStdWString();
-    const std::wstring t = QDir::toNativeSeparators(to).toStdWString();
-    if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
-    return std::error_code(int(GetLastError()), std::system_category());
-#else
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
-    return ec;
-#endif
-}
-
-
-}  // namespace
-
 Process this_process(const QStringList& args) {
     Process p;
     p.exe_path = QCoreApplication::applicationFilePath();
     p.args = args;
-    p.rename = fs_rename;
+    // Renames within the executable's folder, replacing the target, never copying over it.
+    p.rename = platform::replace_file;
     p.start = platform::start_detached;
     p.exit = [](int status) { std::_Exit(status); };
     return p;
@@ -322,11 +296,7 @@ void _swap_and_restart(const QString& new_path, const ChildEnv& child_env, const
         proc.rename(old, exe);
         fail(ec);
     }
-#ifndef _WIN32
-    QFile::setPermissions(exe, perms);  // the download has no executable bit
-#else
-    Q_UNUSED(perms);
-#endif
+    platform::restore_permissions(exe, perms);  // the download has no executable bit
     const QProcessEnvironment env = child_env({{"TORVI_UPDATED", "1"}});
     if (!proc.start(exe, proc.args, env, QFileInfo(exe).absolutePath())) throw StartError();
     proc.exit(0);

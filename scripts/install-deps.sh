@@ -14,6 +14,7 @@ PKGS=(
   chromium
   fonts-noto-cjk
   xvfb poppler-utils
+  python3 g++-mingw-w64-x86-64-posix
 )
 
 missing=()

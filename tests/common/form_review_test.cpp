@@ -15,6 +15,7 @@
 
 #include "tests/common/demo_form_tool.h"
 #include "tests/support/test_support.h"
+#include "tests/support/qtest_json.h"
 
 using namespace torvi;
 

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <sys/resource.h>
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>  // the file-size limit below exists on POSIX systems only
+#endif
 
 #include "core/settings_dir.h"
 #include "tests/support/test_support.h"
@@ -69,6 +71,7 @@ TEST(DataFile, FailedSaveLeavesTheOldFileIntact) {
         std::runtime_error);
 }
 
+#if __has_include(<sys/resource.h>)
 TEST(DataFile, WriteFailingMidwayLeavesTheOldFileIntact) {
     // A file-size limit makes the write fail part way, for any user (root included).
     QTemporaryDir d;
@@ -94,6 +97,7 @@ TEST(DataFile, WriteFailingMidwayLeavesTheOldFileIntact) {
     EXPECT_EQ(test::read_bytes(p), QByteArray("old contents"));
     EXPECT_EQ(QDir(d.path()).entryList(QDir::Files), QStringList{"keep.rcb"});  // no stray temporary
 }
+#endif
 
 TEST(SettingsDir, FollowsAppdataThenHome) {
     test::TempSettings s;

@@ -1,5 +1,6 @@
 // The update check: its decisions, texts, and whole runs against a local server with a
 // stand-in executable. This build of the updater also accepts http on the loopback interface.
+#include "platform/os.h"
 #include "launcher/updater.h"
 
 #include <gtest/gtest.h>
@@ -190,9 +191,7 @@ TEST_F(UpdateRun, NewerBuildIsSwappedInAndRestarted) {
     const QByteArray build = "new build";
     // An upper-case digest in the manifest matches.
     publish(build, QString::fromLatin1(QCryptographicHash::hash(build, QCryptographicHash::Sha256).toHex()).toUpper());
-#ifndef _WIN32
-    QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
-#endif
+    if (!platform::is_windows()) QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
     std::vector<QString> subs;
     opt.on_splash = [&](const Splash& s) { subs.push_back(s.sub()); };
 
@@ -203,9 +202,9 @@ TEST_F(UpdateRun, NewerBuildIsSwappedInAndRestarted) {
     EXPECT_EQ(test::read_bytes(exe), build);
     EXPECT_EQ(test::read_bytes(exe + ".old"), old_build);
     EXPECT_EQ(folder(), (QStringList{"TORVI.exe", "TORVI.exe.old"}));
-#ifndef _WIN32
-    EXPECT_TRUE(QFile::permissions(exe).testFlag(QFileDevice::ExeOwner));  // still runnable
-#endif
+    if (!platform::is_windows()) {
+        EXPECT_TRUE(QFile::permissions(exe).testFlag(QFileDevice::ExeOwner));  // still runnable
+    }
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].program, exe);
     EXPECT_EQ(starts[0].args, (QStringList{"plan.rcb", "x"}));
