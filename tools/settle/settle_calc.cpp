@@ -71,7 +71,7 @@ std::string cell_text(const ojson* v) {
             return s;
         return trim_blanks(QString::fromStdString(s)).toStdString();
     }
-    return v->dump();
+    return v->dump(-1, ' ', false, ojson::error_handler_t::replace);
 }
 
 std::string layer_name(int k, const char* what) { return "地層 k=" + std::to_string(k) + " の" + what; }

@@ -142,7 +142,8 @@ struct SettleResult {
 };
 
 // The whole calculation. Every failure, a value out of the range of the arithmetic included, is
-// an InputError with its message; a case that does not converge is a result.
+// an InputError with its message; a case that does not converge is a result. The typed form
+// takes what read_input gives: the order of depths and the soil constants are checked there.
 SettleResult calculate(const SettleInput& in);
 SettleResult calculate(const ojson& c);
 

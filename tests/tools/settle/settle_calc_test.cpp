@@ -176,6 +176,7 @@ TEST(SettleSample, FirstLayerAndFirstTwoPassesByHand) {
     expect_rel(*p2.ratio, 0.5030985890984992);
     expect_rel(p2.Es_kN_m2, 364797.6037780363);
     expect_rel(p2.SE_mm, 0.40302283772721315);
+    expect_rel(p2.dc_mm, 0.40302283772721315);
     expect_rel(p2.dm_mm, 1.6120913509088526);
     expect_rel(*p2.diff_mm, 0.07738171817571671);
 }
