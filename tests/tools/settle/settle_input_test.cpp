@@ -25,7 +25,7 @@ ojson layers_of(int n) {
     return ls;
 }
 
-// Row i of the sample's soil table (砂礫 is row 8, シルト row 1).
+// The row of the named soil in the case's own soil table.
 ojson& soil_row(ojson& c, const char* name) {
     for (auto& row : c["soils"])
         if (row[0] == name) return row;
