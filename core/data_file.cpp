@@ -21,7 +21,8 @@ ojson read_json_file(const QString& path) {
     try {
         return ojson::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(e.what());
+        // The parser quotes the bytes it stopped at, which may be no valid UTF-8.
+        throw std::runtime_error(QString::fromUtf8(e.what()).toStdString());
     }
 }
 
