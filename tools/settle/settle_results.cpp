@@ -15,6 +15,8 @@ namespace torvi::settle {
 
 namespace {
 
+constexpr int ROW_H = 21;  // height of a table row, px
+
 QLabel* label(QWidget* parent, const QString& text, const QFont* font = nullptr) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -33,8 +35,12 @@ void fill(QTreeWidget* tv, const std::vector<QStringList>& rows) {
     QList<QTreeWidgetItem*> items;
     for (const QStringList& r : rows) items << new QTreeWidgetItem(r);
     tv->addTopLevelItems(items);
-    for (QTreeWidgetItem* it : items)
+    for (QTreeWidgetItem* it : items) {
+        // Rows of one height whatever script their first row holds.
+        it->setSizeHint(0, QSize(0, ROW_H));
         for (int c = 0; c < tv->columnCount(); ++c) it->setTextAlignment(c, Qt::Alignment(tv->headerItem()->textAlignment(c)));
+    }
+    tv->setCurrentItem(nullptr);
 }
 
 const QString KEYS_ROW[] = {QStringLiteral("c"), QStringLiteral("m"), QStringLiteral("avg")};
@@ -51,6 +57,8 @@ QTreeWidget* _tree(QWidget* parent, const QStringList& columns, const QStringLis
     tv->setIndentation(0);
     tv->setSelectionMode(QAbstractItemView::SingleSelection);
     tv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tv->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tv->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
     tv->header()->setStretchLastSection(false);
     tv->header()->setSectionsMovable(false);
     for (int c = 0; c < columns.size(); ++c) {
@@ -62,8 +70,7 @@ QTreeWidget* _tree(QWidget* parent, const QStringList& columns, const QStringLis
     }
     tv->setObjectName(QStringLiteral("tree:") + columns.join(QLatin1Char(',')));
     if (!expand) {
-        const int row_h = QFontMetrics(tv->font()).height() + 6;
-        tv->setFixedHeight(tv->header()->sizeHint().height() + row_h * height + 2 * tv->frameWidth() + 2);
+        tv->setFixedHeight(tv->header()->sizeHint().height() + ROW_H * height + 2 * tv->frameWidth() + 2);
     }
     return tv;
 }
