@@ -16,8 +16,9 @@ namespace torvi::settle {
 
 namespace {
 
-// The width of n average characters of the widget's font, with the frame of an entry.
-int chars(const QWidget* w, int n) { return QFontMetrics(w->font()).averageCharWidth() * n + 12; }
+// The width of n characters "0" of the widget's font, as entries are sized in characters, with
+// the frame of an entry. (The average width of a Japanese font is that of its ideographs.)
+int chars(const QWidget* w, int n) { return QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * n + 12; }
 
 QLineEdit* entry(QWidget* parent, int n, bool right) {
     auto* e = new QLineEdit(parent);
@@ -58,8 +59,10 @@ SettleInputs::SettleInputs(const QFont& bold, const QFont& small, QWidget* paren
 QWidget* SettleInputs::build_conditions(const QFont& bold, const QFont& small) {
     auto* tab = new QWidget(this);
     auto* col = new QVBoxLayout(tab);
+    col->setSpacing(4);
     col->addWidget(label(tab, QStringLiteral("(1) 基礎条件"), &bold));
     auto* g = new QGridLayout;
+    g->setVerticalSpacing(2);
     struct Row {
         const char* text;
         const char* symbol;
@@ -94,6 +97,8 @@ QWidget* SettleInputs::build_conditions(const QFont& bold, const QFont& small) {
     for (int c = 0; c < heads.size(); ++c) {
         auto* h = label(tab, heads[c], &small);
         h->setAlignment(Qt::AlignCenter);
+        // Two lines of heading stay whole when the tab is short of height.
+        h->setMinimumHeight(h->sizeHint().height());
         grid->addWidget(h, 0, c);
     }
     for (int i = 0; i < MAX_LAYER; ++i) {

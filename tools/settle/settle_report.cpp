@@ -27,6 +27,8 @@ const QString REPORT_HTML = QStringLiteral(
     "table.ex td{border:none;border-bottom:1px solid #ddd;padding:1px 4px;white-space:nowrap;}\n"
     "table.ex td.eq{text-align:center;width:14px;}\n"
     ".lh{background:#f2f2f2;padding:2px 4px;margin-top:8px;}\n"
+    ".ly{page-break-inside:avoid;}\n"
+    "table.his{page-break-inside:auto;break-inside:auto;}\n"
     "</style>\n</head>\n<body>\n{{BODY}}\n</body>\n</html>\n");
 
 namespace {
@@ -119,6 +121,8 @@ QString report_case(const ojson& c, const SettleResult& r) {
     h << QStringLiteral("<h3>(2) 各層の計算</h3>");
     for (size_t i = 0; i < r.layers.size(); ++i) {
         const LayerResult& l = r.layers[i];
+        // A layer's bar and its passes stay on one page.
+        h << QStringLiteral("<div class=\"ly\">");
         h << QStringLiteral("<div class=\"lh\">■ 地層 k=%1　H = %2 m　Es1 = %3 kN/m2　Is(k) = %4　Is(k-1) = %5</div>")
                  .arg(QString::number(l.k), fx(l.H_m, 3), fx(l.Es1_kN_m2, 0), fx(l.Is, 5), fx(l.Is1, 5));
         h << QStringLiteral("<table class=\"ex\">");
@@ -150,6 +154,7 @@ QString report_case(const ojson& c, const SettleResult& r) {
             }
         }
         h << QStringLiteral("</table>");
+        h << QStringLiteral("</div>");
     }
     h << QStringLiteral("<p>以降、差分量 0.0001 mm 未満となるまで収束計算を行う。</p>");
 
@@ -157,9 +162,12 @@ QString report_case(const ojson& c, const SettleResult& r) {
     h << QStringLiteral("<div class=\"pg\"></div>");
     h << QStringLiteral("<h3>収束計算履歴</h3>");
     h << QStringLiteral("<p class=\"note\">5.3.9式　剛性低下を考慮した繰返し計算（差分 &lt; 0.0001 mm で収束）</p>");
-    h << QStringLiteral("<table>");
-    h << head_row({"回数", "地層<br>k", "εv", "Esk/Es1", "Es<br>(kN/m2)", "SE k層<br>(mm)", "SE (k-1)層<br>(mm)",
-                   "隅角部<br>(mm)", "中央部<br>(mm)", "差分<br>(mm)"});
+    // The history runs to hundreds of rows: it may break across pages (even where tables are kept
+    // whole), its heads repeated on every page.
+    h << QStringLiteral("<table class=\"his\">");
+    h << QStringLiteral("<thead>") + head_row({"回数", "地層<br>k", "εv", "Esk/Es1", "Es<br>(kN/m2)", "SE k層<br>(mm)", "SE (k-1)層<br>(mm)",
+                   "隅角部<br>(mm)", "中央部<br>(mm)", "差分<br>(mm)"}) +
+             QStringLiteral("</thead>");
     const int last = r.iters.empty() ? -1 : r.iters.back().it;
     const int nl = int(r.layers.size());
     for (const Pass& p : r.iters) {

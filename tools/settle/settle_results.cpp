@@ -101,7 +101,7 @@ SettleResults::SettleResults(const QFont& bold, const QFont& big, const QFont& s
             auto* v = label(key, QString(), &big);
             v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             v->setStyleSheet(QStringLiteral("background:white;padding:1px 4px;"));
-            v->setFixedWidth(QFontMetrics(big).averageCharWidth() * 12 + 8);
+            v->setFixedWidth(QFontMetrics(big).horizontalAdvance(QLatin1Char('0')) * 12 + 8);
             kg->addWidget(v, r + 2, c + 1);
             res[{kinds[r], KEYS_ROW[c]}] = v;
         }
