@@ -1,7 +1,7 @@
 #pragma once
 // The crane study case: one runway girder (spans, supports, member, steel), one wheel train and
 // the calculation conditions, held as an ordered JSON object in the file's layout. Constructors,
-// the upgrade of records read from files and the small readers the other crane parts use.
+// the upgrade of records read from files and the small readers the rest of the crane tool uses.
 #include <array>
 #include <string>
 #include <vector>
