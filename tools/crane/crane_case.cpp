@@ -11,8 +11,6 @@
 
 namespace torvi::crane {
 
-const ojson DEFAULT_SEC = {{"type", "H"}, {"dims", {500, 200, 10, 16, 13}}};
-
 namespace {
 
 const ojson* find_key(const ojson& o, const char* key) {

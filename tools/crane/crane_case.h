@@ -19,8 +19,9 @@ inline constexpr std::array<const char*, 8> COMMON{"E", "step", "ndiv", "w_dead"
 // Unit weight of steel for the girder's own weight, kN/m³.
 inline constexpr double STEEL_GAMMA = sbeam::GAMMA_STEEL;
 
-// H-500x200x10x16 with fillet radius 13: the member of a new case.
-extern const ojson DEFAULT_SEC;
+// H-500x200x10x16 with fillet radius 13: the member of a new case. Inline, so it is initialised
+// before any static of a file that includes this header.
+inline const ojson DEFAULT_SEC = {{"type", "H"}, {"dims", {500, 200, 10, 16, 13}}};
 
 inline const char* const MSG_NO_WHEELS = "車輪を入力してください";
 inline const char* const MSG_MEMBERS_DIFFER = "スパンごとに部材が異なります。部材を選択してください";

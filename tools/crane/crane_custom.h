@@ -24,7 +24,7 @@ std::vector<Member> read_custom_file(const QString& path);
 // list that the last registration or deletion left.
 const std::vector<Member>& custom_list();
 
-// Adds a section: reads the file again, appends the section unless an entry with its label is
+// Adds a section (the caller has checked it with props): reads the file again, appends the section unless an entry with its label is
 // already there, writes the whole file and makes its entries the process's list. False when the
 // file could not be written; the process keeps the new list all the same.
 bool register_custom(const Member& sec);

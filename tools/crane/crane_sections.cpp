@@ -9,7 +9,8 @@
 
 namespace torvi::crane {
 
-const std::array<HGroup, 3> H_GROUPS{{
+// Constant-initialised, so the tables are there before any other static needs them.
+constinit const std::array<HGroup, 3> H_GROUPS{{
     {"H-細幅", sbeam::H_NARROW},
     {"H-中幅", sbeam::H_MEDIUM},
     {"H-広幅", sbeam::H_WIDE},
