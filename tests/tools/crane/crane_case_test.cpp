@@ -162,6 +162,12 @@ TEST(CraneCase, UpgradeKeepsTheKeyOrderOfANewCaseThenTheUnknownKeys) {
     EXPECT_EQ(keys, expected);
 }
 
+TEST(CraneCase, CurrentCasesUpgradeToThemselves) {
+    ojson blank = new_case("");
+    blank["blank"] = true;
+    for (const ojson& c : {new_case(), sample_case(), blank}) EXPECT_EQ(upgrade_case(c).dump(), c.dump());
+}
+
 struct UpgradeError {
     const char* what;
     const char* record;
