@@ -40,7 +40,9 @@ bool unset_modulus(const ojson& v) {
     return false;
 }
 
-// The table row of the case's own concrete, if the label reads and the table has it.
+// The properties of the case's own concrete: its table row, or for a strength the table does not
+// list the row the table's default rule would give it; nothing when the label does not read as a
+// positive strength.
 std::optional<StdRow> own_row(const ojson& c) {
     const ojson& fc = member(c, "fc");
     if (!fc.is_string()) return std::nullopt;
@@ -52,7 +54,8 @@ std::optional<StdRow> own_row(const ojson& c) {
     }
     for (const auto& r : std_table()->rows)
         if (conc_std::is_light(r.kind) == n.light && std::abs(r.Fc - n.Fc) < 1e-9) return r;
-    return std::nullopt;
+    if (!(n.Fc > 0) || n.Fc > 1e6) return std::nullopt;
+    return std_default_row(conc_std::kind_of(n.light), n.Fc);
 }
 
 }  // namespace
@@ -183,12 +186,13 @@ ojson upgrade_case(const ojson& d) {
     if (unset_modulus(member(c, "Ec"))) {
         resolve_props(c);
     } else if (!d.contains("Ec")) {
-        // Stored without a modulus: new_case took that of Fc24, whatever the concrete. Take the
-        // row of its own concrete, its unit weight too unless stored; without a row there is no
-        // modulus to trust, and the check asks for one.
-        const auto row = own_row(c);
-        c["Ec"] = row ? row->E * 10000.0 : 0.0;
-        if (row && !d.contains("gamma")) c["gamma"] = row->gamma;
+        // Stored without a modulus: new_case took that of Fc24, whatever the concrete. Take that
+        // of its own concrete, its unit weight too unless stored. A concrete that does not read
+        // keeps the values, and the check names the concrete.
+        if (const auto row = own_row(c)) {
+            c["Ec"] = row->E * 10000.0;
+            if (!d.contains("gamma")) c["gamma"] = row->gamma;
+        }
     }
     return c;
 }

@@ -40,17 +40,18 @@ std::optional<double> positive(const ojson& row, const char* key) {
 
 QString std_path() { return settings_file(STD_FILE); }
 
+StdRow std_default_row(const QString& kind, double Fc) {
+    const double gc = conc_std::_gc(kind, Fc);
+    const double e = 3.35 * std::pow(gc / 24.0, 2) * std::pow(Fc / 60.0, 1.0 / 3.0);
+    // Six significant digits, as the table shows and stores them.
+    return {kind, Fc, gc, *parse_number(fmt_g(e, 6))};
+}
+
 std::vector<StdRow> std_default_rows() {
     std::vector<StdRow> rows;
-    for (const QString& kind : conc_std::KINDS) {
-        const bool light = conc_std::is_light(kind);
-        for (double fc : light ? conc_std::FC_LIGHT : conc_std::FC_NORMAL) {
-            const double gc = conc_std::_gc(kind, fc);
-            const double e = 3.35 * std::pow(gc / 24.0, 2) * std::pow(fc / 60.0, 1.0 / 3.0);
-            // Six significant digits, as the table shows and stores them.
-            rows.push_back({kind, fc, gc, *parse_number(fmt_g(e, 6))});
-        }
-    }
+    for (const QString& kind : conc_std::KINDS)
+        for (double fc : conc_std::is_light(kind) ? conc_std::FC_LIGHT : conc_std::FC_NORMAL)
+            rows.push_back(std_default_row(kind, fc));
     return rows;
 }
 

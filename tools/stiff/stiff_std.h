@@ -33,6 +33,8 @@ struct StdTable {
 inline const QString STD_FILE = QStringLiteral("std_concrete_stiff.json");
 QString std_path();
 
+// The default row of a kind and a positive Fc: γc of plain concrete, E = 3.35·(γc/24)²·(Fc/60)^(1/3).
+StdRow std_default_row(const QString& kind, double Fc);
 // Normal concrete Fc 18 … 60, then lightweight Fc 18 … 36, with the default γc and E.
 std::vector<StdRow> std_default_rows();
 StdTable std_defaults();
