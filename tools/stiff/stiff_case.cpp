@@ -1,6 +1,7 @@
 #include "tools/stiff/stiff_case.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "common/materials/conc_std.h"
 #include "core/input_error.h"
@@ -378,6 +379,16 @@ RbsFile read_rbs(const ojson& data) {
     return f;
 }
 
-RbsFile read_rbs_file(const QString& path) { return read_rbs(read_json_file(path)); }
+RbsFile read_rbs_file(const QString& path) {
+    ojson data;
+    try {
+        data = read_json_file(path);
+    } catch (const std::runtime_error& e) {
+        // The parser's reason quotes the bytes it stopped at, which need not be UTF-8; the
+        // reason is shown and printed, so it is made valid text first.
+        throw std::runtime_error(QString::fromUtf8(e.what()).toStdString());
+    }
+    return read_rbs(data);
+}
 
 }  // namespace torvi::stiff
