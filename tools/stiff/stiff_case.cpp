@@ -46,11 +46,16 @@ bool unset_modulus(const ojson& v) {
 // positive strength.
 std::optional<StdRow> own_row(const ojson& c) {
     const ojson& fc = member(c, "fc");
-    if (!fc.is_string()) return std::nullopt;
     conc_std::FcNote n;
-    try {
-        n = conc_std::parse(QString::fromStdString(fc.get<std::string>()));
-    } catch (const InputError&) {
+    if (fc.is_number() && !fc.is_boolean()) {
+        n.Fc = fc.get<double>();  // the engine reads a bare number as normal concrete of that Fc
+    } else if (fc.is_string()) {
+        try {
+            n = conc_std::parse(QString::fromStdString(fc.get<std::string>()));
+        } catch (const InputError&) {
+            return std::nullopt;
+        }
+    } else {
         return std::nullopt;
     }
     for (const auto& r : std_table()->rows)

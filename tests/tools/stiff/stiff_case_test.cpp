@@ -174,6 +174,7 @@ const UpgradeCase kUpgrades[] = {
     // Fc65 has no row: the table's default rule, γc 24 and 3.35·(65/60)^(1/3) to six digits.
     {"Ec absent, concrete not in the table", R"({"fc":"Fc65","nu":0.1})", R"({"Ec":34405.8,"gamma":24.0,"nu":0.1})",
      {}},
+    {"Ec absent, concrete a bare number", R"({"fc":30})", R"({"Ec":24419.4,"fc":30})", {}},
     {"Ec absent, concrete unreadable", R"({"fc":"普通"})", R"({"Ec":22668.9,"fc":"普通"})", {}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, StiffUpgrade, ::testing::ValuesIn(kUpgrades));
