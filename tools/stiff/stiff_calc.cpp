@@ -71,6 +71,8 @@ const ojson& member(const ojson& c, const char* key) {
     return it == c.end() ? NONE : *it;
 }
 
+bool has(const ojson& c, const char* key) { return c.is_object() && c.contains(key); }
+
 int clamp_int(double x) {
     if (!finite(x)) return 0;
     const double t = std::trunc(x);
@@ -79,17 +81,14 @@ int clamp_int(double x) {
     return static_cast<int>(t);
 }
 
-// The text of a stored value as the name of a beam: texts as they are, numbers in their file
-// form, anything else empty.
-std::string text_of(const ojson& v) {
+}  // namespace
+
+std::string text_value(const ojson& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer()) return v.dump();
-    if (v.is_number()) return float_text(v.get<double>());
-    if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
+    if (v.is_number_float()) return float_text(v.get<double>());
     return {};
 }
-
-}  // namespace
 
 bool truthy(const ojson& v) {
     if (v.is_null()) return false;
@@ -145,7 +144,7 @@ std::string_view wall_name(int m) {
 
 double slab_drop(const ojson& c) {
     const ojson& flush = member(c, "slab_flush");
-    if (flush.is_null() && !(c.is_object() && c.contains("slab_flush"))) return 0.0;
+    if (!has(c, "slab_flush")) return 0.0;
     if (truthy(flush)) return 0.0;
     return _f(member(c, "drop"));
 }
@@ -189,7 +188,7 @@ Rebar side_of(const ojson& c, const char* key, int dia) {
     Rebar r;
     r.dia = dia;
     const ojson& m = member(c, key);
-    if (m.is_null() && !(c.is_object() && c.contains(key))) return r;
+    if (!has(c, key)) return r;
     if (!m.is_object()) throw InputError(MSG_SIDE_MAP);
     r.n1 = _i(member(m, "n1"));
     r.n2 = _i(member(m, "n2"));
@@ -211,7 +210,7 @@ std::string option_of(const ojson& c, const char* key, auto const& names, const 
 
 std::pair<Beam, Common> to_objects(const ojson& c) {
     Beam bm;
-    bm.name = truthy(member(c, "mark")) ? text_of(member(c, "mark")) : text_of(member(c, "title"));
+    bm.name = truthy(member(c, "mark")) ? text_value(member(c, "mark")) : text_value(member(c, "title"));
     bm.b = _f(member(c, "b"));
     bm.D = _f(member(c, "D"));
     bm.koshi_t = _f(member(c, "koshi_t"));
@@ -228,7 +227,7 @@ std::pair<Beam, Common> to_objects(const ojson& c) {
     const ojson& fc = member(c, "fc");
     bm.Fc = 0.0;
     bm.light = false;
-    if (fc.is_null() && !(c.is_object() && c.contains("fc"))) {
+    if (!has(c, "fc")) {
         bm.Fc = 24.0;
     } else if (fc.is_number()) {
         bm.Fc = _f(fc, 0.0);
@@ -243,13 +242,13 @@ std::pair<Beam, Common> to_objects(const ojson& c) {
     }
 
     const ojson& dia = member(c, "dia");
-    const int size = dia.is_null() && !(c.is_object() && c.contains("dia")) ? 25 : dia_no(dia);
+    const int size = has(c, "dia") ? dia_no(dia) : 25;
     bm.top = side_of(c, "top", size);
     bm.bot = side_of(c, "bot", size);
 
     Common cm;
     const ojson& wall = member(c, "wall");
-    int m = wall.is_null() && !(c.is_object() && c.contains("wall")) ? 4 : wall_no(wall);
+    const int m = has(c, "wall") ? wall_no(wall) : 4;
     cm.wall_method = m >= 1 && m <= 4 ? m : 4;
     cm.gamma = _f(member(c, "gamma"), 23.0);
     cm.Ec = _f(member(c, "Ec"), 0.0);

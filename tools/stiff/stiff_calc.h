@@ -149,6 +149,9 @@ struct Result {
 // Truth of a stored value as the files mean it: false, 0, null, "" and empty lists or records
 // are false, everything else true.
 bool truthy(const ojson& v);
+// The text of a stored value where a text is meant (a title, a mark): texts as they are,
+// numbers in their file form, anything else empty.
+std::string text_value(const ojson& v);
 // The value as a real; a blank text or anything that does not read as a finite number gives d.
 double _f(const ojson& v, double d = 0.0);
 // The value read as a real and truncated toward zero; blank or unreadable gives 0. Values

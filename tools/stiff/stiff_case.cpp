@@ -26,13 +26,6 @@ const ojson& member(const ojson& c, const char* key) {
     return it == c.end() ? NONE : *it;
 }
 
-std::string text_of(const ojson& v) {
-    if (v.is_string()) return v.get<std::string>();
-    if (v.is_number_integer()) return v.dump();
-    if (v.is_number()) return float_text(v.get<double>());
-    return {};
-}
-
 // An Ec of the kind that asks for the table's value: 0, a blank text or null.
 bool unset_modulus(const ojson& v) {
     if (v.is_null()) return true;
@@ -137,7 +130,7 @@ std::vector<ojson> sample_cases() { return {upgrade_case(SAMPLE)}; }
 ojson upgrade_case(const ojson& d) {
     if (!d.is_object()) throw InputError(MSG_BAD_CASE);
     // 1, 2: the stored keys over a new case, records merged one level deep.
-    ojson c = new_case(text_of(member(d, "title")));
+    ojson c = new_case(text_value(member(d, "title")));
     for (auto it = d.begin(); it != d.end(); ++it) {
         auto at = c.find(it.key());
         if (at != c.end() && at->is_object() && it->is_object()) {
@@ -180,7 +173,7 @@ ojson upgrade_case(const ojson& d) {
     }
     c.erase("drop_direct");
     // 8, 9
-    if (!d.contains("mark")) c["mark"] = text_of(member(d, "title"));
+    if (!d.contains("mark")) c["mark"] = text_value(member(d, "title"));
     if (!d.contains("ba_l") && !d.contains("ba_r")) {
         const double half = _f(member(d, "ba")) / 2.0;
         c["ba_l"] = half;
@@ -226,7 +219,7 @@ int int_field(const ojson& v, const std::string& where, const std::string& key) 
 
 std::string text_field(const ojson& v, const std::string& where, const std::string& key) {
     if (v.is_string()) return v.get<std::string>();
-    if (v.is_number() && !v.is_boolean()) return text_of(v);
+    if (v.is_number() && !v.is_boolean()) return text_value(v);
     bad_value(where, key);
 }
 
