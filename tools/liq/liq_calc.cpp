@@ -426,6 +426,27 @@ std::string rank(double v, const RankTable& table) {
 
 // ---- judgement --------------------------------------------------------------------------
 
+AccSummary acc_summary(const std::vector<LayerResult>& rows, const std::vector<int>& targets, double a) {
+    AccSummary s;
+    for (int i : targets) {
+        const LayerResult& r = rows.at(static_cast<size_t>(i));
+        const AccResult& x = r.acc.at(a);
+        if (x.liq) {
+            ++s.n_liq;
+            s.H_liq += r.h;
+        }
+        if (!s.FLmin || x.FL < *s.FLmin || (x.FL == *s.FLmin && r.z < *s.zmin)) {
+            s.FLmin = x.FL;
+            s.zmin = r.z;
+        }
+        s.Dcy += x.dcy;
+        s.PL += x.pl;
+    }
+    s.dcy_text = targets.empty() ? NO_RANK : rank(s.Dcy, DCY_RANKS);
+    s.pl_text = targets.empty() ? NO_RANK : rank(s.PL, PL_RANKS);
+    return s;
+}
+
 LiqResult calculate(const LiqInput& in) {
     LiqResult R;
     R.M = in.M;
@@ -472,26 +493,7 @@ LiqResult calculate(const LiqInput& in) {
         R.targets.push_back(static_cast<int>(i));
     }
     if (R.targets.empty()) R.warn.push_back(NO_TARGET);
-    for (double a : in.accels_gal) {
-        AccSummary s;
-        for (int i : R.targets) {
-            const LayerResult& r = R.rows[static_cast<size_t>(i)];
-            const AccResult& x = r.acc.at(a);
-            if (x.liq) {
-                ++s.n_liq;
-                s.H_liq += r.h;
-            }
-            if (!s.FLmin || x.FL < *s.FLmin || (x.FL == *s.FLmin && r.z < *s.zmin)) {
-                s.FLmin = x.FL;
-                s.zmin = r.z;
-            }
-            s.Dcy += x.dcy;
-            s.PL += x.pl;
-        }
-        s.dcy_text = R.targets.empty() ? NO_RANK : rank(s.Dcy, DCY_RANKS);
-        s.pl_text = R.targets.empty() ? NO_RANK : rank(s.PL, PL_RANKS);
-        R.summ[a] = s;
-    }
+    for (double a : in.accels_gal) R.summ[a] = acc_summary(R.rows, R.targets, a);
     return R;
 }
 

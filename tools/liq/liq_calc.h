@@ -154,6 +154,9 @@ std::pair<double, std::string> beta_value(double Na, double z);
 std::vector<std::pair<double, double>> beta_curve(const std::string& key, int n = 121, double na_max = 30);
 std::string rank(double v, const RankTable& table);
 
+// The summary of one acceleration over the judged rows (indices into rows).
+AccSummary acc_summary(const std::vector<LayerResult>& rows, const std::vector<int>& targets, double a);
+
 LiqResult calculate(const LiqInput& in);
 LiqResult calculate(const ojson& c);
 
