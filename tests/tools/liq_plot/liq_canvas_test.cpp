@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QRectF>
+#include <QXmlStreamReader>
+
+#include "tests/support/test_support.h"
+#include "tests/tools/liq_plot/recording_backend.h"
+#include "tools/liq/liq_calc.h"
+#include "tools/liq/liq_canvas.h"
+#include "tools/liq/liq_charts.h"
+
+using namespace torvi;
+using namespace torvi::plot;
+using torvi::test::Op;
+using torvi::test::RecordingBackend;
+
+namespace {
+
+QFont main_font() {
+    QFont f(QStringLiteral("Noto Sans CJK JP"), 10);
+    f.setBold(true);
+    return f;
+}
+QFont small_font() { return QFont(QStringLiteral("Noto Sans CJK JP"), 9); }
+
+struct Named {
+    const char* key;
+    ChartSpec spec;
+    int W, H;  // the report's figure size
+};
+
+// The five charts of the sample case, with the report's figure sizes.
+std::vector<Named> sample_charts(bool with_result) {
+    const ojson c = liq::new_case();
+    static const liq::LiqResult R = liq::calculate(c);
+    const liq::LiqResult* r = with_result ? &R : nullptr;
+    return {{"prof", liq::spec_profile(c, r), 215, 360},
+            {"resist", liq::spec_resist(r), 300, 260},
+            {"gcy", liq::spec_gcy(r), 300, 260},
+            {"dnf", liq::spec_dnf(r), 300, 260},
+            {"beta", liq::spec_beta(r), 330, 260}};
+}
+
+int non_white(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) != QColor(Qt::white)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(ChartCanvas, SmallCanvasDrawsTheLeastPictureCut) {
+    EXPECT_EQ(ChartCanvas::picture_size({100, 100}), QSize(300, 240));
+    EXPECT_EQ(ChartCanvas::picture_size({640, 200}), QSize(640, 240));
+    EXPECT_EQ(ChartCanvas::picture_size({0, 0}), QSize(300, 240));
+    ChartCanvas canvas;
+    canvas.resize(100, 100);
+    ChartSpec s;
+    s.xlim = {0, 1};
+    s.ylim = {0, 1};
+    draw_canvas(&canvas, s, main_font(), small_font());
+    RecordingBackend b;
+    canvas.paint_to(b);
+    const auto rects = b.of(Op::Rect);
+    ASSERT_EQ(rects.size(), 1u);
+    // the plot rectangle of a 300 x 240 picture: (52, 26) to (286, 200)
+    EXPECT_EQ(QRectF(QPointF(rects[0].x0, rects[0].y0), QPointF(rects[0].x1, rects[0].y1)),
+              QRectF(QPointF(52, 26), QPointF(286, 200)));
+    const QImage img = canvas.grab().toImage();
+    EXPECT_EQ(img.size(), QSize(100, 100));
+    // the frame's left edge at x = 52 is inside the cut, its right edge is not
+    int dark = 0;
+    for (int x = 50; x <= 54; ++x)
+        if (img.pixelColor(x, 60).lightness() < 230) ++dark;
+    EXPECT_GT(dark, 0);
+}
+
+struct AnchorCase {
+    const char* anchor;
+    QPointF offset;  // for a text 10 wide, ascent 8, descent 2
+};
+class CanvasAnchor : public ::testing::TestWithParam<AnchorCase> {};
+TEST_P(CanvasAnchor, BaselineStartFromTheAnchor) {
+    EXPECT_EQ(CanvasBackend::anchor_offset(QString::fromLatin1(GetParam().anchor), 10, 8, 2), GetParam().offset);
+}
+static const AnchorCase CANVAS_ANCHORS[] = {
+    {"center", {-5, 3}}, {"n", {-5, 8}},  {"s", {-5, -2}}, {"e", {-10, 3}}, {"w", {0, 3}},
+    {"ne", {-10, 8}},    {"nw", {0, 8}},  {"se", {-10, -2}}, {"sw", {0, -2}},
+};
+INSTANTIATE_TEST_SUITE_P(Chart, CanvasAnchor, ::testing::ValuesIn(CANVAS_ANCHORS));
+
+TEST(ChartCanvas, TurnedTextReadsBottomToTop) {
+    // A wide text turned by 90 degrees covers a tall, narrow strip above its anchor's centre.
+    QImage img(120, 200, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        CanvasBackend b(p, main_font(), small_font());
+        b.text(60, 100, QStringLiteral("WWWWWWWW"), QStringLiteral("center"), INK, true, false, 90);
+    }
+    int minx = 999, maxx = -1, miny = 999, maxy = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y).lightness() < 200) {
+                minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
+            }
+    ASSERT_GE(maxx, 0);
+    EXPECT_GT(maxy - miny, 3 * (maxx - minx));
+    EXPECT_LT(miny, 100);
+    EXPECT_GT(maxy, 100);
+}
+
+TEST(ChartCanvas, FiveSampleChartsOnScreenAndFromSvg) {
+    for (bool with_result : {true, false}) {
+        for (const Named& n : sample_charts(with_result)) {
+            SCOPED_TRACE(n.key);
+            const QString tag = QString::fromLatin1(n.key) + (with_result ? QString() : QStringLiteral("_nores"));
+            ChartCanvas canvas;
+            canvas.resize(520, 400);
+            draw_canvas(&canvas, n.spec, main_font(), small_font());
+            const QImage screen = canvas.grab().toImage();
+            EXPECT_GT(non_white(screen), 2000);
+            EXPECT_TRUE(screen.save(test::screenshot_path(QStringLiteral("liq_chart_%1_screen.png").arg(tag))));
+
+            const QString svg = to_svg(n.spec, n.W, n.H);
+            QXmlStreamReader xml(svg);
+            while (!xml.atEnd()) xml.readNext();
+            EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+            QSvgRenderer renderer(svg.toUtf8());
+            ASSERT_TRUE(renderer.isValid());
+            EXPECT_EQ(renderer.defaultSize(), QSize(n.W, n.H));
+            QImage img(n.W * 2, n.H * 2, QImage::Format_ARGB32);
+            img.fill(Qt::white);
+            {
+                QPainter p(&img);
+                renderer.render(&p);
+            }
+            EXPECT_GT(non_white(img), 2000);
+            EXPECT_TRUE(img.save(test::screenshot_path(QStringLiteral("liq_chart_%1_svg.png").arg(tag))));
+        }
+    }
+}
+
+TEST(ChartCanvas, ScreenShowsTheLiquefiedBandsInTheirFills) {
+    const ojson c = liq::new_case();
+    const liq::LiqResult R = liq::calculate(c);
+    ChartCanvas canvas;
+    canvas.resize(520, 400);
+    draw_canvas(&canvas, liq::spec_profile(c, &R), main_font(), small_font());
+    const QImage img = canvas.grab().toImage();
+    int fill150 = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) == QColor(QStringLiteral("#EBA99C"))) ++fill150;
+    EXPECT_GT(fill150, 1000);
+}
