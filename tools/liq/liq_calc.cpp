@@ -1,6 +1,7 @@
 #include "tools/liq/liq_calc.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -388,8 +389,14 @@ double _curve_na(const Curve& curve, double t) {
 
 std::pair<double, std::string> gamma_cy(double Na, double td) {
     if (td <= 0.05) return {0.0, "lt05"};
-    std::vector<double> na;
-    for (double g : GCY_LEVELS) na.push_back(_curve_na(GCY_CURVES.at(g), td));
+    // The five curves in the order they are read, looked up once.
+    static const std::array<const Curve*, 5> curves = [] {
+        std::array<const Curve*, 5> a{};
+        for (size_t i = 0; i < a.size(); ++i) a[i] = &GCY_CURVES.at(GCY_LEVELS[i]);
+        return a;
+    }();
+    std::array<double, 5> na{};
+    for (size_t i = 0; i < na.size(); ++i) na[i] = _curve_na(*curves[i], td);
     if (Na <= na.front()) return {8.0, "ge8"};
     if (Na > na.back() + 1e-9) return {0.0, "lt05"};
     for (size_t i = 1; i < na.size(); ++i) {
