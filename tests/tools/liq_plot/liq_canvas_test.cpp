@@ -159,3 +159,43 @@ TEST(ChartCanvas, ScreenShowsTheLiquefiedBandsInTheirFills) {
             if (img.pixelColor(x, y) == QColor(QStringLiteral("#EBA99C"))) ++fill150;
     EXPECT_GT(fill150, 1000);
 }
+
+// Specs at the edges of the renderer also give SVG that parses and renders.
+TEST(ChartSvg, EdgeSpecsParseAndRender) {
+    std::vector<ChartSpec> specs(6);
+    for (ChartSpec& s : specs) s.xlim = {0, 50}, s.ylim = {0, 20};
+    specs[1].title = QStringLiteral("<\"題\"> & 'x'");
+    specs[1].ylabel = QStringLiteral("a<b");
+    Series one;
+    one.pts = {{10, 5}};
+    one.marker = true;
+    one.label = QStringLiteral("&");
+    specs[2].series = {one};
+    Point p;
+    p.x = -5;
+    p.y = 99;
+    p.shape = QStringLiteral("d");
+    p.label = QStringLiteral("'");
+    specs[3].points = {p};
+    specs[3].invert_y = true;
+    specs[3].bands.push_back({0, 2, QStringLiteral("#F4C99B"), std::nullopt, std::nullopt});
+    for (int i = 0; i < 3; ++i) {
+        LegendItem it;
+        it.label = QStringLiteral("item %1").arg(i);
+        it.box = i == 0;
+        it.dot = i == 1;
+        it.dash = i == 2;
+        specs[4].legend.push_back(it);
+    }
+    specs[4].legend_at = QStringLiteral("br");
+    specs[5].xlim = {3, 3};  // a degenerate axis maps everything to its low end
+    specs[5].xticks = {3};
+    for (const ChartSpec& s : specs) {
+        const QString svg = to_svg(s);
+        QXmlStreamReader xml(svg);
+        while (!xml.atEnd()) xml.readNext();
+        EXPECT_FALSE(xml.hasError()) << svg.toStdString();
+        EXPECT_TRUE(QSvgRenderer(svg.toUtf8()).isValid()) << svg.toStdString();
+        EXPECT_FALSE(svg.contains(QStringLiteral("nan"))) << svg.toStdString();
+    }
+}
