@@ -1,5 +1,7 @@
 #include "tools/liq/liq_file.h"
 
+#include <stdexcept>
+
 #include "core/numbers.h"
 #include "tools/liq/liq_calc.h"
 
@@ -24,10 +26,16 @@ ojson written(const ojson& obj, const char* key) {
 }  // namespace
 
 std::vector<ojson> read_cases(const QString& path) {
-    const ojson d = read_envelope(path);
-    std::vector<ojson> cases;
-    for (const auto& stored : d.at("cases")) cases.push_back(upgrade_case(stored));
-    return cases;
+    try {
+        const ojson d = read_envelope(path);
+        std::vector<ojson> cases;
+        for (const auto& stored : d.at("cases")) cases.push_back(upgrade_case(stored));
+        return cases;
+    } catch (const std::exception& e) {
+        // A parse error quotes the bytes it stopped at, which need not be UTF-8; the message
+        // is shown and written as text, so bad bytes become U+FFFD here.
+        throw std::runtime_error(QString::fromUtf8(e.what()).toStdString());
+    }
 }
 
 ojson file_case(const ojson& c) {

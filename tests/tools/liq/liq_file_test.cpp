@@ -158,28 +158,37 @@ TEST(LiqFile, OlderCaseWideFcIsDroppedOnWriting) {
     EXPECT_EQ(f["layers"][0], layer(1.3, 3, 17.5, 10.6));
 }
 
-// Every file of the seed corpus either opens, with every case then judged or refused with a
-// message, or is refused with a message: never a crash, never an unnamed failure.
+// Every file of the seed corpus either opens, with each case then judged or refused with the
+// message its expectation names, or is refused with a message: never a crash, never a silent OK.
 TEST(LiqFuzzCorpus, EveryFileOpensOrIsRefusedWithAMessage) {
     const QDir corpus(test::source_dir() + "/tests/fuzz/liq");
-    const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
+    const ojson expected = read_json_file(corpus.filePath("expected.json"));
+    const QStringList files = corpus.entryList({QStringLiteral("*.liq")}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 10);
+    EXPECT_EQ(static_cast<size_t>(files.size()), expected.size());
     int opened = 0, refused = 0;
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
-        const bool bad = name.startsWith("bad_");
+        ASSERT_TRUE(expected.contains(name.toStdString())) << "no expectation";
+        const ojson& want = expected[name.toStdString()];
         std::vector<ojson> cases;
         try {
             cases = read_cases(corpus.filePath(name));
         } catch (const std::exception& e) {
-            EXPECT_TRUE(bad) << e.what();
-            EXPECT_FALSE(std::string(e.what()).empty());
+            const std::string msg = e.what();
+            ASSERT_TRUE(want.contains("refused")) << msg;
+            EXPECT_NE(msg.find(want["refused"].get<std::string>()), std::string::npos) << msg;
+            // shown and written as text: valid UTF-8
+            EXPECT_EQ(QString::fromUtf8(msg).toStdString(), msg);
             ++refused;
             continue;
         }
-        EXPECT_FALSE(bad) << "opened";
+        ASSERT_TRUE(want.contains("cases")) << "opened";
+        ASSERT_EQ(cases.size(), want["cases"].size());
         ++opened;
-        for (const auto& c : cases) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const ojson& c = cases[i];
+            std::string outcome = "ok";
             try {
                 const LiqResult R = calculate(numeric_case(c));
                 for (const auto& [a, s] : R.summ) {
@@ -189,8 +198,9 @@ TEST(LiqFuzzCorpus, EveryFileOpensOrIsRefusedWithAMessage) {
                 for (const auto& r : R.rows)
                     for (const auto& [a, x] : r.acc) EXPECT_TRUE(std::isfinite(x.FL) && std::isfinite(x.td));
             } catch (const InputError& e) {
-                EXPECT_FALSE(std::string(e.what()).empty());
+                outcome = e.what();
             }
+            EXPECT_EQ(outcome, want["cases"][i].get<std::string>()) << "case " << i;
             // What was opened is written again and opens to the same typed values.
             QTemporaryDir dir;
             const QString path = dir.filePath("again.liq");

@@ -65,3 +65,13 @@ TEST(TorviCalcLiq, UnreadableFileIsOneError) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], (ojson{{"error", "ファイルを開けませんでした。\n検討データがありません"}}));
 }
+
+TEST(TorviCalcLiq, ParseErrorQuotingBadBytesIsOneReadableError) {
+    // The parser quotes the byte it stopped at; printed raw, it made the record unwritable.
+    const QString path = qEnvironmentVariable("TORVI_SOURCE_DIR") + "/tests/fuzz/liq/bad_invalid_utf8.liq";
+    const auto out = run_calc({"liq", path});
+    ASSERT_EQ(out.size(), 1u);
+    const std::string msg = out[0].at("error").get<std::string>();
+    EXPECT_EQ(msg.rfind("ファイルを開けませんでした。\n", 0), 0u) << msg;
+    EXPECT_NE(msg.find("\xEF\xBF\xBD"), std::string::npos) << "the bad byte as U+FFFD";
+}
