@@ -95,13 +95,14 @@ static const AnchorCase CANVAS_ANCHORS[] = {
 INSTANTIATE_TEST_SUITE_P(Chart, CanvasAnchor, ::testing::ValuesIn(CANVAS_ANCHORS));
 
 TEST(ChartCanvas, TurnedTextReadsBottomToTop) {
-    // A wide text turned by 90 degrees covers a tall, narrow strip above its anchor's centre.
+    // Starting at its anchor ("w") and turned anticlockwise, the text runs upwards from the anchor
+    // in a tall, narrow strip; turned clockwise it would run downwards.
     QImage img(120, 200, QImage::Format_ARGB32);
     img.fill(Qt::white);
     {
         QPainter p(&img);
         CanvasBackend b(p, main_font(), small_font());
-        b.text(60, 100, QStringLiteral("WWWWWWWW"), QStringLiteral("center"), INK, true, false, 90);
+        b.text(60, 150, QStringLiteral("WWWWWWWW"), QStringLiteral("w"), INK, true, false, 90);
     }
     int minx = 999, maxx = -1, miny = 999, maxy = -1;
     for (int y = 0; y < img.height(); ++y)
@@ -111,8 +112,26 @@ TEST(ChartCanvas, TurnedTextReadsBottomToTop) {
             }
     ASSERT_GE(maxx, 0);
     EXPECT_GT(maxy - miny, 3 * (maxx - minx));
-    EXPECT_LT(miny, 100);
-    EXPECT_GT(maxy, 100);
+    EXPECT_LE(maxy, 151);
+    EXPECT_LT(miny, 110);
+}
+
+TEST(ChartCanvas, ANewSpecReplacesTheShownOne) {
+    ChartCanvas canvas;
+    canvas.resize(400, 300);
+    ChartSpec a, b;
+    a.title = QStringLiteral("A");
+    b.title = QStringLiteral("B");
+    draw_canvas(&canvas, a, main_font(), small_font());
+    draw_canvas(&canvas, b, main_font(), small_font());
+    RecordingBackend rec;
+    canvas.paint_to(rec);
+    EXPECT_EQ(rec.text_op(QStringLiteral("A")), nullptr);
+    EXPECT_NE(rec.text_op(QStringLiteral("B")), nullptr);
+    // drawn at the canvas's own size: plot rectangle to (386, 260)
+    const auto frame = rec.of(Op::Rect);
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(QPointF(frame[0].x1, frame[0].y1), QPointF(386, 260));
 }
 
 TEST(ChartCanvas, FiveSampleChartsOnScreenAndFromSvg) {
