@@ -1,6 +1,7 @@
 #include "tools/liq/liq_plot.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/numbers.h"
 #include "core/text.h"
@@ -133,10 +134,17 @@ std::pair<QString, QString> svg_anchor(const QString& a) {
 }
 
 void SvgBackend::line(const std::vector<QPointF>& pts, const QString& color, double width, bool dash) {
-    QStringList p;
-    for (const QPointF& q : pts) p << f1(q.x()) + u',' + f1(q.y());
+    // Curves run to hundreds of points: their text is built in one buffer.
+    std::string p;
+    p.reserve(pts.size() * 12);
+    for (const QPointF& q : pts) {
+        if (!p.empty()) p += ' ';
+        p += fmt_fixed(q.x(), 1);
+        p += ',';
+        p += fmt_fixed(q.y(), 1);
+    }
     QString e = QStringLiteral("<polyline points=\"%1\" fill=\"none\" stroke=\"%2\" stroke-width=\"%3\"")
-                    .arg(p.join(u' '), attr(color), qfmt_g(width));
+                    .arg(QString::fromLatin1(p.data(), static_cast<qsizetype>(p.size())), attr(color), qfmt_g(width));
     if (dash) e += QStringLiteral(" stroke-dasharray=\"4,3\"");
     elements << e + QStringLiteral("/>");
 }
