@@ -23,6 +23,7 @@ int run_beam(const QString& path, const Options& opt, std::ostream& out);
 int run_sbeam(const QString& path, const Options& opt, std::ostream& out);
 int run_settle(const QString& path, const Options& opt, std::ostream& out);
 int run_stiff(const QString& path, const Options& opt, std::ostream& out);
+int run_liq(const QString& path, const Options& opt, std::ostream& out);
 
 // Add a tool here with its runner.
 inline const std::vector<CalcTool>& calc_tools() {
@@ -31,6 +32,7 @@ inline const std::vector<CalcTool>& calc_tools() {
         {"sbeam", run_sbeam},
         {"settle", run_settle},
         {"stiff", run_stiff},
+        {"liq", run_liq},
     };
     return tools;
 }
