@@ -258,34 +258,42 @@ void check_finite(const std::optional<double>& x, const QString& what) {
     if (x) check_finite(*x, what);
 }
 
+using Named = std::pair<const char*, double>;
+
+void check_all(std::initializer_list<Named> values, const QString& where) {
+    for (const auto& [name, x] : values) check_finite(x, where + name);
+}
+
+// Inputs of huge magnitude can overflow on the way; such a result is refused, never judged.
 void check_result(const Result& R) {
-    const std::pair<double, const char*> top[] = {{R.ln_mm, "ln"}, {R.pw, "pw"}, {R.Cs_mm, "Cs"},
-                                                  {R.fb_N_mm2[0], "fb"}, {R.fb_N_mm2[1], "fb"}};
-    for (const auto& [x, n] : top) check_finite(x, n);
+    check_all({{"ln", R.ln_mm}, {"pw", R.pw}, {"Cs", R.Cs_mm}, {"fb", R.fb_N_mm2[0]}, {"fb", R.fb_N_mm2[1]}}, "");
     for (int s = 0; s < 2; ++s) {
         const S1Side& v = R.s1[size_t(s)];
-        for (double x : {v.fa_N_mm2, v.d1_mm, v.ldb_mm, v.Le1_mm, v.tau_fa}) check_finite(x, QString("① ") + side_name(s));
+        check_all({{"fa", v.fa_N_mm2}, {"d1", v.d1_mm}, {"ldb", v.ldb_mm}, {"Le1", v.Le1_mm}, {"τ/fa", v.tau_fa}},
+                  QString("① %1 ").arg(side_name(s)));
         for (int e = 0; e < 2; ++e) {
             const EndValues& ev = R.common[size_t(s)][size_t(e)];
-            const QString w = QString("%1%2").arg(side_name(s), end_name(e));
-            check_finite(ev.dt_mm, w);
-            check_finite(ev.lp_mm, w);
-            for (double x : {ev.de_mm, ev.SA_mm2, ev.Acut_mm2}) check_finite(x, w);
+            const QString w = QString("%1%2 ").arg(side_name(s), end_name(e));
+            check_finite(ev.dt_mm, w + "dt");
+            check_finite(ev.lp_mm, w + "l'");
+            check_all({{"de", ev.de_mm}, {"ΣA", ev.SA_mm2}, {"Acut", ev.Acut_mm2}}, w);
         }
     }
     for (size_t p = 0; p < 6; ++p)
         for (int e = 0; e < 2; ++e) {
-            const QString w = QString("%1 %2").arg(qs(POS[p]), end_name(e));
+            const QString w = QString("%1 %2 ").arg(qs(POS[p]), end_name(e));
             if (const auto& a = R.r1[p].ends[size_t(e)])
-                for (double x : {a->ld_mm, a->Le1_mm, a->Le2_mm, a->r1, a->r2}) check_finite(x, "① " + w);
+                check_all({{"ld", a->ld_mm}, {"Le1", a->Le1_mm}, {"Le2", a->Le2_mm}, {"検定比", a->r1}, {"検定比", a->r2}},
+                          "① " + w);
             if (const auto& a = R.r2[p].ends[size_t(e)])
-                for (double x : {a->Cb_mm, a->W, a->K, a->L_mm, a->ldb_mm, a->Le1_mm, a->Le2_mm, a->r1, a->r2})
-                    check_finite(x, "② " + w);
+                check_all({{"Cb", a->Cb_mm}, {"W", a->W}, {"K", a->K}, {"L", a->L_mm}, {"ldb", a->ldb_mm},
+                           {"Le1", a->Le1_mm}, {"Le2", a->Le2_mm}, {"検定比", a->r1}, {"検定比", a->r2}},
+                          "② " + w);
             if (const auto& a = R.r3[p].ends[size_t(e)]) {
-                for (double x : {a->L_mm, a->bsi, a->kst, a->tbu_N_mm2}) check_finite(x, "③ " + w);
-                check_finite(a->tf_N_mm2, "③ " + w);
-                check_finite(a->bci, "③ " + w);
-                if (a->need.kind == Need::Kind::Length) check_finite(a->need.length_mm, "③ " + w);
+                check_all({{"L", a->L_mm}, {"bsi", a->bsi}, {"kst", a->kst}, {"τbu", a->tbu_N_mm2}}, "③ " + w);
+                check_finite(a->tf_N_mm2, "③ " + w + "τf");
+                check_finite(a->bci, "③ " + w + "bci");
+                if (a->need.kind == Need::Kind::Length) check_finite(a->need.length_mm, "③ " + w + "必要Ld");
             }
         }
 }
