@@ -116,5 +116,5 @@ TEST(BondReport, PagesThroughTheBrowser) {
     auto doc = PdfDoc::open(pp);
     ASSERT_GE(doc->page_count(), 3);  // a page break before each later case
     for (int i = 0; i < doc->page_count() && i < 8; ++i)
-        EXPECT_TRUE(doc->render(i, 1.0).save(test::screenshot_path(QStringLiteral("bond_report_p%1.png").arg(i + 1))));
+        EXPECT_TRUE(doc->render(i, 1.5).save(test::screenshot_path(QStringLiteral("bond_report_p%1.png").arg(i + 1))));
 }
