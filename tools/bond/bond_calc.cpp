@@ -250,51 +250,49 @@ Need need_of(bool ok, double L, double ln, double length) {
     return Need::length(length);
 }
 
-void check_finite(double x, const QString& what) {
-    if (!finite(x)) fail("計算結果が有限の値になりません（" + what + "）");
-}
-
-void check_finite(const std::optional<double>& x, const QString& what) {
-    if (x) check_finite(*x, what);
-}
-
 using Named = std::pair<const char*, double>;
 
-void check_all(std::initializer_list<Named> values, const QString& where) {
-    for (const auto& [name, x] : values) check_finite(x, where + name);
+// Inputs of huge magnitude can overflow on the way; such a result is refused, never judged. The
+// place is spelled out only for the message, so the check costs little when all is well.
+template <class Where>
+void check_all(std::initializer_list<Named> values, Where where) {
+    for (const auto& [name, x] : values)
+        if (!finite(x)) fail("計算結果が有限の値になりません（" + where() + name + "）");
 }
 
-// Inputs of huge magnitude can overflow on the way; such a result is refused, never judged.
+double or_zero(const std::optional<double>& x) { return x.value_or(0.0); }
+
 void check_result(const Result& R) {
-    check_all({{"ln", R.ln_mm}, {"pw", R.pw}, {"Cs", R.Cs_mm}, {"fb", R.fb_N_mm2[0]}, {"fb", R.fb_N_mm2[1]}}, "");
+    check_all({{"ln", R.ln_mm}, {"pw", R.pw}, {"Cs", R.Cs_mm}, {"fb", R.fb_N_mm2[0]}, {"fb", R.fb_N_mm2[1]}},
+              [] { return QString(); });
     for (int s = 0; s < 2; ++s) {
         const S1Side& v = R.s1[size_t(s)];
         check_all({{"fa", v.fa_N_mm2}, {"d1", v.d1_mm}, {"ldb", v.ldb_mm}, {"Le1", v.Le1_mm}, {"τ/fa", v.tau_fa}},
-                  QString("① %1 ").arg(side_name(s)));
+                  [s] { return QString("① %1 ").arg(side_name(s)); });
         for (int e = 0; e < 2; ++e) {
             const EndValues& ev = R.common[size_t(s)][size_t(e)];
-            const QString w = QString("%1%2 ").arg(side_name(s), end_name(e));
-            check_finite(ev.dt_mm, w + "dt");
-            check_finite(ev.lp_mm, w + "l'");
-            check_all({{"de", ev.de_mm}, {"ΣA", ev.SA_mm2}, {"Acut", ev.Acut_mm2}}, w);
+            check_all({{"dt", or_zero(ev.dt_mm)}, {"l'", or_zero(ev.lp_mm)}, {"de", ev.de_mm}, {"ΣA", ev.SA_mm2},
+                       {"Acut", ev.Acut_mm2}},
+                      [s, e] { return QString("%1%2 ").arg(side_name(s), end_name(e)); });
         }
     }
     for (size_t p = 0; p < 6; ++p)
         for (int e = 0; e < 2; ++e) {
-            const QString w = QString("%1 %2 ").arg(qs(POS[p]), end_name(e));
+            auto where = [p, e](const char* k) {
+                return [p, e, k] { return QString("%1 %2 %3 ").arg(k, qs(POS[p]), end_name(e)); };
+            };
             if (const auto& a = R.r1[p].ends[size_t(e)])
                 check_all({{"ld", a->ld_mm}, {"Le1", a->Le1_mm}, {"Le2", a->Le2_mm}, {"検定比", a->r1}, {"検定比", a->r2}},
-                          "① " + w);
+                          where("①"));
             if (const auto& a = R.r2[p].ends[size_t(e)])
                 check_all({{"Cb", a->Cb_mm}, {"W", a->W}, {"K", a->K}, {"L", a->L_mm}, {"ldb", a->ldb_mm},
                            {"Le1", a->Le1_mm}, {"Le2", a->Le2_mm}, {"検定比", a->r1}, {"検定比", a->r2}},
-                          "② " + w);
-            if (const auto& a = R.r3[p].ends[size_t(e)]) {
-                check_all({{"L", a->L_mm}, {"bsi", a->bsi}, {"kst", a->kst}, {"τbu", a->tbu_N_mm2}}, "③ " + w);
-                check_finite(a->tf_N_mm2, "③ " + w + "τf");
-                check_finite(a->bci, "③ " + w + "bci");
-                if (a->need.kind == Need::Kind::Length) check_finite(a->need.length_mm, "③ " + w + "必要Ld");
-            }
+                          where("②"));
+            if (const auto& a = R.r3[p].ends[size_t(e)])
+                check_all({{"L", a->L_mm}, {"bsi", a->bsi}, {"kst", a->kst}, {"τbu", a->tbu_N_mm2},
+                           {"τf", or_zero(a->tf_N_mm2)}, {"bci", or_zero(a->bci)},
+                           {"必要Ld", a->need.kind == Need::Kind::Length ? a->need.length_mm : 0.0}},
+                          where("③"));
         }
 }
 
