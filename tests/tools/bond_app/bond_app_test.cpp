@@ -14,6 +14,7 @@
 
 #include "core/data_file.h"
 #include "common/theme.h"
+#include "launcher/suite_window.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
 #include "tools/bond/bond_app.h"
@@ -69,6 +70,37 @@ private slots:
                  QString("NG あり → 構造図のカットオフ長さ：上端左端 4050、上端右端 4050、下端左端 -、下端右端 -"));
         QCOMPARE(w->settings.GEOMETRY, QSize(1300, 800));
         QVERIFY(rp.messages.empty());
+    }
+
+    // The tile and an .rcf file of the launcher start the bond tool (whose window the test above
+    // builds as tool mode does).
+    void launcherTileAndFileStartTheBondTool() {
+        test::TempSettings settings;
+        test::ScopedEnv site("TORVI_SITE_URL", QString());
+        test::RecordingPrompter rp;
+        std::vector<std::pair<QString, QString>> started;
+        set_tool_starter([&](const QString& key, const QString& path, const std::optional<tool_mode::Near>&,
+                             QObject*) -> QProcess* {
+            started.push_back({key, path});
+            return nullptr;
+        });
+        {
+            Suite s;
+            s.show();
+            auto* tile = s.findChild<QFrame*>("tile_bond");
+            QVERIFY(tile);
+            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 10));
+            QTRY_COMPARE(started.size(), size_t(1));
+            QCOMPARE(started[0], (std::pair<QString, QString>{"bond", QString()}));
+            QTemporaryDir d;
+            const QString f = d.filePath("梁 付着.rcf");
+            rp.file_answers = {f};
+            s.open_file();
+            QTRY_COMPARE(started.size(), size_t(2));
+            QCOMPARE(started[1].first, QString("bond"));
+            QCOMPARE(started[1].second, f);
+        }
+        set_tool_starter({});
     }
 
     void unreadableFileKeepsTheSample() {
