@@ -63,6 +63,15 @@ const Result& BondApp::typed(const ojson& c) {
     return last_->result;
 }
 
+const Result* BondApp::typed_result() {
+    if (result.is_null()) return nullptr;
+    try {
+        return &typed(current());
+    } catch (const std::exception&) {
+        return nullptr;  // edited since into an input error; the next recalculation shows it
+    }
+}
+
 ojson BondApp::calculate(const ojson& c) {
     last_.reset();
     return to_json(typed(c));

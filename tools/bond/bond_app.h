@@ -23,8 +23,9 @@ public:
     std::vector<form::Step> steps(const ojson& c, const ojson& r) override;
     ojson upgrade_case(const ojson& c) override;
 
-    // The typed result of the last successful calculation of the shown case, if any.
-    const Result* typed_result() const { return result.is_null() ? nullptr : last_ ? &last_->result : nullptr; }
+    // The typed result of the shown case after a successful recalculation, none after an input
+    // error (the report's calculations of other cases leave it as it is).
+    const Result* typed_result();
 
 private:
     // The typed result of a case: the one just calculated when the case and the limit are those

@@ -20,16 +20,20 @@ using namespace torvi::bond;
 namespace {
 
 // Three cases: the sample titled "<&>", a new case and one with no stirrup sets.
-QString report_html() {
-    test::RecordingPrompter rp;
-    BondApp w;
-    w.init({});
+QString report_html(BondApp& w) {
     ojson s = sample_case();
     s["title"] = "<&>";
     ojson bad = form_new_case("壊れ");
     bad["st_n"] = 0;
     w.cases = {s, form_new_case("検討2"), bad};
     return w.build_report();
+}
+
+QString report_html() {
+    test::RecordingPrompter rp;
+    BondApp w;
+    w.init({});
+    return report_html(w);
 }
 
 std::vector<QString> texts(const std::vector<form::Step>& steps) {
@@ -57,6 +61,20 @@ TEST(BondReport, ThreeCasesTwoBreaksTheErrorLineAndEscapedTitles) {
     }
     // The failing ends of the sample: 上端2 both ends in every criterion, rows marked.
     EXPECT_TRUE(h.contains("<tr class=\"ng\"><td>上端2</td><td>左端</td><td>242</td><td>6</td><td>2666</td>"));
+}
+
+// The report calculates every case; the shown case's result stays its own.
+TEST(BondReport, TheShownCaseKeepsItsResultAfterTheReport) {
+    test::RecordingPrompter rp;
+    BondApp w;
+    w.init({});
+    w.cases.push_back(form_new_case("検討2"));  // all OK, calculated last by the report
+    ASSERT_TRUE(w.typed_result());
+    EXPECT_FALSE(w.typed_result()->all_ok);
+    w.build_report();
+    ASSERT_TRUE(w.typed_result());
+    EXPECT_FALSE(w.typed_result()->all_ok);
+    EXPECT_EQ(w.typed_result()->summary[0].draw_mm, 4050);
 }
 
 TEST(BondViews, SampleStepsAndTableCells) {
