@@ -144,6 +144,11 @@ ojson upgrade_case(const ojson& stored) {
     ojson c = form_new_case(title);
     if (!stored.is_object()) return c;
     for (auto it = stored.begin(); it != stored.end(); ++it) c[it.key()] = it.value();
+    // A stored record of counts lacking a layer reads that layer as empty; it gets an empty list,
+    // so that a count typed into the form for it lands in a list the engine reads.
+    if (auto bars = c.find("bars"); bars != c.end() && bars->is_object())
+        for (std::string_view p : POS)
+            if (!bars->contains(p)) (*bars)[std::string(p)] = ojson{"", "", ""};
     return c;
 }
 

@@ -43,7 +43,8 @@ ojson sample_case();
 // which hold four bars at both ends and the centre.
 ojson form_new_case(const std::string& title);
 // A stored case brought up to date: the window's new case with the stored title (empty when
-// none), every stored key laid over it whole (a stored `bars` replaces all six layers).
+// none), every stored key laid over it whole (a stored `bars` replaces all six layers; a layer
+// it lacks is added empty).
 ojson upgrade_case(const ojson& stored);
 
 // A bar count: 0 for an empty value ("" or null), else the value as a whole number (truncated).

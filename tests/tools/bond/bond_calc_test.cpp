@@ -138,7 +138,10 @@ TEST(BondCase, UpgradeFillsMissingKeysAndReplacesBarsWhole) {
     EXPECT_EQ(c["cover"], 50.0);
     EXPECT_EQ(c["round_unit"], 50);
     EXPECT_EQ(c["extra"], 1);
-    EXPECT_EQ(c["bars"].size(), 1u);  // the stored record replaces all six layers
+    // The stored record replaces all six layers; those it lacks are empty.
+    EXPECT_EQ(c["bars"]["上端1"], (ojson{3, 3, 3}));
+    EXPECT_EQ(c["bars"]["下端1"], (ojson{"", "", ""}));
+    EXPECT_EQ(c["bars"].size(), 6u);
     EXPECT_EQ(upgrade_case(ojson{{"b", 500.0}})["title"], "");
 }
 

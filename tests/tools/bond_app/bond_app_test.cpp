@@ -214,6 +214,19 @@ private slots:
         QVERIFY(rp.messages.empty());
     }
 
+    // An older file whose counts lack a layer: a count typed there is calculated, not refused.
+    void countTypedIntoALayerTheFileLacked() {
+        test::RecordingPrompter rp;
+        QTemporaryDir d;
+        ojson old = bond::new_case("旧");
+        old["bars"] = {{"上端1", {4, 4, 4}}, {"下端1", {4, 4, 4}}};
+        auto w = open(rcf(d, ojson::array({old})));
+        QCOMPARE(entry(*w, "bars.下端2.1")->text(), QString());
+        type(*w, "bars.下端2.1", "2");
+        QCOMPARE(w->current()["bars"]["下端2"], (ojson{"", 2, ""}));
+        QCOMPARE(w->lbl_sum->text(), QString("すべて OK（カットオフ不要）"));
+    }
+
     void clearedCountStoresAnEmptyValueAndEmptyNumbersZero() {
         test::RecordingPrompter rp;
         auto w = open();
