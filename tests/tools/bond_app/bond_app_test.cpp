@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -259,6 +261,8 @@ private slots:
             w->nb->setCurrentIndex(i);
             w->grab().save(test::screenshot_path(QString("bond_sample_tab%1.png").arg(i + 1)));
         }
+        w->form_scroll->verticalScrollBar()->setValue(w->form_scroll->verticalScrollBar()->maximum());
+        w->grab().save(test::screenshot_path("bond_sample_form_end.png"));
     }
 };
 
