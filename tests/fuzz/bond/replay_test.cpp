@@ -1,6 +1,6 @@
 // Every .rcf file of this folder goes through the window's reader, the engine, the views and the
 // report. expect.json says per file what must come out: "unreadable" (the reader refuses it with
-// a message), or per case "ok" (a result with finite numbers) or a part of the case's message.
+// a message), or per case "ok" (a result with finite numbers) or text the case's message contains.
 // A file without an expectation fails, so a new seed says what it should do.
 #include <cmath>
 

@@ -385,7 +385,7 @@ TEST(BondFault, BondLengthEqualToTheDepthFailsWithoutAnInputError) {
 struct ErrorCase {
     const char* what;
     ojson c;
-    std::string message;  // a part of the message
+    std::string message;  // text the message contains
 };
 class BondRefusal : public testing::TestWithParam<ErrorCase> {};
 TEST_P(BondRefusal, NamesTheField) {
