@@ -229,6 +229,37 @@ private slots:
         QCOMPARE(w->lbl_sum->text(), QString("すべて OK（カットオフ不要）"));
     }
 
+    // The data file keeps the kinds the form stores: reals, whole numbers, texts and empty counts.
+    void savedFileHoldsTheFormsValues() {
+        test::RecordingPrompter rp;
+        QTemporaryDir d;
+        auto w = open();
+        type(*w, "b", "750.5");
+        type(*w, "st_n", "4");
+        type(*w, "round_unit", "100");
+        type(*w, "bars.上端1.1", "");
+        const QString p = d.filePath("付着.rcf");
+        rp.file_answers = {p};
+        QVERIFY(w->save_as());
+        const QByteArray bytes = test::read_bytes(p);
+        QVERIFY(bytes.contains("\n \"app\": \"RCBond\""));  // indent 1
+        QVERIFY(bytes.contains("\"上端1\""));                 // non-ASCII kept
+        const ojson data = ojson::parse(bytes.toStdString());
+        QCOMPARE(data["version"], ojson(1));
+        QCOMPARE(data["judge_limit"], ojson(1.0));
+        const ojson& c = data["cases"][0];
+        QVERIFY(c["b"].is_number_float());
+        QCOMPARE(c["b"], ojson(750.5));
+        QVERIFY(c["st_n"].is_number_integer());
+        QCOMPARE(c["round_unit"], ojson(100));
+        QVERIFY(c["round_unit"].is_number_integer());
+        QCOMPARE(c["main"], ojson("D29"));
+        QCOMPARE(c["bars"]["上端1"], (ojson{6, "", 6}));
+        auto again = open(p);
+        QCOMPARE(again->current(), c);
+        QCOMPARE(again->lbl_sum->text(), w->lbl_sum->text());
+    }
+
     void clearedCountStoresAnEmptyValueAndEmptyNumbersZero() {
         test::RecordingPrompter rp;
         auto w = open();
