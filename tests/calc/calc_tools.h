@@ -21,12 +21,14 @@ struct CalcTool {
 
 int run_beam(const QString& path, const Options& opt, std::ostream& out);
 int run_sbeam(const QString& path, const Options& opt, std::ostream& out);
+int run_rcjoint(const QString& path, const Options& opt, std::ostream& out);
 
 // Add a tool here with its runner.
 inline const std::vector<CalcTool>& calc_tools() {
     static const std::vector<CalcTool> tools = {
         {"beam", run_beam},
         {"sbeam", run_sbeam},
+        {"rcjoint", run_rcjoint},
     };
     return tools;
 }
