@@ -239,9 +239,44 @@ HoopRec hoop_check(const CalcInput& in, double B) {
     return h;
 }
 
-void require_finite(std::initializer_list<double> xs) {
-    for (double x : xs)
-        if (!finite(x)) throw InputError("計算結果が有限の数値になりません。入力値を確認してください");
+// Overflow of very large entries gives inf or NaN silently; a result must never carry one.
+struct FiniteCheck {
+    bool ok = true;
+    void operator()(double x) { ok = ok && finite(x); }
+    void operator()(const opt& x) {
+        if (x) (*this)(*x);
+    }
+    void operator()(const BeamEnd& b) {
+        for (double x : {b.L0, b.face, b.b2, b.top.dt, b.top.d, b.top.T, b.bot.dt, b.bot.d, b.bot.T, b.as, b.Ts, b.ds,
+                         b.Myt0, b.calc.jt, b.calc.jb, b.calc.Myt, b.calc.Myb, b.calc.Tut, b.calc.Tub})
+            (*this)(x);
+        if (b.far) (*this)(b.far->Myt), (*this)(b.far->Myb);
+    }
+    void operator()(const ShortRec& s) {
+        for (const opt& x : {s.jm, s.xi, s.MyL, s.MyR, s.QDj1, s.QDj2, s.QDj, s.ratio}) (*this)(x);
+        (*this)(s.SMj);
+    }
+    void operator()(const std::optional<NodeDetail>& d) {
+        if (d) (*this)(d->q);
+    }
+    void operator()(const GuaRec& g) {
+        for (double x : {g.Tu_c, g.Tu2_c, g.Mb_c, g.Mb2_c, g.Qcu, g.QDuv, g.QDu, g.QDju}) (*this)(x);
+        for (const opt& x : {g.rg, g.rq}) (*this)(x);
+        for (const auto* d : {&g.Mb_d, &g.Mb2_d, &g.Mb_comp, &g.Mb2_comp}) (*this)(*d);
+    }
+};
+
+void require_finite(const DirResult& r) {
+    FiniteCheck f;
+    for (const auto* b : {&r.beamL, &r.beamR, &r.compL, &r.compR})
+        if (*b) f(**b);
+    for (double x : {r.H, r.Lav, r.bb, r.b1, r.b2, r.bj, r.Dj, r.bju, r.QAj, r.Vju}) f(x);
+    f(r.short_pos);
+    f(r.short_neg);
+    f(r.gua_pos);
+    f(r.gua_neg);
+    f(r.hoop.pw);
+    if (!f.ok) throw InputError("計算結果が有限の数値になりません。入力値を確認してください");
 }
 
 }  // namespace
@@ -327,11 +362,7 @@ DirResult check_direction(const CalcInput& in) {
     r.gua_neg = guarantee(r, in, false);
     r.hoop = hoop_check(in, r.B);
 
-    for (const ShortRec* s : {&r.short_pos, &r.short_neg})
-        require_finite({s->SMj, s->QDj.value_or(0), s->ratio.value_or(0), s->xi.value_or(0)});
-    for (const GuaRec* g : {&r.gua_pos, &r.gua_neg})
-        require_finite({g->Tu, g->Tu2, g->Mb, g->Mb2, g->Qcu, g->QDu, g->rg.value_or(0), g->rq.value_or(0)});
-    require_finite({r.QAj, r.Vju, r.hoop.pw.value_or(0)});
+    require_finite(r);
 
     r.undecided = r.short_pos.undecided || r.short_neg.undecided || r.hoop.undecided;
     bool ok = !r.undecided;

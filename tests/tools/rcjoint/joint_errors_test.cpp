@@ -114,6 +114,8 @@ const ErrorCase kErrors[] = {
     {"text in a number field", [](ojson& c) { c["Dx"] = "九百"; }, "柱せい Dx の値「九百」は数値ではありません"},
     {"text in a count", [](ojson& c) { c["L"]["nt1"] = "three"; }, "左側の梁「8G1」の nt1 の値「three」は数値ではありません"},
     {"infinity in a text", [](ojson& c) { c["hl"] = "inf"; }, "下の柱の高さ hl の値「inf」は数値ではありません"},
+    {"an entry so large that a shear overflows", [](ojson& c) { c["X"]["pos"]["QD"] = 1e308; },
+     "計算結果が有限の数値になりません。入力値を確認してください"},
     {"a list where a number belongs", [](ojson& c) { c["X"]["pos"]["QD"] = ojson::array({1}); },
      "X方向 正加力の QD の値は数値で入力してください"},
 };
