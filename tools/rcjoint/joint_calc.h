@@ -80,6 +80,15 @@ struct CalcInput {
 // case is not changed.
 std::optional<CalcInput> to_calc(const ojson& c, char d);
 
+// What both directions of a case share: the list values in force and the bar table. Marks the
+// lists lack are an input error.
+struct Prepared {
+    ListPatch patch;
+    rebar_table::Table tbl;
+};
+Prepared prepare(const ojson& c);
+std::optional<CalcInput> to_calc(const ojson& c, char d, const Prepared& prep);
+
 // ---- beam-end strengths ---------------------------------------------------------------------
 
 struct BarGroup {

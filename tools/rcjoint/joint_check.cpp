@@ -374,9 +374,11 @@ DirResult check_direction(const CalcInput& in) {
 
 CalcResult calculate(const ojson& c, std::optional<double> lim) {
     CalcResult res;
+    std::optional<Prepared> prep;
     for (char d : {'X', 'Y'}) {
-        std::optional<CalcInput> in = to_calc(c, d);
-        if (!in) continue;
+        if (!shape_of(c, d).shape) continue;
+        if (!prep) prep = prepare(c);
+        std::optional<CalcInput> in = to_calc(c, d, *prep);
         if (lim) in->lim = *lim;
         DirResult r = check_direction(*in);
         (d == 'X' ? res.X : res.Y) = std::move(r);

@@ -15,15 +15,19 @@ std::string_view key_of(const char& side) { return std::string_view(&side, 1); }
 // Case values with the list values in force: a list value (from the patch) before the case's.
 class CaseReader {
 public:
-    CaseReader(const ojson& c, const ListPatch& p) : c_(c), p_(p) {}
+    CaseReader(const ojson& c, const ListPatch& p) : c_(c), p_(p) {
+        for (char s : SIDES) beams_[size_t(side_index(s))] = member(c, key_of(s));
+    }
     const ojson& c() const { return c_; }
     const ojson* col(std::string_view key) const {
         if (const ojson* v = member(p_.col, key)) return v;
         return member(c_, key);
     }
-    const ojson* beam(char side) const { return member(c_, key_of(side)); }
+    const ojson* beam(char side) const { return beams_[size_t(side_index(side))]; }
     const ojson* beam(char side, std::string_view key) const {
-        if (const ojson* v = member(p_.beams[size_t(side_index(side))], key)) return v;
+        const ojson& patch = p_.beams[size_t(side_index(side))];
+        if (!patch.empty())
+            if (const ojson* v = member(patch, key)) return v;
         // The far-end bars come from the list only: a stored `far` is transient.
         if (key == "far") return nullptr;
         return member(beam(side), key);
@@ -32,6 +36,7 @@ public:
 private:
     const ojson& c_;
     const ListPatch& p_;
+    std::array<const ojson*, 4> beams_{};
 };
 
 std::string beam_who(char side, const std::string& name) {
@@ -42,11 +47,11 @@ std::string beam_who(char side, const std::string& name) {
 
 std::array<long long, 3> counts3(const CaseReader& r, char side, const char* k1, const char* k2, const char* k3,
                                  const std::string& who) {
-    return {count(r.beam(side, k1), who + "の " + k1), count(r.beam(side, k2), who + "の " + k2),
-            count(r.beam(side, k3), who + "の " + k3)};
+    return {count(r.beam(side, k1), {who, "の ", k1}), count(r.beam(side, k2), {who, "の ", k2}),
+            count(r.beam(side, k3), {who, "の ", k3})};
 }
 
-std::array<long long, 3> far_counts(const ojson* list, const std::string& what) {
+std::array<long long, 3> far_counts(const ojson* list, const What& what) {
     std::array<long long, 3> n{};
     if (!list || !list->is_array()) return n;
     for (size_t i = 0; i < 3 && i < list->size(); ++i) n[i] = count(&(*list)[i], what);
@@ -55,13 +60,13 @@ std::array<long long, 3> far_counts(const ojson* list, const std::string& what) 
 
 // The cosθ of an inclined beam: nothing when blank; anything outside 0 < cosθ ≤ 1 is refused.
 opt beam_cos(const CaseReader& r, char side, const std::string& who) {
-    opt cs = real(r.beam(side, "cos"), who + "の cosθ");
+    opt cs = real(r.beam(side, "cos"), {who, "の cosθ"});
     if (cs && !(*cs > 0.0 && *cs <= 1.0)) throw InputError(who + "の cosθ は 0 < cosθ ≤ 1 の値を入力してください");
     return cs;
 }
 
 struct Common {
-    rebar_table::Table tbl;
+    const rebar_table::Table* tbl = nullptr;
     std::string sdia, sgrade;
     double dts = 0, spit = 0;
     bool slab_none = false, use_ov = false;
@@ -76,27 +81,27 @@ BeamIn beam_input(const CaseReader& r, const Common& cm, char side, double fac, 
     const std::string dia = text(r.beam(side, "dia"));
     auto outer = table_value(OUTER, dia);
     if (!table_value(AREA, dia) || !outer) throw InputError("主筋の径を選択してください");
-    const auto [grade, pitch] = _lookup(cm.tbl, dia);
+    const auto [grade, pitch] = _lookup(*cm.tbl, dia);
     const double ak = pitch - *outer;
-    b.top = {counts3(r, side, "nt1", "nt2", "nt3", who), dia, grade, real_or(r.beam(side, "dt_top"), 0.0, who + "の dt（上端）"), ak};
-    b.bot = {counts3(r, side, "nb1", "nb2", "nb3", who), dia, grade, real_or(r.beam(side, "dt_bot"), 0.0, who + "の dt（下端）"), ak};
+    b.top = {counts3(r, side, "nt1", "nt2", "nt3", who), dia, grade, real_or(r.beam(side, "dt_top"), 0.0, {who, "の dt（上端）"}), ak};
+    b.bot = {counts3(r, side, "nb1", "nb2", "nb3", who), dia, grade, real_or(r.beam(side, "dt_bot"), 0.0, {who, "の dt（下端）"}), ak};
     if (const ojson* far = r.beam(side, "far"); far && far->is_object()) {
         // Far-end bars that do not read only take the far moments away, as every far-end fault does.
         try {
             std::array<BarGroupIn, 2> f;
-            f[0] = {far_counts(member(*far, "t"), who + "の他端"), dia, grade, real_or(member(*far, "dtt"), 0.0, who), ak};
-            f[1] = {far_counts(member(*far, "b"), who + "の他端"), dia, grade, real_or(member(*far, "dtb"), 0.0, who), ak};
+            f[0] = {far_counts(member(*far, "t"), {who, "の他端"}), dia, grade, real_or(member(*far, "dtt"), 0.0, who), ak};
+            f[1] = {far_counts(member(*far, "b"), {who, "の他端"}), dia, grade, real_or(member(*far, "dtb"), 0.0, who), ak};
             b.far = f;
         } catch (const InputError&) {
             b.far.reset();
         }
     }
-    b.span = real_or(r.beam(side, "span"), 0.0, who + "のスパン");
-    b.bb = real(r.beam(side, "bb"), who + "の梁幅");
-    b.Db = real(r.beam(side, "Db"), who + "の梁せい");
-    b.b1 = real_or(r.beam(side, "b1"), 0.0, who + "の b1");
-    b.Lf = real(r.beam(side, "Lf"), who + "の内法スパン L");
-    b.face = real(r.beam(side, "face"), who + "の柱面までの距離");
+    b.span = real_or(r.beam(side, "span"), 0.0, {who, "のスパン"});
+    b.bb = real(r.beam(side, "bb"), {who, "の梁幅"});
+    b.Db = real(r.beam(side, "Db"), {who, "の梁せい"});
+    b.b1 = real_or(r.beam(side, "b1"), 0.0, {who, "の b1"});
+    b.Lf = real(r.beam(side, "Lf"), {who, "の内法スパン L"});
+    b.face = real(r.beam(side, "face"), {who, "の柱面までの距離"});
     b.sdia = cm.sdia;
     b.dts = cm.dts;
     const ojson* slab = r.beam(side, "slab");
@@ -112,7 +117,7 @@ BeamIn beam_input(const CaseReader& r, const Common& cm, char side, double fac, 
     b.sgrade = cm.sgrade;
     if (cm.use_ov) {
         const ojson* ov = r.beam(side, "ov");
-        auto o = [&](const char* k) { return real(member(ov, k), who + "の直接入力 " + k); };
+        auto o = [&](const char* k) { return real(member(ov, k), {who, "の直接入力 ", k}); };
         b.L0 = o("L0");
         b.b2 = o("b2");
         if (!cm.slab_none) b.as = o("as");
@@ -130,7 +135,7 @@ BeamIn beam_input(const CaseReader& r, const Common& cm, char side, double fac, 
 
 LoadIn load_input(const ojson* rec, bool use_ov, const std::string& what) {
     LoadIn l;
-    auto o = [&](const char* k) { return real(member(rec, k), what + "の " + k); };
+    auto o = [&](const char* k) { return real(member(rec, k), {what, "の ", k}); };
     l.QD = o("QD");
     if (!use_ov) return l;
     l.Tu = o("Tu");
@@ -152,16 +157,25 @@ bool one_of(const std::vector<std::string>& list, const std::string& s) {
 
 }  // namespace
 
-std::optional<CalcInput> to_calc(const ojson& c, char d) {
-    const ShapeOf sh = shape_of(c, d);
-    if (!sh.shape) return std::nullopt;
-    const ListPatch patch = list_patch(c);
-    if (!patch.missing.empty()) {
+Prepared prepare(const ojson& c) {
+    Prepared p{list_patch(c), rebar_tbl(c)};
+    if (!p.patch.missing.empty()) {
         std::string msg = "リストに無い符号：";
-        for (size_t i = 0; i < patch.missing.size(); ++i) msg += (i ? "、" : "") + patch.missing[i];
+        for (size_t i = 0; i < p.patch.missing.size(); ++i) msg += (i ? "、" : "") + p.patch.missing[i];
         throw InputError(msg);
     }
-    const CaseReader r(c, patch);
+    return p;
+}
+
+std::optional<CalcInput> to_calc(const ojson& c, char d) {
+    if (!shape_of(c, d).shape) return std::nullopt;
+    return to_calc(c, d, prepare(c));
+}
+
+std::optional<CalcInput> to_calc(const ojson& c, char d, const Prepared& prep) {
+    const ShapeOf sh = shape_of(c, d);
+    if (!sh.shape) return std::nullopt;
+    const CaseReader r(c, prep.patch);
     CalcInput in;
     in.dir = d;
     const ojson* fc = r.col("fc");
@@ -197,10 +211,10 @@ std::optional<CalcInput> to_calc(const ojson& c, char d) {
     const ojson* mn = member(c, mk + "n");
     in.mode_n = is_blank(mn) ? in.mode : text(mn);
     const bool use_ov = flag(member(c, "use_ov"));
-    in.ldh = real(member(c, std::string("ldh") + dx), std::string("ldh") + dx);
+    in.ldh = real(member(c, d == 'X' ? "ldhX" : "ldhY"), d == 'X' ? "ldhX" : "ldhY");
     if (use_ov) {
-        in.phiA = real(member(c, std::string("phiA") + dx), std::string("φA（") + dx + "方向）");
-        in.Dbc = real(member(c, std::string("Dbc") + dx), std::string("Dbc（") + dx + "方向）");
+        in.phiA = real(member(c, d == 'X' ? "phiAX" : "phiAY"), d == 'X' ? "φA（X方向）" : "φA（Y方向）");
+        in.Dbc = real(member(c, d == 'X' ? "DbcX" : "DbcY"), d == 'X' ? "Dbc（X方向）" : "Dbc（Y方向）");
     }
     in.shape = *sh.shape;
     in.code = sh.code;
@@ -221,9 +235,9 @@ std::optional<CalcInput> to_calc(const ojson& c, char d) {
     in.neg = load_input(member(dir, "neg"), use_ov, dname + " 負加力");
 
     Common cm;
-    cm.tbl = rebar_tbl(c);
+    cm.tbl = &prep.tbl;
     cm.sdia = text(member(c, "sdia"));
-    cm.sgrade = slab_grade(cm.tbl, cm.sdia);
+    cm.sgrade = slab_grade(*cm.tbl, cm.sdia);
     cm.dts = real_or(member(c, "dts"), 0.0, "スラブ筋の位置 dts");
     cm.spit = real_or(member(c, "spit"), 0.0, "スラブ筋の間隔");
     cm.slab_none = flag(member(c, "slab_none"));

@@ -9,9 +9,14 @@ namespace torvi::rcjoint {
 
 const ojson* member(const ojson& obj, std::string_view key) {
     if (!obj.is_object()) return nullptr;
-    // ordered_json finds by a key_type; build it once here rather than at every caller.
-    auto it = obj.find(std::string(key));
-    return it == obj.end() ? nullptr : &*it;
+    // A case is read member by member many times over: compare in place, lengths first, rather
+    // than build a key for ordered_json's find.
+    const size_t n = key.size();
+    for (const auto& [k, v] : obj.get_ref<const ojson::object_t&>()) {
+        if (k.size() != n || (n && k[0] != key[0])) continue;
+        if (std::string_view(k) == key) return &v;
+    }
+    return nullptr;
 }
 
 const ojson* member(const ojson* obj, std::string_view key) { return obj ? member(*obj, key) : nullptr; }
@@ -37,28 +42,41 @@ std::string trimmed(std::string_view s) {
 
 bool is_blank(const ojson* v) {
     if (!v || v->is_null()) return true;
-    return v->is_string() && trimmed(v->get_ref<const std::string&>()).empty();
+    if (!v->is_string()) return false;
+    const std::string& s = v->get_ref<const std::string&>();
+    // Most texts read here are empty or plainly not blank: decide without a trimmed copy.
+    if (s.empty()) return true;
+    const unsigned char c0 = static_cast<unsigned char>(s[0]);
+    if (c0 != ' ' && c0 != '\t' && c0 != '\n' && c0 != '\r' && c0 != 0xE3) return false;
+    return trimmed(s).empty();
 }
 
-std::optional<double> real(const ojson* v, const std::string& what) {
+std::string What::str() const {
+    std::string s;
+    s.reserve(a.size() + b.size() + c.size());
+    s.append(a).append(b).append(c);
+    return s;
+}
+
+std::optional<double> real(const ojson* v, const What& w) {
     if (is_blank(v)) return std::nullopt;
     if (v->is_number()) {
         const double d = v->get<double>();
         if (finite(d)) return d;
-        throw InputError(what + " の値が有限の数値ではありません");
+        throw InputError(w.str() + " の値が有限の数値ではありません");
     }
     if (v->is_string()) {
         const std::string& s = v->get_ref<const std::string&>();
         if (auto d = parse_number(s)) return *d;
-        throw InputError(what + " の値「" + s + "」は数値ではありません");
+        throw InputError(w.str() + " の値「" + s + "」は数値ではありません");
     }
-    throw InputError(what + " の値は数値で入力してください");
+    throw InputError(w.str() + " の値は数値で入力してください");
 }
 
-long long count(const ojson* v, const std::string& what) {
+long long count(const ojson* v, const What& what) {
     const double d = real_or(v, 0.0, what);
     // A count beyond any bar arrangement would overflow the truncation; refuse it plainly.
-    if (std::fabs(d) > 1e9) throw InputError(what + " の値が大きすぎます");
+    if (std::fabs(d) > 1e9) throw InputError(what.str() + " の値が大きすぎます");
     return trunc_to_int(d);
 }
 

@@ -18,15 +18,25 @@ const ojson* member(const ojson* obj, std::string_view key);
 // True for nothing (missing or null) and for a text that is blank after trimming.
 bool is_blank(const ojson* v);
 
+// The name of an entry for an error message, in up to three pieces joined only when an error
+// is raised (the calculation reads hundreds of entries and fails on few).
+struct What {
+    What(std::string_view a, std::string_view b = {}, std::string_view c = {}) : a(a), b(b), c(c) {}
+    What(const char* a) : a(a) {}
+    What(const std::string& a) : a(a) {}
+    std::string str() const;
+    std::string_view a, b, c;
+};
+
 // The real reading: nothing or a blank text gives nothing, a finite number or a text that reads
 // as one gives its value; anything else is an input error naming `what`.
-std::optional<double> real(const ojson* v, const std::string& what);
-inline double real_or(const ojson* v, double fallback, const std::string& what) {
+std::optional<double> real(const ojson* v, const What& what);
+inline double real_or(const ojson* v, double fallback, const What& what) {
     auto r = real(v, what);
     return r ? *r : fallback;
 }
 // The count reading: the real reading with default 0, truncated toward zero.
-long long count(const ojson* v, const std::string& what);
+long long count(const ojson* v, const What& what);
 
 // A flag as the files hold it: true/false, a number by its truth, a non-empty text; nothing
 // gives `fallback`.
