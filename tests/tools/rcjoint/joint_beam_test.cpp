@@ -218,6 +218,16 @@ TEST(BeamEnd, FarEndWithZeroBarsGivesNoFarMomentsAndNoError) {
     EXPECT_NO_THROW(calculate(c));
 }
 
+TEST(ToCalc, AStoredFarIsIgnored) {
+    // `far` is transient: only the beam list gives far-end bars.
+    ojson c = cross_case();
+    c["L"]["far"] = {{"t", {5}}, {"b", {5}}, {"dtt", 100.0}, {"dtb", 100.0}};
+    const auto in = to_calc(c, 'X');
+    ASSERT_TRUE(in);
+    EXPECT_FALSE(in->L.far);
+    EXPECT_FALSE(calc_beam(in->L, *in).far);
+}
+
 TEST(BeamEnd, FarSlabOfAnotherAttachment) {
     ojson c = cross_case();
     c["sec_direct_b"] = false;
