@@ -204,35 +204,33 @@ std::optional<CalcInput> to_calc(const ojson& c, char d, const Prepared& prep) {
     in.hs = real(member(c, "hs"), "接合部補強筋の間隔");
     in.hsa = real(member(c, "hsa"), "上下柱の帯筋間隔");
 
-    const char dx = d;
-    const std::string mk = std::string("mode") + dx;
-    const ojson* mp = member(c, mk);
+    const bool X = d == 'X';
+    const ojson* mp = member(c, X ? "modeX" : "modeY");
     in.mode = is_blank(mp) ? std::string("梁") : text(mp);
-    const ojson* mn = member(c, mk + "n");
+    const ojson* mn = member(c, X ? "modeXn" : "modeYn");
     in.mode_n = is_blank(mn) ? in.mode : text(mn);
     const bool use_ov = flag(member(c, "use_ov"));
-    in.ldh = real(member(c, d == 'X' ? "ldhX" : "ldhY"), d == 'X' ? "ldhX" : "ldhY");
+    in.ldh = real(member(c, X ? "ldhX" : "ldhY"), X ? "ldhX" : "ldhY");
     if (use_ov) {
-        in.phiA = real(member(c, d == 'X' ? "phiAX" : "phiAY"), d == 'X' ? "φA（X方向）" : "φA（Y方向）");
-        in.Dbc = real(member(c, d == 'X' ? "DbcX" : "DbcY"), d == 'X' ? "Dbc（X方向）" : "Dbc（Y方向）");
+        in.phiA = real(member(c, X ? "phiAX" : "phiAY"), X ? "φA（X方向）" : "φA（Y方向）");
+        in.Dbc = real(member(c, X ? "DbcX" : "DbcY"), X ? "Dbc（X方向）" : "Dbc（Y方向）");
     }
     in.shape = *sh.shape;
     in.code = sh.code;
     const opt Dx = real(r.col("Dx"), "柱せい Dx");
     const opt Dy = real(r.col("Dy"), "柱せい Dy");
-    in.D = d == 'X' ? Dx : Dy;
-    in.B = d == 'X' ? Dy : Dx;
+    in.D = X ? Dx : Dy;
+    in.B = X ? Dy : Dx;
     const DirSides s = dir_sides(d);
     in.orth_both = beam_present(c, s.orth1) && beam_present(c, s.orth2);
-    in.hn = count(member(c, d == 'X' ? "hnx" : "hny"), "接合部補強筋の本数");
+    in.hn = count(member(c, X ? "hnx" : "hny"), "接合部補強筋の本数");
     in.up = sh.above;
     in.dn = sh.below;
     in.hu = in.up ? real_or(member(c, "hu"), 0.0, "上の柱の高さ hu") : 0.0;
     in.hl = in.dn ? real_or(member(c, "hl"), 0.0, "下の柱の高さ hl") : 0.0;
-    const ojson* dir = member(c, key_of(dx));
-    const std::string dname = std::string(1, dx) + "方向";
-    in.pos = load_input(member(dir, "pos"), use_ov, dname + " 正加力");
-    in.neg = load_input(member(dir, "neg"), use_ov, dname + " 負加力");
+    const ojson* dir = member(c, X ? "X" : "Y");
+    in.pos = load_input(member(dir, "pos"), use_ov, X ? "X方向 正加力" : "Y方向 正加力");
+    in.neg = load_input(member(dir, "neg"), use_ov, X ? "X方向 負加力" : "Y方向 負加力");
 
     Common cm;
     cm.tbl = &prep.tbl;
