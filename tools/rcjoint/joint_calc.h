@@ -204,6 +204,10 @@ struct CalcResult {
     std::string sel;
 };
 
+// A verdict as the views write it: "OK", "NG", "未判定" for a stage to be judged that could
+// not be, "−" (U+2212) for one not judged.
+std::string verdict_text(const std::optional<bool>& ok, bool undecided = false);
+
 // One part of an effective joint width: min(b/2, lim, b + lim).
 double _ba(double b, double lim);
 

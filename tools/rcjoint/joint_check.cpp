@@ -11,6 +11,12 @@ namespace torvi::rcjoint {
 
 double _ba(double b, double lim) { return std::min({b / 2.0, lim, b + lim}); }
 
+std::string verdict_text(const std::optional<bool>& ok, bool undecided) {
+    if (undecided) return std::string(UNDECIDED);
+    if (!ok) return "−";
+    return *ok ? "OK" : "NG";
+}
+
 namespace {
 
 const BeamEnd* ptr(const std::optional<BeamEnd>& b) { return b ? &*b : nullptr; }

@@ -489,6 +489,21 @@ TEST(Samples, VerdictsOfTheSix) {
     EXPECT_NEAR(*d.gua_pos.rq, 1.1 * (1909.941 - 2 * 1197.0 / 2900 * 1000) / 1182.6, 1e-9);
 }
 
+TEST(Result, VerdictTexts) {
+    EXPECT_EQ(verdict_text(true), "OK");
+    EXPECT_EQ(verdict_text(false), "NG");
+    EXPECT_EQ(verdict_text(std::nullopt), "−");
+    EXPECT_EQ(verdict_text(std::nullopt, true), "未判定");
+    ojson c = sample1();
+    c["hu"] = 400.0;  // ξ > 1
+    c["hl"] = 400.0;
+    c["hnx"] = 0;
+    const DirResult d = *calculate(c).X;
+    EXPECT_EQ(verdict_text(d.short_pos.ok, d.short_pos.undecided), "未判定");
+    EXPECT_EQ(verdict_text(d.hoop.ok, d.hoop.undecided), "未判定");
+    EXPECT_EQ(verdict_text(d.gua_pos.ok), "OK");
+}
+
 TEST(Result, JsonUnderTheFieldNames) {
     const ojson j = to_json(calculate(sample1()));
     EXPECT_TRUE(j["dirs"]["Y"].is_null());
