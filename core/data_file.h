@@ -19,6 +19,7 @@ std::string dump_json(const ojson& j, int indent);
 constexpr int MAX_JSON_DEPTH = 64;
 constexpr qint64 MAX_FILE_BYTES = 64LL * 1024 * 1024;
 constexpr size_t MAX_CASES = 10000;
+constexpr size_t MAX_TABLE_ROWS = 1000;  // rows of a bar, load or standard table
 
 // Parses JSON text (UTF-8, a byte-order mark allowed). Throws std::runtime_error with a Japanese
 // reason naming the line and column where reading stopped: text that is not UTF-8 (UTF-16, a
