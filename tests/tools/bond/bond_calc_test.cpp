@@ -303,7 +303,8 @@ class SingleBarCb : public testing::TestWithParam<CbCase> {};
 TEST_P(SingleBarCb, IsTheSmallestOfWidthThreeCsAndFiveDb) {
     ojson c = with({{"b", GetParam().b}, {"cover", GetParam().cover}});
     c["bars"]["上端1"] = {1, 1, 1};
-    const End2& m = *calculate(c).r2[pos_index("上端1")].ends[0];
+    const auto R = calculate(c);  // kept: the end below is a reference into it
+    const End2& m = *R.r2[pos_index("上端1")].ends[0];
     EXPECT_DOUBLE_EQ(m.Cb_mm, GetParam().want) << GetParam().why;
 }
 INSTANTIATE_TEST_SUITE_P(Table, SingleBarCb,
@@ -322,7 +323,8 @@ class SplittingKst : public testing::TestWithParam<KstCase> {};
 TEST_P(SplittingKst, EachBranch) {
     ojson c = form_new_case("t");
     c["bars"][GetParam().pos] = GetParam().counts;
-    const End3& t = *calculate(c).r3[pos_index(GetParam().pos)].ends[0];
+    const auto R = calculate(c);  // kept: the end below is a reference into it
+    const End3& t = *R.r3[pos_index(GetParam().pos)].ends[0];
     EXPECT_STREQ(t.ksel, GetParam().mark) << GetParam().why;
     EXPECT_NEAR(t.kst, GetParam().kst, 1e-5) << GetParam().why;
 }
