@@ -22,6 +22,10 @@ struct CalcTool {
 int run_beam(const QString& path, const Options& opt, std::ostream& out);
 int run_sbeam(const QString& path, const Options& opt, std::ostream& out);
 int run_settle(const QString& path, const Options& opt, std::ostream& out);
+int run_stiff(const QString& path, const Options& opt, std::ostream& out);
+int run_liq(const QString& path, const Options& opt, std::ostream& out);
+int run_bond(const QString& path, const Options& opt, std::ostream& out);
+int run_rcjoint(const QString& path, const Options& opt, std::ostream& out);
 
 // Add a tool here with its runner.
 inline const std::vector<CalcTool>& calc_tools() {
@@ -29,6 +33,10 @@ inline const std::vector<CalcTool>& calc_tools() {
         {"beam", run_beam},
         {"sbeam", run_sbeam},
         {"settle", run_settle},
+        {"stiff", run_stiff},
+        {"liq", run_liq},
+        {"bond", run_bond},
+        {"rcjoint", run_rcjoint},
     };
     return tools;
 }

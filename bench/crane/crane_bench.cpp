@@ -1,0 +1,55 @@
+// The crane members and case readers: a section record for a member outside the tables (the
+// fillet integration), one from the tables (computed once per process), the lightest H for an
+// old span's I, the upgrade of an old case and a data file of 100 cases read and upgraded.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "core/data_file.h"
+#include "tools/crane/crane_calc.h"
+
+using namespace torvi;
+using namespace torvi::crane;
+
+namespace {
+
+void BM_PropsOutsideTheTables(benchmark::State& st) {
+    const ojson sec = ojson::parse(R"({"type":"H","dims":[650,250,12,22,14]})");
+    for (auto _ : st) benchmark::DoNotOptimize(props(sec).Ix);
+}
+BENCHMARK(BM_PropsOutsideTheTables);
+
+void BM_PropsFromTheTables(benchmark::State& st) {
+    const ojson sec = ojson::parse(R"({"type":"I","dims":[600,190,16,35,38,19]})");
+    for (auto _ : st) benchmark::DoNotOptimize(props(sec).Ix);
+}
+BENCHMARK(BM_PropsFromTheTables);
+
+void BM_NearestByIx(benchmark::State& st) {
+    for (auto _ : st) benchmark::DoNotOptimize(nearest_by_Ix(100000.0));
+}
+BENCHMARK(BM_NearestByIx);
+
+void BM_UpgradeOldCase(benchmark::State& st) {
+    const ojson old = ojson::parse(R"({"title":"旧","impact":1.1,"lateral":0.1,
+        "spans":[{"L":6,"I":40000},{"L":7,"I":100000},{"L":6,"I":40000}],
+        "wheels":[{"P":100,"a":0},{"P":100,"a":3.2},{"P":80,"a":5.0},{"P":80,"a":3.2}]})");
+    for (auto _ : st) benchmark::DoNotOptimize(upgrade_case(old));
+}
+BENCHMARK(BM_UpgradeOldCase);
+
+void BM_ReadFile100Cases(benchmark::State& st) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("many.crn");
+    std::vector<ojson> cases;
+    for (int i = 0; i < 100; ++i) {
+        ojson c = sample_case();
+        c["title"] = "CG" + std::to_string(i + 1);
+        cases.push_back(std::move(c));
+    }
+    crane_file::write_crn(path, cases, 1.0);
+    for (auto _ : st) benchmark::DoNotOptimize(crane_file::read_crn(path).cases.size());
+}
+BENCHMARK(BM_ReadFile100Cases)->Unit(benchmark::kMillisecond);
+
+}  // namespace
