@@ -7,10 +7,11 @@
 // settings record in its constructor and overrides the protected hooks. The factory constructs
 // the window, then calls init(path), so the hooks that run are the tool's own.
 //
-// The refresh operations recalc() and load_case() are not virtual: they run the tool's
-// _recalc_body() / _load_case_body() and then recolour the window, and recalc() turns an input
-// error, a missing or wrong-typed key or an overflow into the tool's input-error display. A
-// window's own drawing operations do the same through refresh().
+// The refresh operations recalc() and load_case() run the tool's _recalc_body() /
+// _load_case_body() and then recolour the window, and recalc() turns an input error, a missing or
+// wrong-typed key or an overflow into the tool's input-error display. A tool puts its own code in
+// the bodies; an override of recalc() or load_case() only adds around the base's. A window's own
+// drawing operations recolour the same way through refresh().
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -92,10 +93,10 @@ public:
     std::optional<QFont> font_bold() const override { return font_bold_; }
     void update_title() override { _update_title(); }
     // Shows the shown case: the tool's _load_case_body, then recolours.
-    void load_case() final;
+    void load_case() override;
     // Recalculates the shown case now: drops the pending recalculation, runs _recalc_body; an
     // input error empties `result` and goes to _show_input_error. Then recolours.
-    void recalc() final;
+    void recalc() override;
 
     // The shown case.
     ojson& case_() { return cases[size_t(idx_)]; }
