@@ -457,11 +457,13 @@ void CaseWindow::open_file(const QString& given) {
 }
 
 bool CaseWindow::save() {
+    _store_before_leave();
     if (!path_.isEmpty()) return _write(path_);
     return save_as();
 }
 
 bool CaseWindow::save_as() {
+    _store_before_leave();
     const Settings& s = window_settings();
     const QString proposed = path_.isEmpty() ? QStringLiteral("無題") + s.FILE_EXT : path_;
     QString p = prompter().save_file(this, QStringLiteral("名前を付けて保存"), proposed, _filetypes());
