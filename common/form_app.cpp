@@ -13,17 +13,18 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "common/form_services.h"
 #include "common/guard.h"
 #include "common/screen.h"
+#include "common/wheel_scroll.h"
 #include "core/input_error.h"
 
 namespace torvi {
@@ -91,6 +92,7 @@ void FormApp::_build_body() {
     form_scroll->setWidgetResizable(false);
     form_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     form_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    wheel::mark_scroll_area(form_scroll);
     inner = new QWidget;
     inner_grid = new QGridLayout(inner);
     inner_grid->setContentsMargins(2, 2, 8, 2);
@@ -398,14 +400,9 @@ void FormApp::_ensure_tabs(const QStringList& names) {
 }
 
 bool FormApp::eventFilter(QObject* obj, QEvent* e) {
-    if (e->type() == QEvent::Wheel && form_scroll && inner) {
-        auto* w = qobject_cast<QWidget*>(obj);
-        if (w && inner->isAncestorOf(w)) {
-            QCoreApplication::sendEvent(form_scroll->verticalScrollBar(), e);
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(obj, e);
+    if (e->type() == QEvent::Wheel)
+        if (auto* w = qobject_cast<QWidget*>(obj); w && wheel::scroll_holder(w, static_cast<QWheelEvent*>(e))) return true;
+    return CaseWindow::eventFilter(obj, e);
 }
 
 // Report
