@@ -280,6 +280,12 @@ QString CaseWindow::case_title(int i) const {
     return it != c.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+QStringList CaseWindow::case_titles() const {
+    QStringList titles;
+    for (int i = 0; i < case_count(); ++i) titles << case_title(i);
+    return titles;
+}
+
 void CaseWindow::reorder_cases(const std::vector<int>& order) {
     std::vector<ojson> next;
     next.reserve(order.size());
@@ -330,9 +336,7 @@ void CaseWindow::add_case() {
 
 void CaseWindow::dup_case() {
     _store_before_leave();
-    QStringList titles;
-    for (int i = 0; i < case_count(); ++i) titles << case_title(i);
-    auto k = screen::choose_case(this, titles, idx_);
+    auto k = screen::choose_case(this, case_titles(), idx_);
     if (!k || *k < 0 || *k >= case_count()) return;
     ojson copy = cases[size_t(*k)];
     copy["title"] = (case_title(*k) + QStringLiteral("(複製)")).toStdString();
@@ -346,9 +350,7 @@ void CaseWindow::dup_case() {
 
 void CaseWindow::del_case() {
     _store_before_leave();
-    QStringList titles;
-    for (int i = 0; i < case_count(); ++i) titles << case_title(i);
-    auto k = screen::choose_delete(this, titles, idx_, app_name());
+    auto k = screen::choose_delete(this, case_titles(), idx_, app_name());
     if (!k || *k < 0 || *k >= case_count()) return;
     cases.erase(cases.begin() + *k);
     _on_case_switch();

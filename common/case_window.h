@@ -83,6 +83,7 @@ public:
     QString app_name() const override { return window_settings().APP_NAME; }
     int case_count() const override { return int(cases.size()); }
     QString case_title(int i) const override;
+    QStringList case_titles() const;
     void reorder_cases(const std::vector<int>& order) override;
     int idx() const override { return idx_; }
     void set_idx(int i) override { idx_ = i; }

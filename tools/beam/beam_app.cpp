@@ -153,15 +153,7 @@ void BeamApp::_after_theme() {
 }
 
 void BeamApp::_setup_fonts() {
-    const QString fam = screen::ui_family();
-    QFont base = QApplication::font();
-    if (!fam.isEmpty()) base.setFamily(fam);
-    base.setPointSizeF(10);
-    QApplication::setFont(base);
-    font_bold_ = base;
-    font_bold_.setBold(true);
-    font_small_ = base;
-    font_small_.setPointSizeF(9);
+    CaseWindow::_setup_fonts();
     screen::compact_fonts(this, &font_bold_, &font_small_);
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -370,6 +371,32 @@ private slots:
         w->open_file(dir->filePath("missing.prd"));
         QVERIFY(rp->messages.back().text.startsWith("ファイルを開けませんでした。\n"));
         QCOMPARE(w->path(), good);
+    }
+
+    // Every file of the seed corpus either opens with a result or an input error shown, or is
+    // refused with a message and leaves the open data; the files named good_ must open.
+    void theSeedCorpusOpensOrIsRefused() {
+        const QDir corpus(test::source_dir() + "/tests/fuzz/frame");
+        const QStringList names = corpus.entryList(QDir::Files);
+        QVERIFY(names.size() >= 10);
+        const QStringList opening{"app_number.prd"};  // an `app` that is no text is no tool's name
+        for (const QString& name : names) {
+            rp.reset();
+            rp = std::make_unique<test::RecordingPrompter>();
+            open();
+            w->add_case();
+            w->open_file(corpus.filePath(name));
+            const bool opened = rp->messages.empty();
+            if (opened) {
+                QVERIFY2(w->path() == corpus.filePath(name) && w->case_count() >= 1 && !w->dirty(), qPrintable(name));
+                QVERIFY2(!w->lbl_res->text().isEmpty() || w->lbl_err->text().startsWith("入力エラー："), qPrintable(name));
+            } else {
+                QVERIFY2(rp->messages.size() == 1 && rp->messages[0].kind == "error", qPrintable(name));
+                QVERIFY2(rp->messages[0].text.startsWith("ファイルを開けませんでした。\n"), qPrintable(name));
+                QVERIFY2(w->case_count() == 2 && w->path().isEmpty() && w->dirty(), qPrintable(name));
+            }
+            QVERIFY2(opened == (name.startsWith("good") || opening.contains(name)), qPrintable(name));
+        }
     }
 
     // A bad file given at start leaves the sample shown, without a file.
