@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "common/data_sort_dialog.h"
+#include "common/form_model.h"
 #include "common/guard.h"
 #include "common/print_settings.h"
 #include "common/prompter.h"
@@ -406,18 +407,7 @@ void CaseWindow::_show_clean() {
 }
 
 std::vector<ojson> CaseWindow::_read_cases(const ojson& data) {
-    if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
-    auto it = data.find("cases");
-    if (it == data.end() || !it->is_array()) throw InputError("cases がありません");
-    std::vector<ojson> out;
-    int no = 0;
-    for (const ojson& stored : *it) {
-        ++no;
-        if (!stored.is_object()) throw InputError(QStringLiteral("%1番目の検討データの形式が正しくありません").arg(no));
-        out.push_back(_convert_stored(stored));
-    }
-    if (out.empty()) throw InputError("検討データがありません");
-    return out;
+    return form::read_cases(data, [this](const ojson& stored) { return _convert_stored(stored); });
 }
 
 ojson CaseWindow::_convert_stored(const ojson& stored) { return stored; }

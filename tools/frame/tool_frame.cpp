@@ -94,14 +94,14 @@ void ToolFrame::show_var(const QString& key, const QString& text) {
 void ToolFrame::_changed(const QString& key) {
     if (_loading) return;
     guarded(this, app_name(), [&] {
-        _take_edit(key);
+        if (!_take_edit(key)) return;
         dirty_ = true;
         _update_title();
         _schedule_recalc();
     });
 }
 
-void ToolFrame::_take_edit(const QString&) {}
+bool ToolFrame::_take_edit(const QString&) { return true; }
 
 void ToolFrame::_load_case_body() {
     {

@@ -66,9 +66,10 @@ protected:
 
     // The change handler of every input.
     virtual void _changed(const QString& key);
-    // Takes an accepted edit into the shown case (a tool that stores at the recalculation, or in
-    // form_to_case, leaves it empty).
-    virtual void _take_edit(const QString& key);
+    // Takes an edit into the shown case; false when the input does not read (the edit is then
+    // not accepted: nothing is marked or scheduled). A tool that stores at the recalculation, or
+    // in form_to_case, keeps the default, which accepts every edit.
+    virtual bool _take_edit(const QString& key);
 
     // load_case: _fill_inputs under the loading flag, then the case list and the recalculation.
     void _load_case_body() override;

@@ -190,6 +190,31 @@ private slots:
         QCOMPARE(w->recalc_count, before + 2);
     }
 
+    // A tool that takes each edit at once: an entry that does not read is not accepted (nothing
+    // marked, nothing scheduled); one that reads is stored, marked and scheduled.
+    void anEntryThatDoesNotReadIsNotApplied() {
+        struct Eager : DemoFrameTool {
+            bool _take_edit(const QString& key) override {
+                if (key == "title") return true;
+                const auto x = parse_number(var_text(key));
+                if (!x) return false;
+                case_()[key.toStdString()] = *x;
+                return true;
+            }
+        };
+        auto* eager = new Eager;
+        w.reset(eager);
+        w->init({});
+        type("a", "x");
+        QVERIFY(!w->dirty());
+        QVERIFY(!w->_after->isActive());
+        QCOMPARE(w->cases[0]["a"], ojson(3.0));
+        type("a", "5");
+        QCOMPARE(w->cases[0]["a"], ojson(5.0));
+        QVERIFY(w->dirty());
+        QVERIFY(w->_after->isActive());
+    }
+
     // An edit not yet stored goes into the case it was made in before any command leaves that
     // case, never into the next case, and the store hook runs first each time.
     void anEditIsStoredBeforeACommandLeavesTheCase() {
