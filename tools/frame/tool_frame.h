@@ -5,10 +5,33 @@
 // nothing while loading, else the edit taken, the data marked changed, the title refreshed and
 // one recalculation scheduled after the tool's quiet time.
 //
-// A tool window derives from ToolFrame, sets `settings` in its constructor and supplies the case
-// hooks of CaseWindow (_initial_cases, _added_case, _new_file_cases, _convert_stored,
-// _recalc_body, _show_input_error, _report_case, _fill_inputs) and its two areas, or a body of
-// its own in place of the frame's.
+// A tool window derives from ToolFrame, sets `settings` in its constructor and supplies the
+// hooks. Where each point in which the tool windows differ is given:
+//   tool name, title band heading          settings.APP_NAME, settings.WA_TITLE
+//   window size, minimum size              settings.GEOMETRY, settings.MIN_SIZE
+//   width of the case selector             settings.CASE_CHARS (narrowed later in _after_theme)
+//   font_big                               settings.FONT_BIG_PT, or _setup_fonts of its own
+//   first case at start                    _initial_cases()
+//   case made by 新規                      _added_case()
+//   case list of 新規作成                  _new_file_cases()
+//   conversion of a stored case            _convert_stored(), or _read_cases() for the whole file
+//   per-process values kept in the file    _reset_file_values(), _read_file_values(), _write_file_values()
+//   app, version, indent of the file       settings.APP_KEY, settings.FILE_VERSION, settings.FILE_INDENT
+//   first file filter                      settings.FILE_TYPES (empty: from APP_NAME and FILE_EXT)
+//   quiet time before recalculation        settings.RECALC_DELAY_MS
+//   own menu-bar entries                   _add_own_menus()
+//   report prefix, case separator          settings.REPORT_PREFIX, _report_separator()
+//   the case writer of the report          _report_case() (a failing case gets its error block)
+//   report page                            _report_page() with {{TITLE}} and {{BODY}}
+// and what a window adds:
+//   a body in place of the frame's         _build_body()
+//   steps after the theme                  _after_theme()
+//   extra keys or key order of the file    _write_file_values(), or _file_data()
+//   conversion of the cases on writing     _case_to_file()
+//   storing the form before leaving a case form_to_case() (called before the case commands,
+//                                          data management, the file commands and the report)
+//   the change handler                     _changed(), _take_edit()
+//   filling the form, recalculating        _fill_inputs(), _recalc_body(), _show_input_error()
 #include <functional>
 #include <map>
 
