@@ -237,6 +237,14 @@ private slots:
              }},
             {"上書き保存", [](DemoFrameTool& t, test::RecordingPrompter&) { t.save(); }},  // Save As cancelled
             {"計算書をHTMLで保存", [](DemoFrameTool& t, test::RecordingPrompter&) { t.save_report(); }},
+            {"データ管理(S)", [](DemoFrameTool& t, test::RecordingPrompter&) {
+                 // The ordering dialog is closed unchanged as soon as it is up.
+                 QTimer::singleShot(0, [] {
+                     if (QWidget* d = QApplication::activeModalWidget()) d->close();
+                 });
+                 for (QAction* a : t.menuBar()->actions())
+                     if (a->text() == "データ管理(&S)") a->trigger();
+             }},
         };
         for (const Command& c : commands) {
             open();
