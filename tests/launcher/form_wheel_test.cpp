@@ -10,6 +10,16 @@
 
 using namespace torvi;
 
+namespace {
+// One notch (dy = ±120) of the wheel over the middle of `box`.
+void roll(QWidget* box, int dy) {
+    const QPointF at(box->width() / 2.0, box->height() / 2.0);
+    QWheelEvent ev(at, box->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                   false);
+    QApplication::sendEvent(box, &ev);
+}
+}  // namespace
+
 // The form tool as a tool process has it: the window built first, then the process-wide wheel
 // guard installed (tool mode's order), which sees every wheel event before the window's filter.
 class FormWheelTest : public QObject {
@@ -25,12 +35,7 @@ private slots:
         QScrollBar* sb = w.form_scroll->verticalScrollBar();
         sb->setRange(0, 1000);  // as a long form would have it
         sb->setValue(0);
-        const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
-        for (int dy : {-120, -120, 120}) {
-            QWheelEvent ev(at, bar->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
-                           Qt::NoScrollPhase, false);
-            QApplication::sendEvent(bar, &ev);
-        }
+        for (int dy : {-120, -120, 120}) roll(bar, dy);
         QVERIFY(sb->value() > 0);  // scrolled down
         QCOMPARE(bar->currentText(), QString("D13"));
         QVERIFY(!w.dirty());
@@ -39,9 +44,7 @@ private slots:
         auto* plain = new QComboBox;
         plain->addItems({"x", "y"});
         area.setWidget(plain);
-        QWheelEvent ev(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                       Qt::NoScrollPhase, false);
-        QApplication::sendEvent(plain, &ev);
+        roll(plain, -120);
         QCOMPARE(plain->currentIndex(), 0);
         QCOMPARE(area.verticalScrollBar()->value(), 0);
     }
