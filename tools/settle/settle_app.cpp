@@ -70,7 +70,11 @@ void SettleApp::_build_result_area(QWidget* parent) {
     cv = results->cv;
 }
 
-void SettleApp::_take_edit(const QString&) { _apply(); }
+// Every entry is stored as typed (the engine reports what does not read), so every edit is taken.
+bool SettleApp::_take_edit(const QString&) {
+    _apply();
+    return true;
+}
 
 void SettleApp::_apply() {
     apply_form(case_(), inputs->texts());

@@ -56,7 +56,7 @@ protected:
     ojson _convert_stored(const ojson& stored) override;
     void _build_input_area(QWidget* parent) override;
     void _build_result_area(QWidget* parent) override;
-    void _take_edit(const QString& key) override;
+    bool _take_edit(const QString& key) override;
     void _fill_inputs() override;
     void _recalc_body() override;
     void _show_input_error(const QString& message) override;
