@@ -62,7 +62,7 @@ QWidget* SettleInputs::build_conditions(const QFont& bold, const QFont& small) {
     col->setSpacing(4);
     col->addWidget(label(tab, QStringLiteral("(1) 基礎条件"), &bold));
     auto* g = new QGridLayout;
-    g->setVerticalSpacing(2);
+    g->setVerticalSpacing(1);
     struct Row {
         const char* text;
         const char* symbol;
@@ -92,13 +92,14 @@ QWidget* SettleInputs::build_conditions(const QFont& bold, const QFont& small) {
     col->addWidget(label(tab, QStringLiteral("(2) 地層条件（基礎下端以深を上から順に入力）"), &bold));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(1);
     const QStringList heads{"地層\nk", "下端深度\nGL-(m)", "平均\nN値", "土質分類", "年代係数\nYg", "土質係数\nSt"};
     for (int c = 0; c < heads.size(); ++c) {
         auto* h = label(tab, heads[c], &small);
         h->setAlignment(Qt::AlignCenter);
-        // Two lines of heading stay whole when the tab is short of height.
-        h->setMinimumHeight(h->sizeHint().height());
+        // Two lines of heading stay whole when the tab is short of height (the height follows
+        // the font the theme sets later).
+        h->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         grid->addWidget(h, 0, c);
     }
     for (int i = 0; i < MAX_LAYER; ++i) {
