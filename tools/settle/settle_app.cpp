@@ -46,7 +46,11 @@ std::vector<ojson> SettleApp::_new_file_cases() { return {new_case("沈下1")}; 
 
 ojson SettleApp::_convert_stored(const ojson& stored) { return case_from_file(stored); }
 
-void SettleApp::_build_input_area(QWidget* parent) {
+void SettleApp::_build_input_area(QWidget* parent) { _build_inputs(parent); }
+
+void SettleApp::_build_result_area(QWidget* parent) { _build_results(parent); }
+
+void SettleApp::_build_inputs(QWidget* parent) {
     auto* col = new QVBoxLayout(parent);
     col->setContentsMargins(0, 0, 0, 0);
     inputs = new SettleInputs(font_bold_, font_small_, parent);
@@ -57,7 +61,7 @@ void SettleApp::_build_input_area(QWidget* parent) {
     connect(inputs->btn_reset, &QPushButton::clicked, this, [this] { guarded(this, app_name(), [this] { reset_soils(); }); });
 }
 
-void SettleApp::_build_result_area(QWidget* parent) {
+void SettleApp::_build_results(QWidget* parent) {
     auto* col = new QVBoxLayout(parent);
     col->setContentsMargins(8, 0, 0, 0);
     results = new SettleResults(font_bold_, font_big_, font_small_, parent);
@@ -68,6 +72,7 @@ void SettleApp::_build_result_area(QWidget* parent) {
     tv_is = results->tv_is;
     tv_his = results->tv_his;
     cv = results->cv;
+    res = results->res;
 }
 
 // Every entry is stored as typed (the engine reports what does not read), so every edit is taken.

@@ -4,7 +4,9 @@
 // conditions, the history of the passes and the convergence chart on the right. Every accepted
 // edit copies the whole form into the shown case at once; the recalculation follows 400 ms after
 // the last edit.
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tools/frame/tool_frame.h"
@@ -33,6 +35,9 @@ public:
     // 初期値に戻す: the shown case's soil table becomes the default table again.
     void reset_soils();
     void _draw_chart();
+    // The input area (title, 設計条件, 土質定数表) and the result area (key box and three tabs).
+    void _build_inputs(QWidget* parent);
+    void _build_results(QWidget* parent);
 
     // The last successful result of the shown case, typed; none after an input error.
     const std::optional<SettleResult>& last_result() const { return calc_; }
@@ -48,6 +53,8 @@ public:
     QTreeWidget* tv_his = nullptr;
     SettleChart* cv = nullptr;
     std::vector<QComboBox*> cb_soil;
+    // The six value labels keyed by ("d" or "kv", "c" or "m" or "avg").
+    std::map<std::pair<QString, QString>, QLabel*> res;
 
 protected:
     std::vector<ojson> _initial_cases() override;

@@ -346,31 +346,40 @@ private slots:
         }
     }
 
-    // The report of the sample, a case that converges at pass 1 and a failing case: headings,
-    // markers, the error block between page breaks; then the PDF by Chromium, pages as PNG.
-    void reportOfThreeCases() {
+    // The report of the sample, a case that converges at pass 1, a failing case and a case whose
+    // title and soil name hold markup: headings, markers, the error block between page breaks;
+    // then the PDF by Chromium, its pages as PNG.
+    void reportOfFourCases() {
         open();
-        ojson light = new_case("軽荷重<&>");
+        ojson light = new_case("軽荷重");
         light["N"] = 100.0;
         ojson bad = new_case("不良");
         bad["Df"] = 0;
+        ojson marked_up = new_case("<&>");
+        marked_up["soils"][8][0] = "<&>";
+        marked_up["layers"][0]["soil"] = "<&>";
         w->cases.push_back(light);
         w->cases.push_back(bad);
+        w->cases.push_back(marked_up);
         w->_refresh_case_list();
         const QString html = w->build_report();
-        QCOMPARE(html.count("<h2>"), 3);
+        QCOMPARE(html.count("<h2>"), 4);
         QVERIFY(html.contains("<h2>沈下量算定（算定条件）　サンプル</h2>"));
-        QVERIFY(html.contains("<h2>沈下量算定（算定条件）　軽荷重&lt;&amp;&gt;</h2>"));
+        QVERIFY(html.contains("<h2>沈下量算定（算定条件）　軽荷重</h2>"));
+        QVERIFY(html.contains("<h2>沈下量算定（算定条件）　&lt;&amp;&gt;</h2>"));
+        QVERIFY(html.contains("<td class=\"c\">&lt;&amp;&gt;</td>"));
+        QVERIFY(!html.contains("<&>"));
         QVERIFY(html.contains("計算例（初回～2回目）"));
         QVERIFY(html.contains("計算例（初回～1回目）"));
-        QVERIFY(html.contains("\n<div class=\"pg\"></div>\n<h2>不良</h2><p>入力エラー：基礎下端深度 Df は正の数値で入力してください</p>\n</body>"));
+        QVERIFY(html.contains("\n<div class=\"pg\"></div>\n<h2>不良</h2><p>入力エラー：基礎下端深度 Df は正の数値で入力してください</p>"
+                              "\n<div class=\"pg\"></div>\n<h2>沈下量算定（算定条件）　&lt;&amp;&gt;</h2>"));
         QVERIFY(html.contains("<title>沈下量算定 計算書</title>"));
         // The preview takes the titles from the selector's entries "{n}. {title}".
         QStringList titles;
         for (const QString& n : report_output::_data_names(w.get())) titles << n.mid(n.indexOf(". ") + 2);
-        QCOMPARE(titles, (QStringList{"サンプル", "軽荷重<&>", "不良"}));
+        QCOMPARE(titles, (QStringList{"サンプル", "軽荷重", "不良", "<&>"}));
         const QString marked = report_output::_mark_data(html, titles);
-        for (int i = 0; i < 3; ++i) QVERIFY(marked.contains("<h2>" + report_output::marker_span(i)));
+        for (int i = 0; i < 4; ++i) QVERIFY(marked.contains("<h2>" + report_output::marker_span(i)));
 
         if (QStandardPaths::findExecutable("chromium").isEmpty() && QStandardPaths::findExecutable("google-chrome").isEmpty())
             QSKIP("no Chromium on this machine");
@@ -380,7 +389,7 @@ private slots:
         html_pdf::html_to_pdf(hp, pp);
         auto doc = PdfDoc::open(pp);
         QVERIFY(doc->page_count() >= 7);
-        for (int i = 0; i < doc->page_count() && i < 16; ++i)
+        for (int i = 0; i < doc->page_count() && i < 20; ++i)
             QVERIFY(doc->render(i, 1.0).save(test::screenshot_path(QStringLiteral("settle_report_p%1.png").arg(i + 1))));
     }
 
