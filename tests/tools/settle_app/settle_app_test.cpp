@@ -115,6 +115,34 @@ private slots:
         QVERIFY(!w->dirty());
     }
 
+    // 新規 appends "沈下{n}" without layers (foundation and soil table of the default stay);
+    // 新規作成 starts again from one default case "沈下1" with its four layers.
+    void caseCommands() {
+        open();
+        QPushButton* add = nullptr;
+        for (QPushButton* b : w->toolbar->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("新規")) add = b;
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(w->case_count(), 2);
+        QCOMPARE(w->idx(), 1);
+        QCOMPARE(text_of(w->case_()["title"]), QStringLiteral("沈下2"));
+        QVERIFY(w->case_()["layers"].empty());
+        QCOMPARE(w->case_()["soils"].size(), size_t(13));
+        QCOMPARE(entry("z0")->text(), QString());
+        QCOMPARE(combo("s0")->currentText(), QString());
+        QCOMPARE(entry("B")->text(), QStringLiteral("29.2"));
+        QCOMPARE(w->lbl_conv->text(), QStringLiteral("入力エラー：地層を1層以上入力してください"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("*無題 - 沈下量算定"));
+        rp->answers.push_back(Prompter::Answer::No);  // drop the unsaved case
+        w->new_file();
+        QCOMPARE(w->case_count(), 1);
+        QCOMPARE(text_of(w->case_()["title"]), QStringLiteral("沈下1"));
+        QCOMPARE(w->case_()["layers"].size(), size_t(4));
+        QCOMPARE(w->windowTitle(), QStringLiteral("無題 - 沈下量算定"));
+        QVERIFY(w->lbl_conv->text().startsWith(QStringLiteral("収束回数")));
+    }
+
     // A row with only an N value stays in the case and the engine skips it.
     void rowWithOnlyAnNValueStaysAndIsSkipped() {
         open();
