@@ -16,6 +16,7 @@
 #include "tests/support/test_support.h"
 #include "tools/stiff/stiff_canvas.h"
 #include "tools/stiff/stiff_case.h"
+#include "tools/stiff/stiff_std.h"
 
 using namespace torvi;
 using namespace torvi::stiff;
@@ -27,6 +28,13 @@ ojson bare_with(const char* patch) {
     ojson c{{"title", "T"}, {"b", 400.0}, {"D", 600.0}, {"fc", "Fc24"}, {"Ec", 25000.0}};
     c.update(ojson::parse(patch));
     return c;
+}
+
+ojson sample() {
+    static test::TempSettings settings;  // the standard table at its defaults
+    static const bool reset = (std_reset(), true);
+    (void)reset;
+    return sample_cases().front();
 }
 
 template <class T>
@@ -62,7 +70,7 @@ int count_fill(const Ops& ops, const QString& fill) {
 // and bottom at dt 140. x spans ±721, y 0 … 1400: sc = min(300/1442, 340/1400) = 0.2080444,
 // centred: X(x) = 220 + x·sc, Y(y) = 34 + (1400 − y)·sc.
 TEST(StiffDraw, SampleSection) {
-    const Result R = calculate(sample_cases().front());
+    const Result R = calculate(sample());
     const Ops ops = section_ops(R);
     const double sc = 300.0 / 1442.0;
     const RectOp beam = beam_rect(ops);
@@ -245,7 +253,7 @@ TEST(StiffDraw, HangingWall) {
 // The report's text scale: sizes 10 and 9 become 12.5 and 11.2 (11.25 to one decimal, ties to
 // even); margins and label steps scale with it.
 TEST(StiffDraw, TextScaleOfTheReport) {
-    const Result R = calculate(sample_cases().front());
+    const Result R = calculate(sample());
     const Ops ops = section_ops(R, 520, 420, 1.25);
     std::set<double> sizes;
     for (const TextOp& t : all<TextOp>(ops)) sizes.insert(t.size);
@@ -258,7 +266,7 @@ TEST(StiffDraw, TextScaleOfTheReport) {
 // ---- SVG ----------------------------------------------------------------------------------
 
 TEST(StiffSvg, ParsesRendersAndEscapes) {
-    const Result R = calculate(sample_cases().front());
+    const Result R = calculate(sample());
     Ops ops = section_ops(R, 520, 420, 1.25);
     ops.push_back(TextOp{10, 20, "<&>\"'", "start", INK, 10});
     const QString svg = to_svg(ops, 520, 420, 110.0);
@@ -331,7 +339,7 @@ TEST(StiffCanvas, AnchorsAtTheLowerCorners) {
 }
 
 TEST(StiffCanvas, PaintsTheSameListAtTwoSizes) {
-    ojson c = sample_cases().front();
+    ojson c = sample();
     const Result R = calculate(c);
     for (const QSize sz : {QSize(520, 420), QSize(340, 260)}) {
         SectionCanvas cv;

@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include "common/html_pdf.h"
+#include "common/pdf_doc.h"
+#include "common/print_settings.h"
+#include "tests/support/test_support.h"
 #include "tools/stiff/stiff_case.h"
+#include "tools/stiff/stiff_std.h"
 
 using namespace torvi;
 using namespace torvi::stiff;
@@ -26,7 +34,12 @@ ojson bare_with(const char* patch) {
     return c;
 }
 
-ojson sample() { return sample_cases().front(); }
+ojson sample() {
+    static test::TempSettings settings;  // the standard table at its defaults
+    static const bool reset = (std_reset(), true);
+    (void)reset;
+    return sample_cases().front();
+}
 
 QStringList texts(const Steps& s) {
     QStringList out;
@@ -495,4 +508,31 @@ TEST(StiffReport, BadCasesNeverAbortTheReport) {
     EXPECT_EQ(h.count("<p class=ng>入力エラー："), 3);
     EXPECT_TRUE(h.contains("<h2>壊れ</h2><p class=ng>入力エラー：主筋の入力（top・bot）の形式が正しくありません</p>"));
     EXPECT_EQ(h.count("<pre>"), 1);
+}
+
+// The sample with its figure and a failing case, through the print settings and headless
+// Chromium into a PDF whose pages are saved as PNG for people to look at.
+TEST(StiffReport, SampleWithFigureAsPdf) {
+    if (QStandardPaths::findExecutable("chromium").isEmpty() && QStandardPaths::findExecutable("google-chrome").isEmpty())
+        GTEST_SKIP() << "no Chromium on this machine";
+    ojson s = sample();
+    s["out_fig"] = true;
+    ojson bad = bare();
+    bad["title"] = "入力不足";
+    bad["D"] = 0.0;
+    test::TempSettings settings;
+    const QString page = print_settings::apply(build_report({s, bad}));
+    QTemporaryDir dir;
+    const QString hp = dir.filePath("stiff.html"), pp = dir.filePath("stiff.pdf");
+    QFile f(hp);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(page.toUtf8());
+    f.close();
+    html_pdf::html_to_pdf(hp, pp);
+    auto doc = PdfDoc::open(pp);
+    ASSERT_TRUE(doc);
+    // One page for the sample with its figure, the failing case on the next.
+    ASSERT_EQ(doc->page_count(), 2);
+    for (int i = 0; i < doc->page_count(); ++i)
+        EXPECT_TRUE(doc->render(i, 1.5).save(test::screenshot_path(QStringLiteral("stiff_report_p%1.png").arg(i + 1))));
 }
