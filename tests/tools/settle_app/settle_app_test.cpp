@@ -424,6 +424,8 @@ private slots:
     // Screenshots of both input tabs, the three result tabs and the chart at two window sizes.
     void screenshots() {
         open();
+        // Let the layout settle (the tables drop the scroll bars of their first, narrow size).
+        QCoreApplication::processEvents();
         w->inputs->nb->setCurrentIndex(0);
         w->results->nb->setCurrentIndex(0);
         save_png(w.get(), "settle_window_conditions.png");
