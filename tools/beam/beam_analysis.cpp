@@ -82,32 +82,29 @@ double _stiffness(const SpanInput& s) {
     return s.phi * s.B * s.D * s.D * s.D / s.L;
 }
 
+BeamInput analysis_input(ojson& c) {
+    if (!c.is_object()) throw InputError("検討データの形式が正しくありません");
+    fix_cantilever(c);
+    BeamInput in = beam_input(c);
+    for (size_t i = 0; i < in.spans.size(); ++i) read_span_loads(c, static_cast<int>(i), in.spans[i].loads);
+    return in;
+}
+
 namespace {
 
-// The distribution with the fixed-end terms of the ordinary spans already computed.
-std::vector<std::pair<double, double>> distribute(const BeamInput& in, const std::vector<SpanLoad>& sl,
-                                                  const std::vector<Cmq>& terms, bool exact, int* cycles) {
+// Moment distribution on the workspace: mL_ and mR_ hold the fixed-end moments of every span
+// (left end counter-clockwise negative) on entry and the balanced end moments on return.
+void distribute(const BeamInput& in, bool exact, int* cycles, Workspace& ws) {
     const size_t n = in.spans.size();
     // An end fixity outside 0..1 makes the repeated distribution diverge.
     for (double f : {in.fix_L, in.fix_R})
         if (!(f >= 0.0 && f <= 1.0)) throw InputError("端部の固定度は 0～1 の範囲で入力してください");
-    std::vector<double> k(n), mL(n), mR(n);
-    for (size_t i = 0; i < n; ++i) {
-        const SpanInput& s = in.spans[i];
-        if (s.cant) {
-            k[i] = 0.0;
-            const double M = sl[i].cant_moment(*s.cant).first;
-            mL[i] = *s.cant == 'R' ? 0.0 : -M;
-            mR[i] = *s.cant == 'R' ? M : 0.0;
-        } else {
-            k[i] = _stiffness(s);
-            const Cmq& t = terms[i];
-            mL[i] = -t.CL;
-            mR[i] = t.CR;
-        }
-    }
+    std::vector<double>&k = ws.k_, &mL = ws.mL_, &mR = ws.mR_;
+    k.resize(n);
+    for (size_t i = 0; i < n; ++i) k[i] = in.spans[i].cant ? 0.0 : _stiffness(in.spans[i]);
     // Applied joint moments; joint j lies between span j - 1 and span j.
-    std::vector<double> ext(n + 1, 0.0);
+    std::vector<double>& ext = ws.ext_;
+    ext.assign(n + 1, 0.0);
     {
         std::optional<size_t> j0, jn;
         if (in.mapp_at_support) {
@@ -124,7 +121,9 @@ std::vector<std::pair<double, double>> distribute(const BeamInput& in, const std
         if (jn) ext[*jn] += in.mapp_R;
     }
     // Distribution factors: a to the member on the left of the joint, b to the one on its right.
-    std::vector<double> fa(n + 1, 0.0), fb(n + 1, 0.0);
+    std::vector<double>&fa = ws.fa_, &fb = ws.fb_;
+    fa.assign(n + 1, 0.0);
+    fb.assign(n + 1, 0.0);
     for (size_t j = 0; j <= n; ++j) {
         const double kl = j > 0 ? k[j - 1] : 0.0;
         const double kr = j < n ? k[j] : 0.0;
@@ -136,7 +135,9 @@ std::vector<std::pair<double, double>> distribute(const BeamInput& in, const std
         fb[j] = kr / (kl + kr) * rel;
     }
     const int max_cycles = exact ? 500 : 3;
-    std::vector<double> dL(n), dR(n);
+    std::vector<double>&dL = ws.dL_, &dR = ws.dR_;
+    dL.resize(n);
+    dR.resize(n);
     int cyc = 0;
     for (cyc = 1; cyc <= max_cycles; ++cyc) {
         std::fill(dL.begin(), dL.end(), 0.0);
@@ -160,16 +161,7 @@ std::vector<std::pair<double, double>> distribute(const BeamInput& in, const std
         }
     }
     if (cycles) *cycles = std::min(cyc, max_cycles);
-    std::vector<std::pair<double, double>> out(n);
-    for (size_t i = 0; i < n; ++i) out[i] = {0.0 - mL[i], mR[i]};  // no negative zero at a pinned end
-    return out;
-}
-
-std::vector<Cmq> terms_of(const BeamInput& in, const std::vector<SpanLoad>& sl) {
-    std::vector<Cmq> t(in.spans.size(), Cmq{0, 0, 0, 0});
-    for (size_t i = 0; i < t.size(); ++i)
-        if (!in.spans[i].cant) t[i] = sl[i].cmq();
-    return t;
+    for (size_t i = 0; i < n; ++i) mL[i] = 0.0 - mL[i];  // no negative zero at a pinned end
 }
 
 }  // namespace
@@ -190,7 +182,26 @@ double _stiffness(const ojson& span) {
 std::vector<std::pair<double, double>> moment_distribution(const BeamInput& in, const std::vector<SpanLoad>& sl,
                                                            bool exact, int* cycles) {
     if (sl.size() != in.spans.size()) throw InputError("スパンの数が一致しません");
-    return distribute(in, sl, terms_of(in, sl), exact, cycles);
+    const size_t n = in.spans.size();
+    Workspace ws;
+    ws.mL_.resize(n);
+    ws.mR_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const FixedSide cs = in.spans[i].cant;
+        if (cs) {
+            const double M = sl[i].cant_moment(*cs).first;
+            ws.mL_[i] = *cs == 'R' ? 0.0 : -M;
+            ws.mR_[i] = *cs == 'R' ? M : 0.0;
+        } else {
+            const Cmq t = sl[i].cmq();
+            ws.mL_[i] = -t.CL;
+            ws.mR_[i] = t.CR;
+        }
+    }
+    distribute(in, exact, cycles, ws);
+    std::vector<std::pair<double, double>> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = {ws.mL_[i], ws.mR_[i]};
+    return out;
 }
 
 std::vector<std::pair<double, double>> moment_distribution(const ojson& c, const std::vector<SpanLoad>& sl,
@@ -214,24 +225,142 @@ std::pair<std::vector<double>, std::vector<double>> _integrate_curve(const std::
     return {std::move(th), std::move(y)};
 }
 
-std::vector<SpanResult> analyze(ojson& c) {
-    if (!c.is_object()) throw InputError("検討データの形式が正しくありません");
-    fix_cantilever(c);
-    const BeamInput in = beam_input(c);
+namespace {
+
+// Moment of the distributed load accumulated from the end where `at(0)` is sampled.
+template <class At>
+void cumulate(At at, double h, double* Mq) {
+    double V = 0.0, M = 0.0;
+    Mq[0] = 0.0;
+    for (int k = 1; k <= NDIV; ++k) {
+        const double q0 = at(k - 1), q1 = at(k);
+        M = M + V * h + (2.0 * q0 + q1) / 6.0 * h * h;
+        V = V + (q0 + q1) / 2.0 * h;
+        Mq[k] = M;
+    }
+}
+
+// Simpson's rule for ∫q·f over the span, the rule of SpanLoad::_integrate.
+template <class F>
+double simpson(const double* q, double L, F f) {
+    const double h = L / NDIV;
+    double s = q[0] * f(0.0) + q[NDIV] * f(L * NDIV / NDIV);
+    for (int k = 1; k < NDIV; ++k) s += (k % 2 ? 4.0 : 2.0) * q[k] * f(L * k / NDIV);
+    return s * h / 3.0;
+}
+
+// The fixed-end terms (Simpson's rule) and the accumulated moment of an ordinary span in one pass.
+Cmq terms_and_moment(const double* q, const std::vector<PointLoad>& pts, double L, double* Mq) {
+    const double L2 = L * L;
+    const double h = L / NDIV;
+    double cl = 0, cr = 0, rl = 0, tot = 0;
+    double V = 0.0, M = 0.0;
+    Mq[0] = 0.0;
+    for (int k = 0; k <= NDIV; ++k) {
+        const double wk = (k == 0 || k == NDIV) ? 1.0 : (k % 2 ? 4.0 : 2.0);
+        const double xk = L * k / NDIV, qk = q[k] * wk;
+        const double r = L - xk;
+        cl += qk * xk * r * r;
+        cr += qk * xk * xk * r;
+        rl += qk * r;
+        tot += qk;
+        if (k > 0) {
+            M = M + V * h + (2.0 * q[k - 1] + q[k]) / 6.0 * h * h;
+            V = V + (q[k - 1] + q[k]) / 2.0 * h;
+            Mq[k] = M;
+        }
+    }
+    const double s = h / 3.0;
+    cl = cl * s / L2;
+    cr = cr * s / L2;
+    rl = rl * s / L;
+    tot *= s;
+    for (const auto& [a, P] : pts) {
+        cl += P * a * (L - a) * (L - a) / L2;
+        cr += P * a * a * (L - a) / L2;
+        rl += P * (L - a) / L;
+        tot += P;
+    }
+    return {cl, cr, rl, tot - rl};
+}
+
+// Weight of curvature sample j in the displacement at sample K by the trapezoid rule applied
+// twice from zero slope and displacement, in units of h²: (2K-1)/4 at 0, K-j inside, 1/4 at K.
+inline double disp_weight(int j, int K) {
+    if (j == 0) return (2.0 * K - 1.0) / 4.0;
+    if (j == K) return 0.25;
+    return static_cast<double>(K - j);
+}
+
+// Tip displacement of a cantilever (m, upward positive) whose curvature `kap(j)` runs from the
+// fixed end (j = 0) with the starting slope th0.
+template <class Kap>
+double tip_displacement(Kap kap, double L, double th0) {
+    const double h = L / NDIV;
+    double s = 0.0;
+    for (int j = 0; j <= NDIV; ++j) s += disp_weight(j, NDIV) * kap(j);
+    return th0 * L + s * h * h;
+}
+
+void reset(SpanResult& r) {
+    r.CL.reset();
+    r.CR.reset();
+    r.M0.reset();
+    r.M0max.reset();
+    r.Mc.reset();
+    r.y.clear();
+    r.QL = r.QR = 0.0;
+    r.delta_e = r.delta = r.dL = r.DL = 0.0;
+}
+
+}  // namespace
+
+void analyze(const BeamInput& in, Workspace& ws) {
     const size_t n = in.spans.size();
+    if (n == 0) throw InputError("スパンがありません");
+    ws.span_.resize(n);
+    ws.res_.resize(n);
+    ws.mL_.resize(n);
+    ws.mR_.resize(n);
+    ws.th_start_.assign(n, 0.0);
+    ws.th_end_.assign(n, 0.0);
 
-    std::vector<SpanLoad> sl;
-    sl.reserve(n);
-    for (size_t i = 0; i < n; ++i) sl.emplace_back(c, static_cast<int>(i));
+    // Loads sampled once; the fixed-end terms and the accumulated moment in one pass.
+    for (size_t i = 0; i < n; ++i) {
+        const SpanInput& s = in.spans[i];
+        Workspace::Span& w = ws.span_[i];
+        sample_span(s.loads, w.q.data(), w.pts);
+        const double L = s.loads.L;
+        if (s.cant) {
+            const double* q = w.q.data();
+            double M;
+            if (*s.cant == 'R') {
+                M = simpson(q, L, [L](double xx) { return L - xx; });
+                for (const auto& [a, P] : w.pts) M += P * (L - a);
+            } else {
+                M = simpson(q, L, [](double xx) { return xx; });
+                for (const auto& [a, P] : w.pts) M += P * a;
+            }
+            double Q = simpson(q, L, [](double) { return 1.0; });
+            for (const auto& [a, P] : w.pts) Q += P;
+            w.M = M;
+            w.Q = Q;
+            w.t = Cmq{0, 0, 0, 0};
+            ws.mL_[i] = *s.cant == 'R' ? 0.0 : -M;
+            ws.mR_[i] = *s.cant == 'R' ? M : 0.0;
+        } else {
+            w.t = terms_and_moment(w.q.data(), w.pts, L, w.Mq.data());
+            ws.mL_[i] = -w.t.CL;
+            ws.mR_[i] = w.t.CR;
+        }
+    }
 
-    const std::vector<Cmq> terms = terms_of(in, sl);
-    std::vector<std::pair<double, double>> ends(n, {0.0, 0.0});
     if (in.beam_type == BT_SIMPLE || in.beam_type == BT_CANT) {
         for (size_t i = 0; i < n; ++i) {
             const FixedSide cs = in.spans[i].cant;
-            if (!cs) continue;
-            const double M = sl[i].cant_moment(*cs).first;
-            ends[i] = *cs == 'R' ? std::pair{0.0, M} : std::pair{M, 0.0};
+            const double M = cs ? ws.span_[i].M : 0.0;
+            ws.mL_[i] = cs && *cs == 'L' ? M : 0.0;
+            ws.mR_[i] = cs && *cs == 'R' ? M : 0.0;
         }
         if (in.mapp_at_support) {
             std::optional<size_t> first, last;
@@ -241,88 +370,108 @@ std::vector<SpanResult> analyze(ojson& c) {
                     last = i;
                 }
             if (first) {
-                ends[*first].first += in.mapp_L;
-                ends[*last].second += in.mapp_R;
+                ws.mL_[*first] += in.mapp_L;
+                ws.mR_[*last] += in.mapp_R;
             }
         }
     } else {
-        ends = distribute(in, sl, terms, in.exact, nullptr);
+        distribute(in, in.exact, nullptr, ws);
     }
 
     const double E = in.E * 1e4;
-    std::vector<SpanResult> out(n);
-    std::vector<double> xs(NPTS);
-    std::vector<double> th_start(n, 0.0), th_end(n, 0.0);
     for (size_t i = 0; i < n; ++i) {
         const SpanInput& s = in.spans[i];
-        const SpanLoad& L = sl[i];
-        SpanResult& r = out[i];
-        r.L = s.L;
+        const Workspace::Span& w = ws.span_[i];
+        SpanResult& r = ws.res_[i];
+        reset(r);
+        const double L = s.L;
+        r.L = L;
         r.cant = s.cant;
-        r.ML = ends[i].first;
-        r.MR = ends[i].second;
-        r.wself = L.wself;
-        r.src = L.src;
+        r.ML = ws.mL_[i];
+        r.MR = ws.mR_[i];
+        r.wself = s.loads.wself;
+        r.src = s.loads.src;
         r.EI = s.EI ? *s.EI : E * s.phi * s.B * s.D * s.D * s.D / 12.0 * 1e-9;
+        r.curve.resize(NPTS);
         if (s.cant) {
-            r.curve = L.cant_curve(*s.cant);
-            const double Q = L.cant_moment(*s.cant).second;
-            r.QL = *s.cant == 'L' ? Q : 0.0;
-            r.QR = *s.cant == 'R' ? Q : 0.0;
+            // Moment of the cantilever, top tension negative, accumulated from its tip.
+            const double* q = w.q.data();
+            double* Mq = ws.span_[i].Mq.data();
+            const bool tip_left = *s.cant == 'R';
+            if (tip_left)
+                cumulate([q](int k) { return q[k]; }, L / NDIV, Mq);
+            else
+                cumulate([q](int k) { return q[NDIV - k]; }, L / NDIV, Mq);
+            for (int k = 0; k <= NDIV; ++k) {
+                const double xk = L * k / NDIV;
+                double v = Mq[k];
+                for (const auto& [a0, P] : w.pts) {
+                    const double a = tip_left ? a0 : L - a0;
+                    if (a < xk) v += P * (xk - a);
+                }
+                r.curve[tip_left ? k : NDIV - k] = -v;
+            }
+            r.QL = *s.cant == 'L' ? w.Q : 0.0;
+            r.QR = *s.cant == 'R' ? w.Q : 0.0;
             continue;
         }
-        const Cmq& t = terms[i];
-        const std::vector<double> M0 = L.m0_curve();
-        r.curve.resize(NPTS);
+        const Cmq& t = w.t;
+        const double* Mq = w.Mq.data();
+        const double slope = Mq[NDIV] / L;
+        double m0max = -HUGE_VAL, cmax = -HUGE_VAL, m0mid = 0.0;
+        // Displacement at mid-span and at x = L, and the slope at x = L, as weighted sums of the
+        // moment over the span (units h² and h; the stiffness divides once at the end).
+        double sM = 0.0, sN = 0.0, sT = 0.0;
         for (int k = 0; k <= NDIV; ++k) {
-            const double t = static_cast<double>(k) / NDIV;  // x/L
-            r.curve[k] = M0[k] - (r.ML * (1.0 - t) + r.MR * t);
+            const double tt = static_cast<double>(k) / NDIV;
+            const double xk = L * k / NDIV;
+            double m = slope * xk - Mq[k];
+            for (const auto& [a, P] : w.pts) m += xk <= a ? P * (L - a) / L * xk : P * a * (L - xk) / L;
+            const double cv = m - (r.ML * (1.0 - tt) + r.MR * tt);
+            r.curve[k] = cv;
+            m0max = std::max(m0max, m);
+            cmax = std::max(cmax, cv);
+            if (k == MID) m0mid = m;
+            if (k <= MID) sM += disp_weight(k, MID) * cv;
+            sN += disp_weight(k, NDIV) * cv;
+            sT += (k == 0 || k == NDIV) ? 0.5 * cv : cv;
         }
         r.CL = t.CL;
         r.CR = t.CR;
-        r.M0 = M0[MID];
-        r.M0max = *std::max_element(M0.begin(), M0.end());
-        r.Mc = in.m0_center ? M0[MID] - (r.ML + r.MR) / 2.0 : *std::max_element(r.curve.begin(), r.curve.end());
-        r.QL = t.RL + (r.ML - r.MR) / s.L;
-        r.QR = t.RR - (r.ML - r.MR) / s.L;
+        r.M0 = m0mid;
+        r.M0max = m0max;
+        r.Mc = in.m0_center ? m0mid - (r.ML + r.MR) / 2.0 : cmax;
+        r.QL = t.RL + (r.ML - r.MR) / L;
+        r.QR = t.RR - (r.ML - r.MR) / L;
         // Deflection with the displacement held at zero at both supports.
-        std::copy(L.x.begin(), L.x.end(), xs.begin());
-        std::vector<double> kap(NPTS);
-        for (int k = 0; k <= NDIV; ++k) kap[k] = r.curve[k] / r.EI;
-        auto [th, y] = _integrate_curve(xs, kap, 0.0, 0.0);
-        const double th0 = -y[NDIV] / s.L;
-        for (int k = 0; k <= NDIV; ++k) {
-            th[k] += th0;
-            y[k] += th0 * xs[k];
-        }
-        r.delta_e = -y[MID] * 1000.0;
-        r.y = std::move(y);
-        th_start[i] = th[0];
-        th_end[i] = th[NDIV];
+        const double h = L / NDIV;
+        const double yM = sM * h * h / r.EI, yN = sN * h * h / r.EI;
+        const double th0 = -yN / L;
+        r.delta_e = -(yM + th0 * (L * MID / NDIV)) * 1000.0;
+        ws.th_start_[i] = th0;
+        ws.th_end_[i] = sT * h / r.EI + th0;
     }
     // Cantilevers hang from the end slope of the span beside them when the support rotates.
     for (size_t i = 0; i < n; ++i) {
         const SpanInput& s = in.spans[i];
         if (!s.cant) continue;
-        SpanResult& r = out[i];
-        std::copy(sl[i].x.begin(), sl[i].x.end(), xs.begin());
-        std::vector<double> kap(NPTS);
-        for (int k = 0; k <= NDIV; ++k) kap[k] = r.curve[k] / r.EI;
+        SpanResult& r = ws.res_[i];
+        const double* cv = r.curve.data();
+        const double EI = r.EI;
         double tip;
         if (*s.cant == 'R') {
             const bool rot = in.cant_rot && i + 1 < n && !in.spans[i + 1].cant;
-            const double ths = rot ? th_start[i + 1] : 0.0;
-            std::reverse(kap.begin(), kap.end());
-            tip = _integrate_curve(xs, kap, 0.0, -ths).second[NDIV];
+            const double ths = rot ? ws.th_start_[i + 1] : 0.0;
+            tip = tip_displacement([cv, EI](int j) { return cv[NDIV - j] / EI; }, s.L, -ths);
         } else {
             const bool rot = in.cant_rot && i > 0 && !in.spans[i - 1].cant;
-            const double ths = rot ? th_end[i - 1] : 0.0;
-            tip = _integrate_curve(xs, kap, 0.0, ths).second[NDIV];
+            const double ths = rot ? ws.th_end_[i - 1] : 0.0;
+            tip = tip_displacement([cv, EI](int j) { return cv[j] / EI; }, s.L, ths);
         }
         r.delta_e = -tip * 1000.0;
     }
     for (size_t i = 0; i < n; ++i) {
-        SpanResult& r = out[i];
+        SpanResult& r = ws.res_[i];
         r.delta = r.delta_e * in.kdef;
         r.dL = r.L > 0 ? std::fabs(r.delta) / (r.L * 1000.0) : 0.0;
         r.DL = in.spans[i].D / (r.L * 1000.0);
@@ -331,11 +480,34 @@ std::vector<SpanResult> analyze(ojson& c) {
                            finite(r.delta_e) && finite(r.delta) && (!r.Mc || finite(*r.Mc));
         if (!sound) throw InputError(std::to_string(i + 1) + "番目の梁の計算結果が数値になりません（入力を確認してください）");
     }
+}
+
+std::vector<double> deflection_curve(const SpanResult& r) {
+    if (r.cant || r.curve.size() != static_cast<size_t>(NPTS) || !(r.L > 0)) return {};
+    std::vector<double> xs(NPTS), kap(NPTS);
+    for (int k = 0; k <= NDIV; ++k) {
+        xs[k] = r.L * k / NDIV;
+        kap[k] = r.curve[k] / r.EI;
+    }
+    auto [th, y] = _integrate_curve(xs, kap, 0.0, 0.0);
+    const double th0 = -y[NDIV] / r.L;
+    for (int k = 0; k <= NDIV; ++k) y[k] += th0 * xs[k];
+    return std::move(y);
+}
+
+std::vector<SpanResult> analyze(ojson& c, bool with_deflection_curve) {
+    const BeamInput in = analysis_input(c);
+    // One workspace per thread: its buffers stay mapped from one analysis to the next.
+    thread_local Workspace ws;
+    analyze(in, ws);
+    std::vector<SpanResult> out = ws.spans();
+    if (with_deflection_curve)
+        for (auto& r : out) r.y = deflection_curve(r);
     return out;
 }
 
 std::vector<SpanResult> rc_analyze(ojson& c) {
-    std::vector<SpanResult> res = analyze(c);
+    std::vector<SpanResult> res = analyze(c, false);
     if (text_or(c, "m0_mode", M0_MAX) == M0_CENTER) return res;
     for (auto& r : res)
         if (!r.cant && r.Mc && *r.Mc <= 1e-9) r.Mc = r.curve[MID];
@@ -361,7 +533,7 @@ ojson to_json(const SpanResult& r, bool with_curves) {
     j["Mc"] = opt(r.Mc);
     if (with_curves) j["curve"] = r.curve;
     j["EI"] = r.EI;
-    if (with_curves && !r.cant) j["y"] = r.y;
+    if (with_curves && !r.cant) j["y"] = r.y.empty() ? deflection_curve(r) : r.y;
     j["delta_e"] = r.delta_e;
     j["delta"] = r.delta;
     j["dL"] = r.dL;
