@@ -242,54 +242,92 @@ void cumulate(At at, double h, double* Mq) {
 
 // Simpson's rule for ∫q·f over the span, the rule of SpanLoad::_integrate.
 template <class F>
-double simpson(const double* q, double L, F f) {
+double simpson(const double* x, const double* q, double L, F f) {
     const double h = L / NDIV;
-    double s = q[0] * f(0.0) + q[NDIV] * f(L * NDIV / NDIV);
-    for (int k = 1; k < NDIV; ++k) s += (k % 2 ? 4.0 : 2.0) * q[k] * f(L * k / NDIV);
+    double s = q[0] * f(x[0]) + q[NDIV] * f(x[NDIV]);
+    for (int k = 1; k < NDIV; ++k) s += (k % 2 ? 4.0 : 2.0) * q[k] * f(x[k]);
     return s * h / 3.0;
 }
 
-// The fixed-end terms (Simpson's rule) and the accumulated moment of an ordinary span in one pass.
-Cmq terms_and_moment(const double* q, const std::vector<PointLoad>& pts, double L, double* Mq) {
-    const double L2 = L * L;
-    const double h = L / NDIV;
-    double cl = 0, cr = 0, rl = 0, tot = 0;
-    double V = 0.0, M = 0.0;
-    Mq[0] = 0.0;
-    for (int k = 0; k <= NDIV; ++k) {
-        const double wk = (k == 0 || k == NDIV) ? 1.0 : (k % 2 ? 4.0 : 2.0);
-        const double xk = L * k / NDIV, qk = q[k] * wk;
-        const double r = L - xk;
-        cl += qk * xk * r * r;
-        cr += qk * xk * xk * r;
-        rl += qk * r;
-        tot += qk;
-        if (k > 0) {
-            M = M + V * h + (2.0 * q[k - 1] + q[k]) / 6.0 * h * h;
-            V = V + (q[k - 1] + q[k]) / 2.0 * h;
-            Mq[k] = M;
+// Weights of the sample points, the same for every span: Simpson's rule (1 4 2 … 4 1), the
+// trapezoid rule (½ 1 … 1 ½), and the displacement at mid-span and at x = L by the trapezoid rule
+// applied twice from zero slope and displacement, in units of h²: for the displacement at sample
+// K the weight of curvature sample j is (2K-1)/4 at 0, K-j inside, 1/4 at K and 0 beyond.
+struct Weights {
+    std::array<double, NPTS> simpson{}, trap{}, disp_mid{}, disp_end{}, t{};
+    // Simpson weights times t(1-t)², t²(1-t) and 1-t (t = x/L): the fixed-end moments and the
+    // left reaction of a span of any length are these sums over q times L, L and 1.
+    std::array<double, NPTS> fem_l{}, fem_r{}, react_l{};
+    Weights() {
+        const auto disp = [](int j, int K) {
+            if (j > K) return 0.0;
+            if (j == 0) return (2.0 * K - 1.0) / 4.0;
+            if (j == K) return 0.25;
+            return static_cast<double>(K - j);
+        };
+        for (int k = 0; k <= NDIV; ++k) {
+            simpson[k] = (k == 0 || k == NDIV) ? 1.0 : (k % 2 ? 4.0 : 2.0);
+            trap[k] = (k == 0 || k == NDIV) ? 0.5 : 1.0;
+            disp_mid[k] = disp(k, MID);
+            disp_end[k] = disp(k, NDIV);
+            t[k] = static_cast<double>(k) / NDIV;
+            fem_l[k] = simpson[k] * t[k] * (1.0 - t[k]) * (1.0 - t[k]);
+            fem_r[k] = simpson[k] * t[k] * t[k] * (1.0 - t[k]);
+            react_l[k] = simpson[k] * (1.0 - t[k]);
         }
     }
-    const double s = h / 3.0;
-    cl = cl * s / L2;
-    cr = cr * s / L2;
-    rl = rl * s / L;
-    tot *= s;
-    for (const auto& [a, P] : pts) {
-        cl += P * a * (L - a) * (L - a) / L2;
-        cr += P * a * a * (L - a) / L2;
-        rl += P * (L - a) / L;
-        tot += P;
-    }
-    return {cl, cr, rl, tot - rl};
+};
+const Weights& weights() {
+    static const Weights w;
+    return w;
 }
 
-// Weight of curvature sample j in the displacement at sample K by the trapezoid rule applied
-// twice from zero slope and displacement, in units of h²: (2K-1)/4 at 0, K-j inside, 1/4 at K.
-inline double disp_weight(int j, int K) {
-    if (j == 0) return (2.0 * K - 1.0) / 4.0;
-    if (j == K) return 0.25;
-    return static_cast<double>(K - j);
+constexpr int HALF = NDIV / 2;
+static_assert(NDIV % 2 == 0 && HALF == MID);
+
+// The fixed-end terms (Simpson's rule) and the moment of the distributed load accumulated from
+// x = 0, in one pass run as two independent halves so that the running sums do not wait on
+// each other; the second half is then shifted by the shear and moment at mid-span.
+Cmq terms_and_moment(const double* q, const std::vector<PointLoad>& pts, double L, double* Mq) {
+    const Weights& W = weights();
+    const double L2 = L * L;
+    const double h = L / NDIV, hh = h * h;
+    double cl[2] = {0, 0}, cr[2] = {0, 0}, rl[2] = {0, 0}, tot[2] = {0, 0};
+    double V[2] = {0, 0}, M[2] = {0, 0};
+    const auto term = [&](int lane, int k) {
+        const double qk = q[k];
+        cl[lane] += W.fem_l[k] * qk;
+        cr[lane] += W.fem_r[k] * qk;
+        rl[lane] += W.react_l[k] * qk;
+        tot[lane] += W.simpson[k] * qk;
+    };
+    const auto step = [&](int lane, int k) {
+        M[lane] = M[lane] + V[lane] * h + (2.0 * q[k - 1] + q[k]) / 6.0 * hh;
+        V[lane] = V[lane] + (q[k - 1] + q[k]) / 2.0 * h;
+        Mq[k] = M[lane];
+    };
+    term(0, 0);
+    Mq[0] = 0.0;
+    for (int i = 1; i <= HALF; ++i) {
+        term(0, i);
+        term(1, HALF + i);
+        step(0, i);
+        step(1, HALF + i);
+    }
+    const double Vm = V[0], Mm = M[0];
+    for (int k = HALF + 1; k <= NDIV; ++k) Mq[k] += Mm + Vm * ((k - HALF) * h);
+    const double s = h / 3.0;
+    double CL = (cl[0] + cl[1]) * L * s;
+    double CR = (cr[0] + cr[1]) * L * s;
+    double RL = (rl[0] + rl[1]) * s;
+    double T = (tot[0] + tot[1]) * s;
+    for (const auto& [a, P] : pts) {
+        CL += P * a * (L - a) * (L - a) / L2;
+        CR += P * a * a * (L - a) / L2;
+        RL += P * (L - a) / L;
+        T += P;
+    }
+    return {CL, CR, RL, T - RL};
 }
 
 // Tip displacement of a cantilever (m, upward positive) whose curvature `kap(j)` runs from the
@@ -298,7 +336,8 @@ template <class Kap>
 double tip_displacement(Kap kap, double L, double th0) {
     const double h = L / NDIV;
     double s = 0.0;
-    for (int j = 0; j <= NDIV; ++j) s += disp_weight(j, NDIV) * kap(j);
+    const Weights& W = weights();
+    for (int j = 0; j <= NDIV; ++j) s += W.disp_end[j] * kap(j);
     return th0 * L + s * h * h;
 }
 
@@ -329,19 +368,24 @@ void analyze(const BeamInput& in, Workspace& ws) {
     for (size_t i = 0; i < n; ++i) {
         const SpanInput& s = in.spans[i];
         Workspace::Span& w = ws.span_[i];
-        sample_span(s.loads, w.q.data(), w.pts);
         const double L = s.loads.L;
+        // The positions depend on the length alone: a search that keeps the spans keeps them.
+        if (!(w.xL == L)) {
+            sample_positions(L, w.x.data());
+            w.xL = L;
+        }
+        sample_span(s.loads, w.x.data(), w.q.data(), w.pts);
         if (s.cant) {
             const double* q = w.q.data();
             double M;
             if (*s.cant == 'R') {
-                M = simpson(q, L, [L](double xx) { return L - xx; });
+                M = simpson(w.x.data(), q, L, [L](double xx) { return L - xx; });
                 for (const auto& [a, P] : w.pts) M += P * (L - a);
             } else {
-                M = simpson(q, L, [](double xx) { return xx; });
+                M = simpson(w.x.data(), q, L, [](double xx) { return xx; });
                 for (const auto& [a, P] : w.pts) M += P * a;
             }
-            double Q = simpson(q, L, [](double) { return 1.0; });
+            double Q = simpson(w.x.data(), q, L, [](double) { return 1.0; });
             for (const auto& [a, P] : w.pts) Q += P;
             w.M = M;
             w.Q = Q;
@@ -403,7 +447,7 @@ void analyze(const BeamInput& in, Workspace& ws) {
             else
                 cumulate([q](int k) { return q[NDIV - k]; }, L / NDIV, Mq);
             for (int k = 0; k <= NDIV; ++k) {
-                const double xk = L * k / NDIV;
+                const double xk = w.x[k];
                 double v = Mq[k];
                 for (const auto& [a0, P] : w.pts) {
                     const double a = tip_left ? a0 : L - a0;
@@ -416,40 +460,51 @@ void analyze(const BeamInput& in, Workspace& ws) {
             continue;
         }
         const Cmq& t = w.t;
-        const double* Mq = w.Mq.data();
-        const double slope = Mq[NDIV] / L;
-        double m0max = -HUGE_VAL, cmax = -HUGE_VAL, m0mid = 0.0;
-        // Displacement at mid-span and at x = L, and the slope at x = L, as weighted sums of the
-        // moment over the span (units h² and h; the stiffness divides once at the end).
-        double sM = 0.0, sN = 0.0, sT = 0.0;
-        for (int k = 0; k <= NDIV; ++k) {
-            const double tt = static_cast<double>(k) / NDIV;
-            const double xk = L * k / NDIV;
-            double m = slope * xk - Mq[k];
-            for (const auto& [a, P] : w.pts) m += xk <= a ? P * (L - a) / L * xk : P * a * (L - xk) / L;
-            const double cv = m - (r.ML * (1.0 - tt) + r.MR * tt);
-            r.curve[k] = cv;
-            m0max = std::max(m0max, m);
-            cmax = std::max(cmax, cv);
-            if (k == MID) m0mid = m;
-            if (k <= MID) sM += disp_weight(k, MID) * cv;
-            sN += disp_weight(k, NDIV) * cv;
-            sT += (k == 0 || k == NDIV) ? 0.5 * cv : cv;
+        const Weights& W = weights();
+        const double* x = w.x.data();
+        // The simple-span moment, in place of the accumulated moment it is made from.
+        double* m0 = ws.span_[i].Mq.data();
+        const double slope = m0[NDIV] / L;
+        for (int k = 0; k <= NDIV; ++k) m0[k] = slope * x[k] - m0[k];
+        for (const auto& [a, P] : w.pts)
+            for (int k = 0; k <= NDIV; ++k) m0[k] += x[k] <= a ? P * (L - a) / L * x[k] : P * a * (L - x[k]) / L;
+        // The moment curve, its largest values, and the displacements at mid-span and at x = L
+        // and the slope at x = L as weighted sums of the moment (units h² and h; the stiffness
+        // divides once at the end), in two independent halves.
+        double m0max[2] = {-HUGE_VAL, -HUGE_VAL}, cmax[2] = {-HUGE_VAL, -HUGE_VAL};
+        double sM[2] = {0, 0}, sN[2] = {0, 0}, sT[2] = {0, 0};
+        double* curve = r.curve.data();
+        const double ML = r.ML, MR = r.MR;
+        const auto point = [&](int lane, int k) {
+            const double tt = W.t[k];
+            const double cv = m0[k] - (ML * (1.0 - tt) + MR * tt);
+            curve[k] = cv;
+            m0max[lane] = std::max(m0max[lane], m0[k]);
+            cmax[lane] = std::max(cmax[lane], cv);
+            sM[lane] += W.disp_mid[k] * cv;
+            sN[lane] += W.disp_end[k] * cv;
+            sT[lane] += W.trap[k] * cv;
+        };
+        for (int k = 0; k < HALF; ++k) {
+            point(0, k);
+            point(1, HALF + k);
         }
+        point(1, NDIV);
+        const double m0mid = m0[MID];
         r.CL = t.CL;
         r.CR = t.CR;
         r.M0 = m0mid;
-        r.M0max = m0max;
-        r.Mc = in.m0_center ? m0mid - (r.ML + r.MR) / 2.0 : cmax;
+        r.M0max = std::max(m0max[0], m0max[1]);
+        r.Mc = in.m0_center ? m0mid - (r.ML + r.MR) / 2.0 : std::max(cmax[0], cmax[1]);
         r.QL = t.RL + (r.ML - r.MR) / L;
         r.QR = t.RR - (r.ML - r.MR) / L;
         // Deflection with the displacement held at zero at both supports.
         const double h = L / NDIV;
-        const double yM = sM * h * h / r.EI, yN = sN * h * h / r.EI;
+        const double yM = (sM[0] + sM[1]) * h * h / r.EI, yN = (sN[0] + sN[1]) * h * h / r.EI;
         const double th0 = -yN / L;
         r.delta_e = -(yM + th0 * (L * MID / NDIV)) * 1000.0;
         ws.th_start_[i] = th0;
-        ws.th_end_[i] = sT * h / r.EI + th0;
+        ws.th_end_[i] = (sT[0] + sT[1]) * h / r.EI + th0;
     }
     // Cantilevers hang from the end slope of the span beside them when the support rotates.
     for (size_t i = 0; i < n; ++i) {

@@ -75,8 +75,10 @@ struct Workspace {
 
     // The rest is the analysis' own working storage.
     struct Span {
+        std::array<double, NPTS> x{};   // positions L·k/NDIV, m
+        double xL = 0;                  // the L of x; 0 before the first analysis
         std::array<double, NPTS> q{};   // intensity, kN/m
-        std::array<double, NPTS> Mq{};  // moment of the distributed load accumulated from x = 0
+        std::array<double, NPTS> Mq{};  // accumulated moment of the distributed load, then the simple-span moment
         std::vector<PointLoad> pts;
         Cmq t{0, 0, 0, 0};
         double M = 0, Q = 0;  // cantilever: fixed-end moment (magnitude) and shear

@@ -416,7 +416,11 @@ void check_span_loads(const SpanLoads& s, int span_no) {
     }
 }
 
-void sample_span(const SpanLoads& s, double* q, std::vector<PointLoad>& pts) {
+void sample_positions(double L, double* x) {
+    for (int k = 0; k <= NDIV; ++k) x[k] = L * k / NDIV;
+}
+
+void sample_span(const SpanLoads& s, const double* x, double* q, std::vector<PointLoad>& pts) {
     const double L = s.L;
     pts.clear();
     for (int k = 0; k <= NDIV; ++k) q[k] = s.wself;
@@ -431,7 +435,7 @@ void sample_span(const SpanLoads& s, double* q, std::vector<PointLoad>& pts) {
             const double w = l.prm.w * l.m;
             if (w == 0) continue;
             with_width(l.id, l.prm, L, s.fixed, [&](auto&& f) {
-                for (int k = 0; k <= NDIV; ++k) q[k] += w * f(L * k / NDIV);
+                for (int k = 0; k <= NDIV; ++k) q[k] += w * f(x[k]);
             });
         }
     }
@@ -470,8 +474,8 @@ SpanLoad::SpanLoad(double L_, double wself_, const std::vector<LoadShape>& loads
 }
 
 void SpanLoad::init(const SpanLoads& s) {
-    for (int k = 0; k <= NDIV; ++k) x[k] = L * k / NDIV;
-    sample_span(s, q.data(), pts);
+    sample_positions(L, x.data());
+    sample_span(s, x.data(), q.data(), pts);
 }
 
 double SpanLoad::total() const {

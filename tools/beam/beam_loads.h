@@ -79,8 +79,11 @@ struct SpanLoads {
 void read_span_loads(const ojson& c, int i, SpanLoads& out);
 // The input errors of a span's loads: its length, its self weight, an unknown shape, a row count.
 void check_span_loads(const SpanLoads& s, int span_no);
-// Intensity at the NPTS positions L·k/NDIV into q, and the point loads kept on the span.
-void sample_span(const SpanLoads& s, double* q, std::vector<PointLoad>& pts);
+// The NPTS positions L·k/NDIV.
+void sample_positions(double L, double* x);
+// The intensity at the positions x (sample_positions of s.L) into q, and the point loads kept
+// on the span.
+void sample_span(const SpanLoads& s, const double* x, double* q, std::vector<PointLoad>& pts);
 
 double load_width(const std::string& shape, const LoadParams& prm, double L, double x, char fixed = 'L');
 double load_width(const std::string& shape, const ojson& prm, double L, double x, char fixed = 'L');
