@@ -257,6 +257,10 @@ std::vector<PointLoad> points(ShapeId s, const LoadParams& p, double L, char fix
 
 }  // namespace
 
+double load_width(ShapeId id, const LoadParams& prm, double L, double x, char fixed) {
+    return width(id, prm, L, x, fixed);
+}
+
 double load_width(const std::string& shape, const LoadParams& prm, double L, double x, char fixed) {
     return width(shape_id(shape), prm, L, x, fixed);
 }

@@ -59,6 +59,9 @@ enum class ShapeId {
 ShapeId shape_id(const std::string& key);  // ShapeId::unknown outside the catalogue
 bool is_point(ShapeId s);
 
+// The width function of a distributed shape at x (0 for point shapes and outside the catalogue).
+double load_width(ShapeId id, const LoadParams& prm, double L, double x, char fixed = 'L');
+
 // One load of a span as the analysis samples it: the factor m is 2 for a load on both sides.
 struct SpanLoadItem {
     ShapeId id = ShapeId::unknown;
