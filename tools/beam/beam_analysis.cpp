@@ -539,15 +539,23 @@ void analyze(const BeamInput& in, Workspace& ws) {
 
 std::vector<double> deflection_curve(const SpanResult& r) {
     if (r.cant || r.curve.size() != static_cast<size_t>(NPTS) || !(r.L > 0)) return {};
-    std::vector<double> xs(NPTS), kap(NPTS);
-    for (int k = 0; k <= NDIV; ++k) {
-        xs[k] = r.L * k / NDIV;
-        kap[k] = r.curve[k] / r.EI;
+    // The trapezoid rule twice from zero slope and displacement, then the rotation that brings
+    // the far support back to zero.
+    const double h = r.L / NDIV, inv = 1.0 / r.EI;
+    std::vector<double> y(NPTS);
+    double th = 0.0, yy = 0.0, kprev = r.curve[0] * inv;
+    y[0] = 0.0;
+    for (int k = 1; k <= NDIV; ++k) {
+        const double kap = r.curve[k] * inv;
+        const double thn = th + (kprev + kap) / 2.0 * h;
+        yy += (th + thn) / 2.0 * h;
+        y[k] = yy;
+        th = thn;
+        kprev = kap;
     }
-    auto [th, y] = _integrate_curve(xs, kap, 0.0, 0.0);
     const double th0 = -y[NDIV] / r.L;
-    for (int k = 0; k <= NDIV; ++k) y[k] += th0 * xs[k];
-    return std::move(y);
+    for (int k = 0; k <= NDIV; ++k) y[k] += th0 * (h * k);
+    return y;
 }
 
 std::vector<SpanResult> analyze(ojson& c, bool with_deflection_curve) {
