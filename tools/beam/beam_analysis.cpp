@@ -291,7 +291,7 @@ static_assert(NDIV % 2 == 0 && HALF == MID);
 Cmq terms_and_moment(const double* q, const std::vector<PointLoad>& pts, double L, double* Mq) {
     const Weights& W = weights();
     const double L2 = L * L;
-    const double h = L / NDIV, hh = h * h;
+    const double h = L / NDIV, hh6 = h * h / 6.0, h2 = h / 2.0;
     double cl[2] = {0, 0}, cr[2] = {0, 0}, rl[2] = {0, 0}, tot[2] = {0, 0};
     double V[2] = {0, 0}, M[2] = {0, 0};
     const auto term = [&](int lane, int k) {
@@ -302,8 +302,8 @@ Cmq terms_and_moment(const double* q, const std::vector<PointLoad>& pts, double 
         tot[lane] += W.simpson[k] * qk;
     };
     const auto step = [&](int lane, int k) {
-        M[lane] = M[lane] + V[lane] * h + (2.0 * q[k - 1] + q[k]) / 6.0 * hh;
-        V[lane] = V[lane] + (q[k - 1] + q[k]) / 2.0 * h;
+        M[lane] = M[lane] + V[lane] * h + (2.0 * q[k - 1] + q[k]) * hh6;
+        V[lane] = V[lane] + (q[k - 1] + q[k]) * h2;
         Mq[k] = M[lane];
     };
     term(0, 0);
