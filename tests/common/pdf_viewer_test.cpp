@@ -245,6 +245,7 @@ private slots:
         QVERIFY(!v->rendered_pages().empty());
         QCOMPARE(v->rendered_pages().front(), 0);
         QVERIFY(!v->markers_done());
+        QVERIFY(v->grab().save(test::screenshot_path("pdf_viewer_long_first_page.png")));
         QCOMPARE(v->case_box()->count(), 100);
         // Case 91 lies on page 181: the view stays until its marker is found, then jumps.
         v->case_box()->setCurrentIndex(90);
