@@ -466,8 +466,13 @@ void analyze(const BeamInput& in, Workspace& ws) {
         double* m0 = ws.span_[i].Mq.data();
         const double slope = m0[NDIV] / L;
         for (int k = 0; k <= NDIV; ++k) m0[k] = slope * x[k] - m0[k];
-        for (const auto& [a, P] : w.pts)
-            for (int k = 0; k <= NDIV; ++k) m0[k] += x[k] <= a ? P * (L - a) / L * x[k] : P * a * (L - x[k]) / L;
+        // A point load: P(L-a)/L·x up to its position, Pa/L·(L-x) beyond.
+        for (const auto& [a, P] : w.pts) {
+            const int split = static_cast<int>(std::upper_bound(x, x + NPTS, a) - x);
+            const double left = P * (L - a) / L, right = P * a / L;
+            for (int k = 0; k < split; ++k) m0[k] += left * x[k];
+            for (int k = split; k <= NDIV; ++k) m0[k] += right * (L - x[k]);
+        }
         // The moment curve, its largest values, and the displacements at mid-span and at x = L
         // and the slope at x = L as weighted sums of the moment (units h² and h; the stiffness
         // divides once at the end), in two independent halves.
