@@ -465,7 +465,8 @@ void analyze(const BeamInput& in, Workspace& ws) {
         // The simple-span moment, in place of the accumulated moment it is made from.
         double* m0 = ws.span_[i].Mq.data();
         const double slope = m0[NDIV] / L;
-        for (int k = 0; k <= NDIV; ++k) m0[k] = slope * x[k] - m0[k];
+        for (int k = 0; k < NDIV; ++k) m0[k] = slope * x[k] - m0[k];
+        m0[NDIV] = slope * x[NDIV] - m0[NDIV];
         // A point load: P(L-a)/L·x up to its position, Pa/L·(L-x) beyond.
         for (const auto& [a, P] : w.pts) {
             const int split = static_cast<int>(std::upper_bound(x, x + NPTS, a) - x);

@@ -420,14 +420,17 @@ void check_span_loads(const SpanLoads& s, int span_no) {
     }
 }
 
+// The loops over the samples run over the NDIV first ones, an even count the compiler can pair,
+// and take the last one apart.
 void sample_positions(double L, double* x) {
-    for (int k = 0; k <= NDIV; ++k) x[k] = L * k / NDIV;
+    for (int k = 0; k < NDIV; ++k) x[k] = L * k / NDIV;
+    x[NDIV] = L * NDIV / NDIV;
 }
 
 void sample_span(const SpanLoads& s, const double* x, double* q, std::vector<PointLoad>& pts) {
     const double L = s.L;
     pts.clear();
-    for (int k = 0; k <= NDIV; ++k) q[k] = s.wself;
+    std::fill(q, q + NPTS, s.wself);
     for (const auto& l : s.items) {
         if (is_point(l.id)) {
             // A point on a support whose position a sum of dimensions rounds just outside the
@@ -439,7 +442,8 @@ void sample_span(const SpanLoads& s, const double* x, double* q, std::vector<Poi
             const double w = l.prm.w * l.m;
             if (w == 0) continue;
             with_width(l.id, l.prm, L, s.fixed, [&](auto&& f) {
-                for (int k = 0; k <= NDIV; ++k) q[k] += w * f(x[k]);
+                for (int k = 0; k < NDIV; ++k) q[k] += w * f(x[k]);
+                q[NDIV] += w * f(x[NDIV]);
             });
         }
     }
