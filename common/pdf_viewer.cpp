@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,6 +54,8 @@ protected:
                 p.drawText(r, Qt::AlignCenter, QString::number(k + 1) + QStringLiteral(" ページ"));
             }
         }
+        // The markers are looked for once the first pages are on the screen.
+        if (!v_->rects_.empty()) v_->start_scan();
     }
 
 private:
@@ -83,27 +86,8 @@ PdfViewer::PdfViewer(QWidget* master, const QString& pdf_path, const QString& ti
     doc_ = PdfDoc::open(pdf_path);
     for (int k = 0; k < doc_->page_count(); ++k) sizes_.push_back(doc_->page_size(k));
     positions_.assign(size_t(names_.size()), std::nullopt);
-    if (!names_.isEmpty()) {
-        static const QRegularExpression mark(QStringLiteral("@@QLD(\\d+)@@"));
-        for (int k = 0; k < doc_->page_count(); ++k) {
-            std::vector<PdfDoc::Word> words;
-            try {
-                words = doc_->words(k);
-            } catch (...) {
-                continue;  // a page whose text cannot be read is skipped
-            }
-            for (const auto& w : words) {
-                auto it = mark.globalMatch(w.text);
-                while (it.hasNext()) {
-                    const auto m = it.next();
-                    bool ok = false;
-                    const int i = m.captured(1).toInt(&ok);
-                    if (ok && i >= 0 && i < names_.size() && !positions_[size_t(i)])
-                        positions_[size_t(i)] = std::make_pair(k, w.box.top());
-                }
-            }
-        }
-    }
+    // Without case names there is nothing to look for.
+    if (names_.isEmpty()) scan_next_ = int(sizes_.size());
 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
@@ -207,7 +191,54 @@ PdfViewer::PdfViewer(QWidget* master, const QString& pdf_path, const QString& ti
     installEventFilter(this);
 
     place_window(master);
-    QTimer::singleShot(50, this, [this] { relayout(false); });
+    // The first layout comes with the viewport's first size (eventFilter); this covers a
+    // viewer whose viewport never resizes.
+    QTimer::singleShot(0, this, [this] {
+        if (!laid_out()) relayout(false);
+    });
+}
+
+bool PdfViewer::scan_page() const {
+    if (scan_next_ >= int(sizes_.size())) return false;
+    static const QRegularExpression mark(QStringLiteral("@@QLD(\\d+)@@"));
+    const int k = scan_next_++;
+    std::vector<PdfDoc::Word> words;
+    try {
+        words = doc_->words(k);
+    } catch (...) {
+        return true;  // a page whose text cannot be read is skipped
+    }
+    for (const auto& w : words) {
+        auto it = mark.globalMatch(w.text);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            bool ok = false;
+            const int i = m.captured(1).toInt(&ok);
+            if (ok && i >= 0 && i < names_.size() && !positions_[size_t(i)])
+                positions_[size_t(i)] = std::make_pair(k, w.box.top());
+        }
+    }
+    return true;
+}
+
+void PdfViewer::start_scan() {
+    if (scan_started_ || markers_done()) return;
+    scan_started_ = true;
+    QTimer::singleShot(0, this, &PdfViewer::scan_slice);
+}
+
+void PdfViewer::scan_slice() {
+    QElapsedTimer t;
+    t.start();
+    while (scan_page() && t.elapsed() < slice_ms_) {
+    }
+    if (laid_out()) sync_case_box();
+    if (pending_case_ >= 0 && (positions_[size_t(pending_case_)] || markers_done())) {
+        const int i = pending_case_;
+        pending_case_ = -1;
+        goto_data(i);
+    }
+    if (!markers_done()) QTimer::singleShot(0, this, &PdfViewer::scan_slice);
 }
 
 PdfViewer::~PdfViewer() = default;
@@ -273,7 +304,9 @@ void PdfViewer::relayout(bool keep) {
     canvas_->resize(layout_width_, y);
     laid_canvas_width_ = vw;
     canvas_->update();
+    const int pending = pending_case_;  // a new layout keeps a case still waited for
     go_to(page);
+    pending_case_ = pending;
 }
 
 int PdfViewer::reference_line() const {
@@ -290,6 +323,7 @@ int PdfViewer::cur_page() const {
 }
 
 void PdfViewer::go_to(int p) {
+    pending_case_ = -1;  // a page chosen replaces a case still waited for
     if (!laid_out()) return;
     p = std::clamp(p, 1, int(tops_.size()));
     area_->verticalScrollBar()->setValue(std::max(0, tops_[size_t(p - 1)] - GAP / 2));
@@ -309,11 +343,21 @@ void PdfViewer::entry_go() {
 
 std::optional<std::pair<int, double>> PdfViewer::case_position(int i) const {
     if (i < 0 || i >= int(positions_.size())) return std::nullopt;
+    while (!positions_[size_t(i)] && scan_page()) {
+    }
     return positions_[size_t(i)];
 }
 
 void PdfViewer::goto_data(int i) {
-    if (!laid_out() || i < 0 || i >= int(positions_.size()) || !positions_[size_t(i)]) {
+    const bool known = i >= 0 && i < int(positions_.size()) && positions_[size_t(i)];
+    if (laid_out() && !known && i >= 0 && i < int(positions_.size()) && !markers_done()) {
+        // Its marker lies further on: the jump is made when the scan finds it.
+        pending_case_ = i;
+        start_scan();
+        return;
+    }
+    pending_case_ = -1;
+    if (!laid_out() || !known) {
         QApplication::beep();
         sync_case_box();
         return;
@@ -409,6 +453,7 @@ std::vector<int> PdfViewer::rendered_pages() const {
 }
 
 void PdfViewer::scroll_units(int units) {
+    pending_case_ = -1;
     QScrollBar* v = area_->verticalScrollBar();
     const int step = std::max(1, area_->viewport()->height() / 10);
     v->setValue(v->value() + units * step);
@@ -420,6 +465,10 @@ bool PdfViewer::eventFilter(QObject* o, QEvent* e) {
         const int units = w->angleDelta().y() / 120 * 3;  // truncated toward zero
         if (units != 0) scroll_units(-units);
         return true;
+    }
+    if (o == area_->viewport() && e->type() == QEvent::Resize && !laid_out() && !sizes_.empty()) {
+        relayout(false);  // the first layout, as soon as the view has its size
+        return QWidget::eventFilter(o, e);
     }
     if (o == area_->viewport() && e->type() == QEvent::Resize && laid_out()) {
         const bool fitting = zoom_->currentIndex() <= 1;

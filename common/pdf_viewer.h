@@ -20,7 +20,10 @@ class QScrollArea;
 namespace torvi {
 
 // The report preview: the PDF's pages in a column on a grey ground, each rendered when it comes
-// near the view, with page moves, fixed zooms and a jump to each study case by its marker.
+// near the view, with page moves, fixed zooms and a jump to each study case by its marker. The
+// first pages are laid out and rendered as soon as the window has its size; the case markers are
+// looked for afterwards, a few pages at a time between events, and a jump to a case whose marker
+// is not found yet waits for it.
 class PdfViewer : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +49,12 @@ public:
     std::vector<int> rendered_pages() const;
     int render_count() const { return render_count_; }
     int layout_count() const { return layout_count_; }
+    // The marker of case i: (page, top in points); looked for now when the scan has not reached it.
     std::optional<std::pair<int, double>> case_position(int i) const;
+    bool markers_done() const { return scan_next_ >= int(sizes_.size()); }
+    int pages_scanned() const { return scan_next_; }
+    // Time the scan for markers may take between two turns of the event loop (at least a page).
+    void set_scan_slice_ms(int ms) { slice_ms_ = ms; }
     void set_cache_budget(qint64 bytes) { budget_ = bytes; }
     qint64 cache_bytes() const { return cache_bytes_; }
     QScrollArea* area() const { return area_; }
@@ -71,11 +79,20 @@ private:
     void scroll_units(int units);
     void store_image(int k, QImage img);
     void place_window(QWidget* master);
+    // Looks for markers on the next page; false when every page has been scanned.
+    bool scan_page() const;
+    void scan_slice();
+    void start_scan();
 
     std::unique_ptr<PdfDoc> doc_;
     std::vector<QSizeF> sizes_;
     QStringList names_;
-    std::vector<std::optional<std::pair<int, double>>> positions_;
+    // Case markers found so far, and the next page to look at; filled lazily by scan_page.
+    mutable std::vector<std::optional<std::pair<int, double>>> positions_;
+    mutable int scan_next_ = 0;
+    bool scan_started_ = false;
+    int slice_ms_ = 15;
+    int pending_case_ = -1;  // a case chosen before its marker was found
     std::function<void(QWidget*)> on_output_;
     double scale_ = 1.0;
     std::vector<int> tops_;

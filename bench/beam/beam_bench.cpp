@@ -1,6 +1,8 @@
 // The beam engine: analyze of the sample case, of a 5-span beam under a uniform load and of 16
-// spans with 10 loads each, for the fixed-moment method and the repeated distribution;
-// calculate of the sample case; auto_rebar over a 20-case file with target "all".
+// spans with 10 loads each, for the fixed-moment method and the repeated distribution; 1 to 16
+// pinned 7.2 m spans under w 10 kN/m; calculate of the sample case; auto_rebar over a 20-case
+// file with target "all". The analysis of typed input in a reused workspace is in
+// beam_workspace_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include "tools/beam/beam_calc.h"
@@ -22,6 +24,23 @@ ojson uniform_beam(int spans) {
     }
     return c;
 }
+
+}  // namespace
+
+// Pinned spans of 7.2 m under a uniform 10 kN/m (width 1 m, w 10), no self weight.
+ojson pinned_uniform_beam(int spans) {
+    ojson c = new_case();
+    c["spans"] = ojson::array();
+    for (int i = 0; i < spans; ++i) {
+        ojson s = new_span(7.2);
+        s["self_auto"] = false;
+        s["loads"] = ojson::array({{{"shape", "uni"}, {"prm", {{"A", 1.0}, {"w", 10.0}}}, {"both", false}}});
+        c["spans"].push_back(s);
+    }
+    return c;
+}
+
+namespace {
 
 ojson loaded_beam() {
     static const std::vector<std::pair<const char*, ojson>> shapes = {
@@ -54,6 +73,14 @@ void run(benchmark::State& st, ojson c) {
 void BM_AnalyzeSample(benchmark::State& st) { run(st, sample_case()); }
 void BM_AnalyzeFiveSpansUniform(benchmark::State& st) { run(st, uniform_beam(5)); }
 void BM_AnalyzeSixteenSpansTenLoads(benchmark::State& st) { run(st, loaded_beam()); }
+
+void BM_AnalyzePinnedUniformSpans(benchmark::State& st) {
+    ojson c = pinned_uniform_beam(static_cast<int>(st.range(0)));
+    for (auto _ : st) {
+        auto r = analyze(c);
+        benchmark::DoNotOptimize(r);
+    }
+}
 
 void BM_CalculateSample(benchmark::State& st) {
     ojson c = sample_case();
@@ -96,5 +123,7 @@ void BM_AutoRebarTwentyCases(benchmark::State& st) {
 BENCHMARK(BM_AnalyzeSample)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzeFiveSpansUniform)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzeSixteenSpansTenLoads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Argument: the number of spans.
+BENCHMARK(BM_AnalyzePinnedUniformSpans)->Arg(1)->Arg(4)->Arg(5)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculateSample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutoRebarTwentyCases)->Unit(benchmark::kMillisecond);

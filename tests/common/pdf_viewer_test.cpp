@@ -231,6 +231,54 @@ private slots:
         QCOMPARE(v->page_tops().size(), size_t(3));
     }
 
+    void longReportJumpsBeforeEveryMarkerIsFound() {
+        const QString big = dir.filePath("long.pdf");
+        test::write_marked_pdf(big, 200, 2);
+        QStringList many;
+        for (int i = 0; i < 100; ++i) many << QString("%1. 検討 %1").arg(i + 1);
+        std::unique_ptr<PdfViewer> v(new PdfViewer(nullptr, big, "プレビュー", nullptr, many));
+        v->set_scan_slice_ms(0);  // a page per turn of the event loop, so the scan is seen at work
+        v->resize(1000, 800);
+        v->show();
+        QVERIFY(QTest::qWaitForWindowExposed(v.get()));
+        QVERIFY(QTest::qWaitFor([&] { return v->laid_out(); }, 2000));
+        QVERIFY(!v->rendered_pages().empty());
+        QCOMPARE(v->rendered_pages().front(), 0);
+        QVERIFY(!v->markers_done());
+        QVERIFY(v->grab().save(test::screenshot_path("pdf_viewer_long_first_page.png")));
+        QCOMPARE(v->case_box()->count(), 100);
+        // Case 91 lies on page 181: the view stays until its marker is found, then jumps.
+        v->case_box()->setCurrentIndex(90);
+        emit v->case_box()->activated(90);
+        QVERIFY(v->pages_scanned() < 180);
+        QCOMPARE(v->cur_page(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return v->cur_page() == 181; }, 20000));
+        QCOMPARE(v->case_box()->currentIndex(), 90);
+        QCOMPARE(v->page_entry()->text(), QString("181"));
+        // A case already found jumps at once.
+        v->case_box()->setCurrentIndex(3);
+        emit v->case_box()->activated(3);
+        QCOMPARE(v->cur_page(), 7);
+        QVERIFY(QTest::qWaitFor([&] { return v->markers_done(); }, 20000));
+        for (int i : {0, 1, 2, 49, 99}) {
+            const auto p = v->case_position(i);
+            QVERIFY2(p.has_value(), qPrintable(many[i]));
+            QCOMPARE(p->first, 2 * i);
+            QVERIFY(std::abs(p->second - (100 + 50 * (i % 3)) + 8) < 8);  // the word's box above its baseline
+        }
+        // A page chosen while a case is waited for wins.
+        std::unique_ptr<PdfViewer> w(new PdfViewer(nullptr, big, "プレビュー", nullptr, many));
+        w->set_scan_slice_ms(0);
+        w->resize(1000, 800);
+        w->show();
+        QVERIFY(QTest::qWaitFor([&] { return w->laid_out(); }, 2000));
+        w->goto_data(99);
+        w->go_to(5);
+        QVERIFY(QTest::qWaitFor([&] { return w->markers_done(); }, 20000));
+        QTest::qWait(20);
+        QCOMPARE(w->cur_page(), 5);
+    }
+
     void withoutCaseNamesNoCaseBox() {
         std::unique_ptr<PdfViewer> v(open({}));
         QVERIFY(v->case_box() == nullptr);

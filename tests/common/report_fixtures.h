@@ -40,6 +40,28 @@ inline void write_block_pdf(const QString& path, int pages, const QList<int>& la
     }
 }
 
+// A long report: `pages` A4 pages with a heading and body lines, case i's marker (the marker
+// span's text @@QLDi@@) on page pages_per_case·i at 100 + 50·(i mod 3) points from the top.
+inline void write_marked_pdf(const QString& path, int pages, int pages_per_case) {
+    QPdfWriter w(path);
+    w.setResolution(72);
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p(&w);
+    QFont f = p.font();
+    f.setPixelSize(10);
+    p.setFont(f);
+    for (int k = 0; k < pages; ++k) {
+        if (k > 0) w.newPage();
+        if (k % pages_per_case == 0) {
+            const int i = k / pages_per_case;
+            p.drawText(QPointF(60, 100 + 50 * (i % 3)), QStringLiteral("@@QLD%1@@").arg(i));
+        }
+        for (int line = 0; line < 40; ++line)
+            p.drawText(QPointF(60, 260 + 14 * line), QStringLiteral("page %1 line %2 M = %3 kN·m").arg(k + 1).arg(line + 1).arg(12.5 * line));
+    }
+}
+
 // Centre of the dark pixels of an image, as fractions of its width and height.
 inline QPointF dark_centre(const QImage& img) {
     double sx = 0, sy = 0;

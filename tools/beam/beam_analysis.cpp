@@ -83,32 +83,29 @@ double _stiffness(const SpanInput& s) {
     return s.phi * s.B * s.D * s.D * s.D / s.L;
 }
 
+BeamInput analysis_input(ojson& c) {
+    if (!c.is_object()) throw InputError("検討データの形式が正しくありません");
+    fix_cantilever(c);
+    BeamInput in = beam_input(c);
+    for (size_t i = 0; i < in.spans.size(); ++i) read_span_loads(c, static_cast<int>(i), in.spans[i].loads);
+    return in;
+}
+
 namespace {
 
-// The distribution with the fixed-end terms of the ordinary spans already computed.
-std::vector<std::pair<double, double>> distribute(const BeamInput& in, const std::vector<SpanLoad>& sl,
-                                                  const std::vector<Cmq>& terms, bool exact, int* cycles) {
+// Moment distribution on the workspace: mL_ and mR_ hold the fixed-end moments of every span
+// (left end counter-clockwise negative) on entry and the balanced end moments on return.
+void distribute(const BeamInput& in, bool exact, int* cycles, Workspace& ws) {
     const size_t n = in.spans.size();
     // An end fixity outside 0..1 makes the repeated distribution diverge.
     for (double f : {in.fix_L, in.fix_R})
         if (!(f >= 0.0 && f <= 1.0)) throw InputError("端部の固定度は 0～1 の範囲で入力してください");
-    std::vector<double> k(n), mL(n), mR(n);
-    for (size_t i = 0; i < n; ++i) {
-        const SpanInput& s = in.spans[i];
-        if (s.cant) {
-            k[i] = 0.0;
-            const double M = sl[i].cant_moment(*s.cant).first;
-            mL[i] = *s.cant == 'R' ? 0.0 : -M;
-            mR[i] = *s.cant == 'R' ? M : 0.0;
-        } else {
-            k[i] = _stiffness(s);
-            const Cmq& t = terms[i];
-            mL[i] = -t.CL;
-            mR[i] = t.CR;
-        }
-    }
+    std::vector<double>&k = ws.k_, &mL = ws.mL_, &mR = ws.mR_;
+    k.resize(n);
+    for (size_t i = 0; i < n; ++i) k[i] = in.spans[i].cant ? 0.0 : _stiffness(in.spans[i]);
     // Applied joint moments; joint j lies between span j - 1 and span j.
-    std::vector<double> ext(n + 1, 0.0);
+    std::vector<double>& ext = ws.ext_;
+    ext.assign(n + 1, 0.0);
     {
         std::optional<size_t> j0, jn;
         if (in.mapp_at_support) {
@@ -125,7 +122,9 @@ std::vector<std::pair<double, double>> distribute(const BeamInput& in, const std
         if (jn) ext[*jn] += in.mapp_R;
     }
     // Distribution factors: a to the member on the left of the joint, b to the one on its right.
-    std::vector<double> fa(n + 1, 0.0), fb(n + 1, 0.0);
+    std::vector<double>&fa = ws.fa_, &fb = ws.fb_;
+    fa.assign(n + 1, 0.0);
+    fb.assign(n + 1, 0.0);
     for (size_t j = 0; j <= n; ++j) {
         const double kl = j > 0 ? k[j - 1] : 0.0;
         const double kr = j < n ? k[j] : 0.0;
@@ -137,7 +136,9 @@ std::vector<std::pair<double, double>> distribute(const BeamInput& in, const std
         fb[j] = kr / (kl + kr) * rel;
     }
     const int max_cycles = exact ? 500 : 3;
-    std::vector<double> dL(n), dR(n);
+    std::vector<double>&dL = ws.dL_, &dR = ws.dR_;
+    dL.resize(n);
+    dR.resize(n);
     int cyc = 0;
     for (cyc = 1; cyc <= max_cycles; ++cyc) {
         std::fill(dL.begin(), dL.end(), 0.0);
@@ -161,16 +162,7 @@ std::vector<std::pair<double, double>> distribute(const BeamInput& in, const std
         }
     }
     if (cycles) *cycles = std::min(cyc, max_cycles);
-    std::vector<std::pair<double, double>> out(n);
-    for (size_t i = 0; i < n; ++i) out[i] = {0.0 - mL[i], mR[i]};  // no negative zero at a pinned end
-    return out;
-}
-
-std::vector<Cmq> terms_of(const BeamInput& in, const std::vector<SpanLoad>& sl) {
-    std::vector<Cmq> t(in.spans.size(), Cmq{0, 0, 0, 0});
-    for (size_t i = 0; i < t.size(); ++i)
-        if (!in.spans[i].cant) t[i] = sl[i].cmq();
-    return t;
+    for (size_t i = 0; i < n; ++i) mL[i] = 0.0 - mL[i];  // no negative zero at a pinned end
 }
 
 }  // namespace
@@ -191,7 +183,26 @@ double _stiffness(const ojson& span) {
 std::vector<std::pair<double, double>> moment_distribution(const BeamInput& in, const std::vector<SpanLoad>& sl,
                                                            bool exact, int* cycles) {
     if (sl.size() != in.spans.size()) throw InputError("スパンの数が一致しません");
-    return distribute(in, sl, terms_of(in, sl), exact, cycles);
+    const size_t n = in.spans.size();
+    Workspace ws;
+    ws.mL_.resize(n);
+    ws.mR_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const FixedSide cs = in.spans[i].cant;
+        if (cs) {
+            const double M = sl[i].cant_moment(*cs).first;
+            ws.mL_[i] = *cs == 'R' ? 0.0 : -M;
+            ws.mR_[i] = *cs == 'R' ? M : 0.0;
+        } else {
+            const Cmq t = sl[i].cmq();
+            ws.mL_[i] = -t.CL;
+            ws.mR_[i] = t.CR;
+        }
+    }
+    distribute(in, exact, cycles, ws);
+    std::vector<std::pair<double, double>> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = {ws.mL_[i], ws.mR_[i]};
+    return out;
 }
 
 std::vector<std::pair<double, double>> moment_distribution(const ojson& c, const std::vector<SpanLoad>& sl,
@@ -215,24 +226,186 @@ std::pair<std::vector<double>, std::vector<double>> _integrate_curve(const std::
     return {std::move(th), std::move(y)};
 }
 
-std::vector<SpanResult> analyze(ojson& c) {
-    if (!c.is_object()) throw InputError("検討データの形式が正しくありません");
-    fix_cantilever(c);
-    const BeamInput in = beam_input(c);
+namespace {
+
+// Moment of the distributed load accumulated from the end where `at(0)` is sampled.
+template <class At>
+void cumulate(At at, double h, double* Mq) {
+    double V = 0.0, M = 0.0;
+    Mq[0] = 0.0;
+    for (int k = 1; k <= NDIV; ++k) {
+        const double q0 = at(k - 1), q1 = at(k);
+        M = M + V * h + (2.0 * q0 + q1) / 6.0 * h * h;
+        V = V + (q0 + q1) / 2.0 * h;
+        Mq[k] = M;
+    }
+}
+
+// Simpson's rule for ∫q·f over the span, the rule of SpanLoad::_integrate.
+template <class F>
+double simpson(const double* x, const double* q, double L, F f) {
+    const double h = L / NDIV;
+    double s = q[0] * f(x[0]) + q[NDIV] * f(x[NDIV]);
+    for (int k = 1; k < NDIV; ++k) s += (k % 2 ? 4.0 : 2.0) * q[k] * f(x[k]);
+    return s * h / 3.0;
+}
+
+// Weights of the sample points, the same for every span: Simpson's rule (1 4 2 … 4 1), the
+// trapezoid rule (½ 1 … 1 ½), and the displacement at mid-span and at x = L by the trapezoid rule
+// applied twice from zero slope and displacement, in units of h²: for the displacement at sample
+// K the weight of curvature sample j is (2K-1)/4 at 0, K-j inside, 1/4 at K and 0 beyond.
+struct Weights {
+    std::array<double, NPTS> simpson{}, trap{}, disp_mid{}, disp_end{}, t{};
+    // Simpson weights times t(1-t)², t²(1-t) and 1-t (t = x/L): the fixed-end moments and the
+    // left reaction of a span of any length are these sums over q times L, L and 1.
+    std::array<double, NPTS> fem_l{}, fem_r{}, react_l{};
+    Weights() {
+        const auto disp = [](int j, int K) {
+            if (j > K) return 0.0;
+            if (j == 0) return (2.0 * K - 1.0) / 4.0;
+            if (j == K) return 0.25;
+            return static_cast<double>(K - j);
+        };
+        for (int k = 0; k <= NDIV; ++k) {
+            simpson[k] = (k == 0 || k == NDIV) ? 1.0 : (k % 2 ? 4.0 : 2.0);
+            trap[k] = (k == 0 || k == NDIV) ? 0.5 : 1.0;
+            disp_mid[k] = disp(k, MID);
+            disp_end[k] = disp(k, NDIV);
+            t[k] = static_cast<double>(k) / NDIV;
+            fem_l[k] = simpson[k] * t[k] * (1.0 - t[k]) * (1.0 - t[k]);
+            fem_r[k] = simpson[k] * t[k] * t[k] * (1.0 - t[k]);
+            react_l[k] = simpson[k] * (1.0 - t[k]);
+        }
+    }
+};
+const Weights& weights() {
+    static const Weights w;
+    return w;
+}
+
+constexpr int HALF = NDIV / 2;
+static_assert(NDIV % 2 == 0 && HALF == MID);
+
+// The fixed-end terms (Simpson's rule) and the moment of the distributed load accumulated from
+// x = 0, in one pass run as two independent halves so that the running sums do not wait on
+// each other; the second half is then shifted by the shear and moment at mid-span.
+Cmq terms_and_moment(const double* q, const std::vector<PointLoad>& pts, double L, double* Mq) {
+    const Weights& W = weights();
+    const double L2 = L * L;
+    const double h = L / NDIV, hh6 = h * h / 6.0, h2 = h / 2.0;
+    double cl[2] = {0, 0}, cr[2] = {0, 0}, rl[2] = {0, 0}, tot[2] = {0, 0};
+    double V[2] = {0, 0}, M[2] = {0, 0};
+    const auto term = [&](int lane, int k) {
+        const double qk = q[k];
+        cl[lane] += W.fem_l[k] * qk;
+        cr[lane] += W.fem_r[k] * qk;
+        rl[lane] += W.react_l[k] * qk;
+        tot[lane] += W.simpson[k] * qk;
+    };
+    const auto step = [&](int lane, int k) {
+        M[lane] = M[lane] + V[lane] * h + (2.0 * q[k - 1] + q[k]) * hh6;
+        V[lane] = V[lane] + (q[k - 1] + q[k]) * h2;
+        Mq[k] = M[lane];
+    };
+    term(0, 0);
+    Mq[0] = 0.0;
+    for (int i = 1; i <= HALF; ++i) {
+        term(0, i);
+        term(1, HALF + i);
+        step(0, i);
+        step(1, HALF + i);
+    }
+    const double Vm = V[0], Mm = M[0];
+    for (int k = HALF + 1; k <= NDIV; ++k) Mq[k] += Mm + Vm * ((k - HALF) * h);
+    const double s = h / 3.0;
+    double CL = (cl[0] + cl[1]) * L * s;
+    double CR = (cr[0] + cr[1]) * L * s;
+    double RL = (rl[0] + rl[1]) * s;
+    double T = (tot[0] + tot[1]) * s;
+    for (const auto& [a, P] : pts) {
+        CL += P * a * (L - a) * (L - a) / L2;
+        CR += P * a * a * (L - a) / L2;
+        RL += P * (L - a) / L;
+        T += P;
+    }
+    return {CL, CR, RL, T - RL};
+}
+
+// Tip displacement of a cantilever (m, upward positive) whose curvature `kap(j)` runs from the
+// fixed end (j = 0) with the starting slope th0.
+template <class Kap>
+double tip_displacement(Kap kap, double L, double th0) {
+    const double h = L / NDIV;
+    double s = 0.0;
+    const Weights& W = weights();
+    for (int j = 0; j <= NDIV; ++j) s += W.disp_end[j] * kap(j);
+    return th0 * L + s * h * h;
+}
+
+void reset(SpanResult& r) {
+    r.CL.reset();
+    r.CR.reset();
+    r.M0.reset();
+    r.M0max.reset();
+    r.Mc.reset();
+    r.y.clear();
+    r.QL = r.QR = 0.0;
+    r.delta_e = r.delta = r.dL = r.DL = 0.0;
+}
+
+}  // namespace
+
+void analyze(const BeamInput& in, Workspace& ws) {
     const size_t n = in.spans.size();
+    if (n == 0) throw InputError("スパンがありません");
+    ws.span_.resize(n);
+    ws.res_.resize(n);
+    ws.mL_.resize(n);
+    ws.mR_.resize(n);
+    ws.th_start_.assign(n, 0.0);
+    ws.th_end_.assign(n, 0.0);
 
-    std::vector<SpanLoad> sl;
-    sl.reserve(n);
-    for (size_t i = 0; i < n; ++i) sl.emplace_back(c, static_cast<int>(i));
+    // Loads sampled once; the fixed-end terms and the accumulated moment in one pass.
+    for (size_t i = 0; i < n; ++i) {
+        const SpanInput& s = in.spans[i];
+        Workspace::Span& w = ws.span_[i];
+        const double L = s.loads.L;
+        // The positions depend on the length alone: a search that keeps the spans keeps them.
+        if (!(w.xL == L)) {
+            sample_positions(L, w.x.data());
+            w.xL = L;
+        }
+        sample_span(s.loads, w.x.data(), w.q.data(), w.pts);
+        if (s.cant) {
+            const double* q = w.q.data();
+            double M;
+            if (*s.cant == 'R') {
+                M = simpson(w.x.data(), q, L, [L](double xx) { return L - xx; });
+                for (const auto& [a, P] : w.pts) M += P * (L - a);
+            } else {
+                M = simpson(w.x.data(), q, L, [](double xx) { return xx; });
+                for (const auto& [a, P] : w.pts) M += P * a;
+            }
+            double Q = simpson(w.x.data(), q, L, [](double) { return 1.0; });
+            for (const auto& [a, P] : w.pts) Q += P;
+            w.M = M;
+            w.Q = Q;
+            w.t = Cmq{0, 0, 0, 0};
+            ws.mL_[i] = *s.cant == 'R' ? 0.0 : -M;
+            ws.mR_[i] = *s.cant == 'R' ? M : 0.0;
+        } else {
+            w.t = terms_and_moment(w.q.data(), w.pts, L, w.Mq.data());
+            ws.mL_[i] = -w.t.CL;
+            ws.mR_[i] = w.t.CR;
+        }
+    }
 
-    const std::vector<Cmq> terms = terms_of(in, sl);
-    std::vector<std::pair<double, double>> ends(n, {0.0, 0.0});
     if (in.beam_type == BT_SIMPLE || in.beam_type == BT_CANT) {
         for (size_t i = 0; i < n; ++i) {
             const FixedSide cs = in.spans[i].cant;
-            if (!cs) continue;
-            const double M = sl[i].cant_moment(*cs).first;
-            ends[i] = *cs == 'R' ? std::pair{0.0, M} : std::pair{M, 0.0};
+            const double M = cs ? ws.span_[i].M : 0.0;
+            ws.mL_[i] = cs && *cs == 'L' ? M : 0.0;
+            ws.mR_[i] = cs && *cs == 'R' ? M : 0.0;
         }
         if (in.mapp_at_support) {
             std::optional<size_t> first, last;
@@ -242,88 +415,125 @@ std::vector<SpanResult> analyze(ojson& c) {
                     last = i;
                 }
             if (first) {
-                ends[*first].first += in.mapp_L;
-                ends[*last].second += in.mapp_R;
+                ws.mL_[*first] += in.mapp_L;
+                ws.mR_[*last] += in.mapp_R;
             }
         }
     } else {
-        ends = distribute(in, sl, terms, in.exact, nullptr);
+        distribute(in, in.exact, nullptr, ws);
     }
 
     const double E = in.E * 1e4;
-    std::vector<SpanResult> out(n);
-    std::vector<double> xs(NPTS);
-    std::vector<double> th_start(n, 0.0), th_end(n, 0.0);
     for (size_t i = 0; i < n; ++i) {
         const SpanInput& s = in.spans[i];
-        const SpanLoad& L = sl[i];
-        SpanResult& r = out[i];
-        r.L = s.L;
+        const Workspace::Span& w = ws.span_[i];
+        SpanResult& r = ws.res_[i];
+        reset(r);
+        const double L = s.L;
+        r.L = L;
         r.cant = s.cant;
-        r.ML = ends[i].first;
-        r.MR = ends[i].second;
-        r.wself = L.wself;
-        r.src = L.src;
+        r.ML = ws.mL_[i];
+        r.MR = ws.mR_[i];
+        r.wself = s.loads.wself;
+        r.src = s.loads.src;
         r.EI = s.EI ? *s.EI : E * s.phi * s.B * s.D * s.D * s.D / 12.0 * 1e-9;
+        r.curve.resize(NPTS);
         if (s.cant) {
-            r.curve = L.cant_curve(*s.cant);
-            const double Q = L.cant_moment(*s.cant).second;
-            r.QL = *s.cant == 'L' ? Q : 0.0;
-            r.QR = *s.cant == 'R' ? Q : 0.0;
+            // Moment of the cantilever, top tension negative, accumulated from its tip.
+            const double* q = w.q.data();
+            double* Mq = ws.span_[i].Mq.data();
+            const bool tip_left = *s.cant == 'R';
+            if (tip_left)
+                cumulate([q](int k) { return q[k]; }, L / NDIV, Mq);
+            else
+                cumulate([q](int k) { return q[NDIV - k]; }, L / NDIV, Mq);
+            for (int k = 0; k <= NDIV; ++k) {
+                const double xk = w.x[k];
+                double v = Mq[k];
+                for (const auto& [a0, P] : w.pts) {
+                    const double a = tip_left ? a0 : L - a0;
+                    if (a < xk) v += P * (xk - a);
+                }
+                r.curve[tip_left ? k : NDIV - k] = -v;
+            }
+            r.QL = *s.cant == 'L' ? w.Q : 0.0;
+            r.QR = *s.cant == 'R' ? w.Q : 0.0;
             continue;
         }
-        const Cmq& t = terms[i];
-        const std::vector<double> M0 = L.m0_curve();
-        r.curve.resize(NPTS);
-        for (int k = 0; k <= NDIV; ++k) {
-            const double t = static_cast<double>(k) / NDIV;  // x/L
-            r.curve[k] = M0[k] - (r.ML * (1.0 - t) + r.MR * t);
+        const Cmq& t = w.t;
+        const Weights& W = weights();
+        const double* x = w.x.data();
+        // The simple-span moment, in place of the accumulated moment it is made from.
+        double* m0 = ws.span_[i].Mq.data();
+        const double slope = m0[NDIV] / L;
+        for (int k = 0; k < NDIV; ++k) m0[k] = slope * x[k] - m0[k];
+        m0[NDIV] = slope * x[NDIV] - m0[NDIV];
+        // A point load: P(L-a)/L·x up to its position, Pa/L·(L-x) beyond.
+        for (const auto& [a, P] : w.pts) {
+            const int split = static_cast<int>(std::upper_bound(x, x + NPTS, a) - x);
+            const double left = P * (L - a) / L, right = P * a / L;
+            for (int k = 0; k < split; ++k) m0[k] += left * x[k];
+            for (int k = split; k <= NDIV; ++k) m0[k] += right * (L - x[k]);
         }
+        // The moment curve, its largest values, and the displacements at mid-span and at x = L
+        // and the slope at x = L as weighted sums of the moment (units h² and h; the stiffness
+        // divides once at the end), in two independent halves.
+        double m0max[2] = {-HUGE_VAL, -HUGE_VAL}, cmax[2] = {-HUGE_VAL, -HUGE_VAL};
+        double sM[2] = {0, 0}, sN[2] = {0, 0}, sT[2] = {0, 0};
+        double* curve = r.curve.data();
+        const double ML = r.ML, MR = r.MR;
+        const auto point = [&](int lane, int k) {
+            const double tt = W.t[k];
+            const double cv = m0[k] - (ML * (1.0 - tt) + MR * tt);
+            curve[k] = cv;
+            m0max[lane] = std::max(m0max[lane], m0[k]);
+            cmax[lane] = std::max(cmax[lane], cv);
+            sM[lane] += W.disp_mid[k] * cv;
+            sN[lane] += W.disp_end[k] * cv;
+            sT[lane] += W.trap[k] * cv;
+        };
+        for (int k = 0; k < HALF; ++k) {
+            point(0, k);
+            point(1, HALF + k);
+        }
+        point(1, NDIV);
+        const double m0mid = m0[MID];
         r.CL = t.CL;
         r.CR = t.CR;
-        r.M0 = M0[MID];
-        r.M0max = *std::max_element(M0.begin(), M0.end());
-        r.Mc = in.m0_center ? M0[MID] - (r.ML + r.MR) / 2.0 : *std::max_element(r.curve.begin(), r.curve.end());
-        r.QL = t.RL + (r.ML - r.MR) / s.L;
-        r.QR = t.RR - (r.ML - r.MR) / s.L;
+        r.M0 = m0mid;
+        r.M0max = std::max(m0max[0], m0max[1]);
+        r.Mc = in.m0_center ? m0mid - (r.ML + r.MR) / 2.0 : std::max(cmax[0], cmax[1]);
+        r.QL = t.RL + (r.ML - r.MR) / L;
+        r.QR = t.RR - (r.ML - r.MR) / L;
         // Deflection with the displacement held at zero at both supports.
-        std::copy(L.x.begin(), L.x.end(), xs.begin());
-        std::vector<double> kap(NPTS);
-        for (int k = 0; k <= NDIV; ++k) kap[k] = r.curve[k] / r.EI;
-        auto [th, y] = _integrate_curve(xs, kap, 0.0, 0.0);
-        const double th0 = -y[NDIV] / s.L;
-        for (int k = 0; k <= NDIV; ++k) {
-            th[k] += th0;
-            y[k] += th0 * xs[k];
-        }
-        r.delta_e = -y[MID] * 1000.0;
-        r.y = std::move(y);
-        th_start[i] = th[0];
-        th_end[i] = th[NDIV];
+        const double h = L / NDIV;
+        const double yM = (sM[0] + sM[1]) * h * h / r.EI, yN = (sN[0] + sN[1]) * h * h / r.EI;
+        const double th0 = -yN / L;
+        r.delta_e = -(yM + th0 * (L * MID / NDIV)) * 1000.0;
+        ws.th_start_[i] = th0;
+        ws.th_end_[i] = (sT[0] + sT[1]) * h / r.EI + th0;
     }
     // Cantilevers hang from the end slope of the span beside them when the support rotates.
     for (size_t i = 0; i < n; ++i) {
         const SpanInput& s = in.spans[i];
         if (!s.cant) continue;
-        SpanResult& r = out[i];
-        std::copy(sl[i].x.begin(), sl[i].x.end(), xs.begin());
-        std::vector<double> kap(NPTS);
-        for (int k = 0; k <= NDIV; ++k) kap[k] = r.curve[k] / r.EI;
+        SpanResult& r = ws.res_[i];
+        const double* cv = r.curve.data();
+        const double EI = r.EI;
         double tip;
         if (*s.cant == 'R') {
             const bool rot = in.cant_rot && i + 1 < n && !in.spans[i + 1].cant;
-            const double ths = rot ? th_start[i + 1] : 0.0;
-            std::reverse(kap.begin(), kap.end());
-            tip = _integrate_curve(xs, kap, 0.0, -ths).second[NDIV];
+            const double ths = rot ? ws.th_start_[i + 1] : 0.0;
+            tip = tip_displacement([cv, EI](int j) { return cv[NDIV - j] / EI; }, s.L, -ths);
         } else {
             const bool rot = in.cant_rot && i > 0 && !in.spans[i - 1].cant;
-            const double ths = rot ? th_end[i - 1] : 0.0;
-            tip = _integrate_curve(xs, kap, 0.0, ths).second[NDIV];
+            const double ths = rot ? ws.th_end_[i - 1] : 0.0;
+            tip = tip_displacement([cv, EI](int j) { return cv[j] / EI; }, s.L, ths);
         }
         r.delta_e = -tip * 1000.0;
     }
     for (size_t i = 0; i < n; ++i) {
-        SpanResult& r = out[i];
+        SpanResult& r = ws.res_[i];
         r.delta = r.delta_e * in.kdef;
         r.dL = r.L > 0 ? std::fabs(r.delta) / (r.L * 1000.0) : 0.0;
         r.DL = in.spans[i].D / (r.L * 1000.0);
@@ -332,11 +542,42 @@ std::vector<SpanResult> analyze(ojson& c) {
                            finite(r.delta_e) && finite(r.delta) && (!r.Mc || finite(*r.Mc));
         if (!sound) throw InputError(std::to_string(i + 1) + "番目の梁の計算結果が数値になりません（入力を確認してください）");
     }
+}
+
+std::vector<double> deflection_curve(const SpanResult& r) {
+    if (r.cant || r.curve.size() != static_cast<size_t>(NPTS) || !(r.L > 0)) return {};
+    // The trapezoid rule twice from zero slope and displacement, then the rotation that brings
+    // the far support back to zero.
+    const double h = r.L / NDIV, inv = 1.0 / r.EI;
+    std::vector<double> y(NPTS);
+    double th = 0.0, yy = 0.0, kprev = r.curve[0] * inv;
+    y[0] = 0.0;
+    for (int k = 1; k <= NDIV; ++k) {
+        const double kap = r.curve[k] * inv;
+        const double thn = th + (kprev + kap) / 2.0 * h;
+        yy += (th + thn) / 2.0 * h;
+        y[k] = yy;
+        th = thn;
+        kprev = kap;
+    }
+    const double th0 = -y[NDIV] / r.L;
+    for (int k = 0; k <= NDIV; ++k) y[k] += th0 * (h * k);
+    return y;
+}
+
+std::vector<SpanResult> analyze(ojson& c, bool with_deflection_curve) {
+    const BeamInput in = analysis_input(c);
+    // One workspace per thread: its buffers stay mapped from one analysis to the next.
+    thread_local Workspace ws;
+    analyze(in, ws);
+    std::vector<SpanResult> out = ws.spans();
+    if (with_deflection_curve)
+        for (auto& r : out) r.y = deflection_curve(r);
     return out;
 }
 
 std::vector<SpanResult> rc_analyze(ojson& c) {
-    std::vector<SpanResult> res = analyze(c);
+    std::vector<SpanResult> res = analyze(c, false);
     if (text_or(c, "m0_mode", M0_MAX) == M0_CENTER) return res;
     for (auto& r : res)
         if (!r.cant && r.Mc && *r.Mc <= 1e-9) r.Mc = r.curve[MID];
@@ -362,7 +603,7 @@ ojson to_json(const SpanResult& r, bool with_curves) {
     j["Mc"] = opt(r.Mc);
     if (with_curves) j["curve"] = r.curve;
     j["EI"] = r.EI;
-    if (with_curves && !r.cant) j["y"] = r.y;
+    if (with_curves && !r.cant) j["y"] = r.y.empty() ? deflection_curve(r) : r.y;
     j["delta_e"] = r.delta_e;
     j["delta"] = r.delta;
     j["dL"] = r.dL;

@@ -1,6 +1,8 @@
 #include "tools/beam/beam_draw.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -31,7 +33,7 @@ bool contains(const std::vector<std::string>& v, const char* key) {
 
 // Point loads for a figure: a count n that the engine refuses draws no points rather than
 // failing the drawing (the analysis reports it).
-std::vector<PointLoad> figure_points(const std::string& shape, const ojson& prm, double L, char fixed) {
+std::vector<PointLoad> figure_points(const std::string& shape, const LoadParams& prm, double L, char fixed) {
     try {
         return point_loads(shape, prm, L, fixed);
     } catch (const InputError&) {
@@ -39,19 +41,28 @@ std::vector<PointLoad> figure_points(const std::string& shape, const ojson& prm,
     }
 }
 
+// The load of a figure with its values read once.
+struct FigLoad {
+    const std::string& shape;
+    ShapeId id;
+    LoadParams p;
+    FigLoad(const std::string& s, const ojson& prm) : shape(s), id(shape_id(s)), p(params_of(prm, false)) {}
+    double width(double L, double x, char fixed) const { return load_width(id, p, L, x, fixed); }
+};
+
 // The largest load width over the 61 sample positions, 1 when not positive.
-double largest_width(const std::string& shape, const ojson& prm, double L, char fixed) {
+double largest_width(const FigLoad& f, double L, char fixed) {
     double mx = 0;
     bool any = false;
     for (int k = 0; k <= 60; ++k) {
-        const double b = load_width(shape, prm, L, L * k / 60.0, fixed);
+        const double b = f.width(L, L * k / 60.0, fixed);
         mx = any ? std::max(mx, b) : b;
         any = true;
     }
     return mx > 0 ? mx : 1.0;
 }
 
-QString num1(double v) { return qfmt_fixed(v, 1); }
+QString num1(double v) { return svg_fixed(v, 1); }
 
 QString esc(const QString& s) { return html_escape(s); }
 
@@ -66,9 +77,49 @@ int fmt_decimals(const std::string& fmt) {
     return 0;
 }
 
-QString text_of(const std::string& s) { return QString::fromStdString(s); }
+// Height of the outline above the beam at x with the largest width mx known.
+double outline_h(const FigLoad& f, double L, double x, double h, double mx) {
+    if (!(L > 0) || is_point(f.id) || f.id == ShapeId::unknown) return 0.0;
+    return 2 + 0.85 * h * f.width(L, x, 'L') / mx;
+}
+
+double w_label_at(const FigLoad& f, double L) {
+    if (!(L > 0)) return 0.0;
+    double mx = 0;
+    std::array<double, 61> b{};
+    for (int k = 0; k <= 60; ++k) {
+        b[k] = f.width(L, L * k / 60.0, 'L');
+        mx = k ? std::max(mx, b[k]) : b[k];
+    }
+    std::vector<int> top;
+    for (int k = 0; k <= 60; ++k)
+        if (b[k] >= 0.99 * mx) top.push_back(k);
+    if (top.empty()) return L / 2;
+    return L * top[top.size() / 2] / 60.0;
+}
+
+std::vector<ShapeSymbol> symbols_of(const FigLoad& f, double L, bool legend);
+
+std::vector<ShapeItem> geometry_of(const FigLoad& f, double L, double x0, double y0, double w, double h,
+                                   char fixed);
 
 }  // namespace
+
+void append_fixed(QString& out, double v, int decimals) {
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) {
+        out += QString::fromStdString(fmt_g(v, 17));
+        return;
+    }
+    out += QLatin1StringView(buf, res.ptr - buf);
+}
+
+QString svg_fixed(double v, int decimals) {
+    QString s;
+    append_fixed(s, v, decimals);
+    return s;
+}
 
 // ---- load figure ----------------------------------------------------------------------
 
@@ -104,7 +155,16 @@ ojson demo_prm(const std::string& shape) {
 
 std::vector<ShapeItem> shape_geometry(const std::string& shape, const ojson& prm, double L, double x0, double y0,
                                       double w, double h, char fixed) {
+    return geometry_of(FigLoad(shape, prm), L, x0, y0, w, h, fixed);
+}
+
+namespace {
+
+std::vector<ShapeItem> geometry_of(const FigLoad& f, double L, double x0, double y0, double w, double h,
+                                   char fixed) {
     using namespace shape_item;
+    const std::string& shape = f.shape;
+    const LoadParams& prm = f.p;
     std::vector<ShapeItem> items;
     items.push_back(Beam{x0, x0 + w, y0});
     if (is_cant_shape(shape)) items.push_back(Wall{fixed == 'R' ? x0 + w : x0, y0});
@@ -126,18 +186,21 @@ std::vector<ShapeItem> shape_geometry(const std::string& shape, const ojson& prm
         }
         return items;
     }
-    const double mx = largest_width(shape, prm, L, fixed);
+    const double mx = largest_width(f, L, fixed);
     Poly poly;
+    poly.pts.reserve(63);
     poly.pts.push_back({x0, y0 - 2});
     for (int k = 0; k <= 60; ++k) {
         const double x = L * k / 60.0;
-        const double b = load_width(shape, prm, L, x, fixed);
+        const double b = f.width(L, x, fixed);
         poly.pts.push_back({x0 + w * x / L, y0 - 2 - 0.85 * h * b / mx});
     }
     poly.pts.push_back({x0 + w, y0 - 2});
     items.push_back(std::move(poly));
     return items;
 }
+
+}  // namespace
 
 void paint_shape_items(QPainter& p, const std::vector<ShapeItem>& items, const ShapeColors& c) {
     using namespace shape_item;
@@ -176,16 +239,24 @@ void draw_shape(QPainter& p, const std::string& shape, const ojson& prm, double 
 }
 
 std::vector<ShapeSymbol> shape_symbols(const std::string& shape, const ojson& prm, double L, bool legend) {
+    return symbols_of(FigLoad(shape, prm), L, legend);
+}
+
+namespace {
+
+std::vector<ShapeSymbol> symbols_of(const FigLoad& f, double L, bool legend) {
     using S = ShapeSymbol;
     std::vector<S> out;
-    const LoadParams p = params_of(prm, false);
+    const std::string& shape = f.shape;
+    const LoadParams& p = f.p;
+    const LoadParams& prm = f.p;
     const double A = p.A, B = p.B, C = p.C;
     const auto dim = [&](double a, double b, const char* t) { out.push_back({S::Dimension, a, b, QString::fromUtf8(t)}); };
     const auto mark = [&](double a, const char* t, char side = 'w') {
         out.push_back({S::WidthMark, a, 0, QString::fromUtf8(t), side});
     };
     const auto load = [&](double a, const QString& t) { out.push_back({S::LoadLabel, a, 0, t}); };
-    const auto wl = [&] { out.push_back({S::WLabel, w_label_pos(shape, prm, L), 0, QStringLiteral("w")}); };
+    const auto wl = [&] { out.push_back({S::WLabel, w_label_at(f, L), 0, QStringLiteral("w")}); };
     const auto angle = [&](double a) { out.push_back({S::Angle, a, 0, QStringLiteral("45°")}); };
 
     if (shape == "P_half") {
@@ -315,42 +386,53 @@ std::vector<ShapeSymbol> shape_symbols(const std::string& shape, const ojson& pr
     return out;
 }
 
+}  // namespace
+
 double outline_height(const std::string& shape, const ojson& prm, double L, double x, double h) {
-    if (!(L > 0) || is_point_shape(shape) || !find_shape(shape)) return 0.0;
-    const double mx = largest_width(shape, prm, L, 'L');
-    return 2 + 0.85 * h * load_width(shape, prm, L, x, 'L') / mx;
+    const FigLoad f(shape, prm);
+    if (!(L > 0) || is_point(f.id) || f.id == ShapeId::unknown) return 0.0;
+    return outline_h(f, L, x, h, largest_width(f, L, 'L'));
 }
 
-double w_label_pos(const std::string& shape, const ojson& prm, double L) {
-    if (!(L > 0)) return 0.0;
-    double mx = 0;
-    std::vector<double> b(61);
-    for (int k = 0; k <= 60; ++k) {
-        b[k] = load_width(shape, prm, L, L * k / 60.0, 'L');
-        mx = k ? std::max(mx, b[k]) : b[k];
-    }
-    std::vector<int> top;
-    for (int k = 0; k <= 60; ++k)
-        if (b[k] >= 0.99 * mx) top.push_back(k);
-    if (top.empty()) return L / 2;
-    return L * top[top.size() / 2] / 60.0;
-}
+double w_label_pos(const std::string& shape, const ojson& prm, double L) { return w_label_at(FigLoad(shape, prm), L); }
 
 QString annotate_svg_(const std::string& shape, const ojson& prm, double L, double x0, double y0, double w,
                       double h, double W, char fixed) {
     if (!(L > 0) || !finite(L)) return {};
+    const FigLoad f(shape, prm);
+    const bool has_outline = !is_point(f.id) && f.id != ShapeId::unknown;
+    const double mx = has_outline ? largest_width(f, L, 'L') : 1.0;
+    const auto outline = [&](double a) { return outline_h(f, L, a, h, mx); };
     const bool mirror = fixed == 'R' && is_cant_shape(shape);
     const auto X = [&](double a) { return x0 + w * (mirror ? L - a : a) / L; };
     QString s;
     const auto text = [&](double x, double y, const QString& t, const char* anchor, const char* extra = "") {
-        s += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"%3\"%4>%5</text>")
-                 .arg(num1(x), num1(y), QString::fromLatin1(anchor), QString::fromLatin1(extra), esc(t));
+        s += QLatin1StringView("<text x=\"");
+        append_fixed(s, x, 1);
+        s += QLatin1StringView("\" y=\"");
+        append_fixed(s, y, 1);
+        s += QLatin1StringView("\" text-anchor=\"");
+        s += QLatin1StringView(anchor);
+        s += QLatin1Char('"');
+        s += QLatin1StringView(extra);
+        s += QLatin1Char('>');
+        s += esc(t);
+        s += QLatin1StringView("</text>");
     };
     const auto line = [&](double xa, double ya, double xb, double yb, const char* extra = "") {
-        s += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"#000\" stroke-width=\"0.6\"%5/>")
-                 .arg(num1(xa), num1(ya), num1(xb), num1(yb), QString::fromLatin1(extra));
+        s += QLatin1StringView("<line x1=\"");
+        append_fixed(s, xa, 1);
+        s += QLatin1StringView("\" y1=\"");
+        append_fixed(s, ya, 1);
+        s += QLatin1StringView("\" x2=\"");
+        append_fixed(s, xb, 1);
+        s += QLatin1StringView("\" y2=\"");
+        append_fixed(s, yb, 1);
+        s += QLatin1StringView("\" stroke=\"#000\" stroke-width=\"0.6\"");
+        s += QLatin1StringView(extra);
+        s += QLatin1StringView("/>");
     };
-    for (const auto& sym : shape_symbols(shape, prm, L, false)) {
+    for (const auto& sym : symbols_of(f, L, false)) {
         const double n = sym.text.size();
         switch (sym.kind) {
             case ShapeSymbol::Dimension: {
@@ -366,7 +448,7 @@ QString annotate_svg_(const std::string& shape, const ojson& prm, double L, doub
             }
             case ShapeSymbol::WidthMark: {
                 const double x = X(sym.a);
-                const double top = y0 - outline_height(shape, prm, L, sym.a, h);
+                const double top = y0 - outline(sym.a);
                 line(x, y0, x, top, " stroke-dasharray=\"2,2\"");
                 char side = sym.side;
                 if (mirror) side = side == 'w' ? 'e' : 'w';
@@ -381,7 +463,7 @@ QString annotate_svg_(const std::string& shape, const ojson& prm, double L, doub
                 text(std::min(X(sym.a) + 3, W - 5.6 * n), y0 - 0.8 * h - 1, sym.text, "start");
                 break;
             case ShapeSymbol::WLabel:
-                text(X(sym.a), y0 - outline_height(shape, prm, L, sym.a, h) - 3, sym.text, "middle");
+                text(X(sym.a), y0 - outline(sym.a) - 3, sym.text, "middle");
                 break;
             case ShapeSymbol::Angle: text(X(sym.a), y0 - 5, sym.text, "middle", " font-size=\"8\""); break;
         }
@@ -399,6 +481,7 @@ QString shape_svg(const std::string& shape, const ojson& prm, double L, double w
                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
                     "font-family=\"serif\" font-size=\"10\">")
                     .arg(num1(w), num1(H));
+    s.reserve(4096);
     for (const auto& it : shape_geometry(shape, prm, L, x0, y0, fw, fh, fixed)) {
         if (const auto* b = std::get_if<Beam>(&it)) {
             s += QStringLiteral("<line x1=\"%1\" y1=\"%3\" x2=\"%2\" y2=\"%3\" stroke=\"#000\" stroke-width=\"1.5\"/>")
@@ -407,10 +490,14 @@ QString shape_svg(const std::string& shape, const ojson& prm, double L, double w
             s += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#000\" stroke-width=\"3\"/>")
                      .arg(num1(wl->x), num1(wl->y - 12), num1(wl->y + 6));
         } else if (const auto* pl = std::get_if<Poly>(&it)) {
-            QStringList pts;
-            for (const auto& q : pl->pts) pts << num1(q.x()) + QLatin1Char(',') + num1(q.y());
-            s += QStringLiteral("<polygon points=\"%1\" fill=\"#fff\" stroke=\"#000\" stroke-width=\"1\"/>")
-                     .arg(pts.join(QLatin1Char(' ')));
+            s += QLatin1StringView("<polygon points=\"");
+            for (size_t k = 0; k < pl->pts.size(); ++k) {
+                if (k) s += QLatin1Char(' ');
+                append_fixed(s, pl->pts[k].x(), 1);
+                s += QLatin1Char(',');
+                append_fixed(s, pl->pts[k].y(), 1);
+            }
+            s += QLatin1StringView("\" fill=\"#fff\" stroke=\"#000\" stroke-width=\"1\"/>");
         } else if (const auto* a = std::get_if<Arrow>(&it)) {
             s += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke=\"#000\" stroke-width=\"1\"/>")
                      .arg(num1(a->x), num1(a->y1), num1(a->y2));
@@ -452,7 +539,10 @@ void annotate_shape(QPainter& p, const std::string& shape, const ojson& prm, dou
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setFont(font);
-    for (const auto& sym : shape_symbols(shape, prm, L, true)) {
+    const FigLoad f(shape, prm);
+    const bool has_outline = !is_point(f.id) && f.id != ShapeId::unknown;
+    const double mx = has_outline ? largest_width(f, L, 'L') : 1.0;
+    for (const auto& sym : symbols_of(f, L, true)) {
         const double n = sym.text.size();
         p.setPen(QPen(LBL, 1));
         switch (sym.kind) {
@@ -468,7 +558,7 @@ void annotate_shape(QPainter& p, const std::string& shape, const ojson& prm, dou
             }
             case ShapeSymbol::WidthMark: {
                 const double x = X(sym.a);
-                const double top = y0 - outline_height(shape, prm, L, sym.a, h);
+                const double top = y0 - outline_h(f, L, sym.a, h, mx);
                 QPen dash(LBL, 1);
                 dash.setDashPattern({2, 2});
                 p.setPen(dash);
@@ -487,7 +577,7 @@ void annotate_shape(QPainter& p, const std::string& shape, const ojson& prm, dou
                 break;
             case ShapeSymbol::WLabel:
                 p.setPen(QColor("#2040c0"));
-                place_text(p, X(sym.a), y0 - outline_height(shape, prm, L, sym.a, h) - 7, sym.text, Anchor::Center);
+                place_text(p, X(sym.a), y0 - outline_h(f, L, sym.a, h, mx) - 7, sym.text, Anchor::Center);
                 break;
             case ShapeSymbol::Angle: place_text(p, X(sym.a), y0 - 8, sym.text, Anchor::Center); break;
         }
@@ -521,7 +611,7 @@ std::vector<MomentItem> moment_geometry(const ojson& c, const std::vector<SpanRe
     if (n == 0) return items;
     const int per_row = st.per_row >= 1 ? st.per_row : default_per_row(n);
     const int dec = fmt_decimals(st.fmt);
-    const auto fmt = [dec](double v) { return qfmt_fixed(v, dec); };
+    const auto fmt = [dec](double v) { return svg_fixed(v, dec); };
 
     // Joint reactions and free joints.
     std::vector<double> R(n + 1, 0.0);
@@ -555,7 +645,7 @@ std::vector<MomentItem> moment_geometry(const ojson& c, const std::vector<SpanRe
         const auto joint = [&](int j, double xj, bool tip) {
             items.push_back(Axis{xj, base, joint_name(c, j), ri});
             if (!tip) items.push_back(Tick{xj, base, ri});
-            if (!joint_free(j)) items.push_back(React{xj, base, qfmt_fixed(R[j], 1), ri});
+            if (!joint_free(j)) items.push_back(React{xj, base, svg_fixed(R[j], 1), ri});
         };
         for (int i : row) {
             const SpanResult& r = res[i];
@@ -607,7 +697,7 @@ std::vector<MomentItem> moment_geometry(const ojson& c, const std::vector<SpanRe
             for (const auto& sb : subs) {
                 const double xs = x + w * sb.frac;
                 items.push_back(Tick{xs, base, ri});
-                items.push_back(React{xs, base, qfmt_fixed(sb.R, 1), ri});
+                items.push_back(React{xs, base, svg_fixed(sb.R, 1), ri});
                 if (nn >= 1) {
                     const int k = std::clamp(static_cast<int>(std::lround(sb.frac * nn)), 0, nn);
                     const double m = -r.curve[k];
@@ -650,12 +740,20 @@ QString moment_svg(const ojson& c, const std::vector<SpanResult>& res, double wi
                     "font-family=\"serif\" font-size=\"11\">")
                     .arg(num1(width), num1(H));
     const auto dy = [pad](int row) { return pad * (row + 1); };
-    const auto points = [&](const std::vector<QPointF>& pts, int row) {
-        QStringList out;
-        for (const auto& q : pts) out << num1(q.x()) + QLatin1Char(',') + num1(q.y() + dy(row));
-        return out.join(QLatin1Char(' '));
+    // A point list appended in place: the curves are the bulk of the diagram's text.
+    const auto points = [&](const char* head, const std::vector<QPointF>& pts, int row, const char* tail) {
+        s += QLatin1StringView(head);
+        const double d = dy(row);
+        for (size_t k = 0; k < pts.size(); ++k) {
+            if (k) s += QLatin1Char(' ');
+            append_fixed(s, pts[k].x(), 1);
+            s += QLatin1Char(',');
+            append_fixed(s, pts[k].y() + d, 1);
+        }
+        s += QLatin1StringView(tail);
     };
     const auto items = moment_geometry(c, res, width, row_h, st);
+    s.reserve(s.size() + 24 * 1024);
     // The base line of each row, for the marks.
     std::map<int, double> base_of;
     for (const auto& it : items)
@@ -680,10 +778,9 @@ QString moment_svg(const ojson& c, const std::vector<SpanResult>& res, double wi
                               right ? QStringLiteral("end") : QStringLiteral("start"), esc(text));
             }
         } else if (const auto* f = std::get_if<Fill>(&it)) {
-            s += QStringLiteral("<polygon points=\"%1\" fill=\"#eee\" stroke=\"none\"/>").arg(points(f->pts, f->row));
+            points("<polygon points=\"", f->pts, f->row, "\" fill=\"#eee\" stroke=\"none\"/>");
         } else if (const auto* cv = std::get_if<Curve>(&it)) {
-            s += QStringLiteral("<polyline points=\"%1\" fill=\"none\" stroke=\"#000\" stroke-width=\"1\"/>")
-                     .arg(points(cv->pts, cv->row));
+            points("<polyline points=\"", cv->pts, cv->row, "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1\"/>");
         } else if (const auto* b = std::get_if<Base>(&it)) {
             const double y = b->y + dy(b->row);
             s += QStringLiteral("<line x1=\"%1\" y1=\"%3\" x2=\"%2\" y2=\"%3\" stroke=\"#000\" stroke-width=\"1\"/>")

@@ -22,6 +22,11 @@ class QPainter;
 
 namespace torvi::beam {
 
+// The number text of the SVG writers: v with the given decimals, the text of qfmt_fixed,
+// appended without a temporary string.
+void append_fixed(QString& out, double v, int decimals);
+QString svg_fixed(double v, int decimals);
+
 // ---- load figure ----------------------------------------------------------------------
 
 namespace shape_item {

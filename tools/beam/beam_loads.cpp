@@ -137,25 +137,24 @@ LoadShape load_of(const ojson& load, bool strict) {
 
 namespace {
 
-enum class Shape {
-    P_half, P_third, P_n, P1P2, uni, lin, part, tri45, tri, tripart, trap45, trap,
-    dual_half, dual_a, tri_third, dual_ab, C_uni, C_tip, C_Pa, C_45, unknown
-};
+}  // namespace
 
-Shape shape_id(const std::string& k) {
-    static const std::vector<std::pair<const char*, Shape>> ids = {
-        {"P_half", Shape::P_half}, {"P_third", Shape::P_third}, {"P_n", Shape::P_n},
-        {"P1P2", Shape::P1P2},     {"uni", Shape::uni},         {"lin", Shape::lin},
-        {"part", Shape::part},     {"tri45", Shape::tri45},     {"tri", Shape::tri},
-        {"tripart", Shape::tripart}, {"trap45", Shape::trap45}, {"trap", Shape::trap},
-        {"dual_half", Shape::dual_half}, {"dual_a", Shape::dual_a}, {"tri_third", Shape::tri_third},
-        {"dual_ab", Shape::dual_ab}, {"C_uni", Shape::C_uni},   {"C_tip", Shape::C_tip},
-        {"C_Pa", Shape::C_Pa},     {"C_45", Shape::C_45},
+ShapeId shape_id(const std::string& k) {
+    static const std::vector<std::pair<const char*, ShapeId>> ids = {
+        {"P_half", ShapeId::P_half}, {"P_third", ShapeId::P_third}, {"P_n", ShapeId::P_n},
+        {"P1P2", ShapeId::P1P2},     {"uni", ShapeId::uni},         {"lin", ShapeId::lin},
+        {"part", ShapeId::part},     {"tri45", ShapeId::tri45},     {"tri", ShapeId::tri},
+        {"tripart", ShapeId::tripart}, {"trap45", ShapeId::trap45}, {"trap", ShapeId::trap},
+        {"dual_half", ShapeId::dual_half}, {"dual_a", ShapeId::dual_a}, {"tri_third", ShapeId::tri_third},
+        {"dual_ab", ShapeId::dual_ab}, {"C_uni", ShapeId::C_uni},   {"C_tip", ShapeId::C_tip},
+        {"C_Pa", ShapeId::C_Pa},     {"C_45", ShapeId::C_45},
     };
     for (const auto& [key, id] : ids)
         if (k == key) return id;
-    return Shape::unknown;
+    return ShapeId::unknown;
 }
+
+namespace {
 
 // Linear from y0 at x0 to y1 at x1; y0 when the interval is empty or reversed.
 double lin(double x0, double y0, double x1, double y1, double x) {
@@ -176,71 +175,95 @@ double panels(const std::array<double, N>& p, double h, double x) {
 // Hands the width function of a distributed shape, as a function of x, to `use`; one switch per
 // load, so sampling a span runs a tight loop over one formula.
 template <class Use>
-auto with_width(Shape s, const LoadParams& p, double L, char fixed, Use&& use) {
+auto with_width(ShapeId s, const LoadParams& p, double L, char fixed, Use&& use) {
     switch (s) {
-        case Shape::uni:
-        case Shape::C_uni: return use([&](double) { return p.A; });
-        case Shape::lin: return use([&](double x) { return lin(0, p.A, L, p.B, x); });
-        case Shape::part:
+        case ShapeId::uni:
+        case ShapeId::C_uni: return use([&](double) { return p.A; });
+        case ShapeId::lin: return use([&](double x) { return lin(0, p.A, L, p.B, x); });
+        case ShapeId::part:
             return use([&](double x) { return (p.A <= x && x <= p.A + p.B) ? lin(p.A, p.C, p.A + p.B, p.D, x) : 0.0; });
-        case Shape::tri45: return use([&](double x) { return std::max(0.0, std::min(x, L - x)); });
-        case Shape::tri: return use([&](double x) { return x <= p.A ? lin(0, 0, p.A, p.B, x) : lin(p.A, p.B, L, 0, x); });
-        case Shape::tripart:
+        case ShapeId::tri45: return use([&](double x) { return std::max(0.0, std::min(x, L - x)); });
+        case ShapeId::tri: return use([&](double x) { return x <= p.A ? lin(0, 0, p.A, p.B, x) : lin(p.A, p.B, L, 0, x); });
+        case ShapeId::tripart:
             return use([&](double x) {
                 if (p.A <= x && x <= p.A + p.B) return lin(p.A, 0, p.A + p.B, p.D, x);
                 if (p.A + p.B < x && x <= p.A + p.B + p.C) return lin(p.A + p.B, p.D, p.A + p.B + p.C, 0, x);
                 return 0.0;
             });
-        case Shape::trap45: return use([&](double x) { return std::max(0.0, std::min({x, L - x, p.A})); });
-        case Shape::trap:
+        case ShapeId::trap45: return use([&](double x) { return std::max(0.0, std::min({x, L - x, p.A})); });
+        case ShapeId::trap:
             return use([&](double x) {
                 if (x <= p.A) return lin(0, 0, p.A, p.C, x);
                 if (x >= L - p.B) return lin(L - p.B, p.D, L, 0, x);
                 return lin(p.A, p.C, L - p.B, p.D, x);
             });
-        case Shape::dual_half: return use([&](double x) { return panels(std::array<double, 3>{0, L / 2, L}, p.A, x); });
-        case Shape::dual_a: return use([&](double x) { return panels(std::array<double, 3>{0, p.A, L}, p.B, x); });
-        case Shape::tri_third:
+        case ShapeId::dual_half: return use([&](double x) { return panels(std::array<double, 3>{0, L / 2, L}, p.A, x); });
+        case ShapeId::dual_a: return use([&](double x) { return panels(std::array<double, 3>{0, p.A, L}, p.B, x); });
+        case ShapeId::tri_third:
             return use([&](double x) { return panels(std::array<double, 4>{0, L / 3, 2 * L / 3, L}, p.A, x); });
-        case Shape::dual_ab:
+        case ShapeId::dual_ab:
             return use([&](double x) { return panels(std::array<double, 4>{0, p.A, p.A + p.B, L}, p.C, x); });
-        case Shape::C_45:
+        case ShapeId::C_45:
             return use([&](double x) { return std::max(0.0, std::min(fixed == 'R' ? L - x : x, p.A)); });
         default: return use([](double) { return 0.0; });
     }
 }
 
-double width(Shape s, const LoadParams& p, double L, double x, char fixed) {
+double width(ShapeId s, const LoadParams& p, double L, double x, char fixed) {
     return with_width(s, p, L, fixed, [x](auto&& f) { return f(x); });
 }
 
-std::vector<PointLoad> points(Shape s, const LoadParams& p, double L, char fixed) {
+// The count of a row of equal point loads; an input error when it cannot be laid on the span.
+void check_points(ShapeId s, const LoadParams& p) {
+    if (s != ShapeId::P_n) return;
+    if (!finite(p.n)) throw InputError("等間隔集中荷重の個数 n を確認してください");
+    if (std::max(1.0, std::trunc(p.n)) > NDIV)
+        throw InputError("等間隔集中荷重の個数 n は " + std::to_string(NDIV) + " 以下としてください（n = " +
+                         fmt_g(p.n) + "）");
+}
+
+// Hands every point load (position, load) of a point shape to `give`, in order; the count of a
+// row is checked beforehand (check_points).
+template <class Give>
+void for_points(ShapeId s, const LoadParams& p, double L, char fixed, Give&& give) {
     switch (s) {
-        case Shape::P_half: return {{L / 2, p.P}};
-        case Shape::P_third: return {{L / 3, p.P}, {2 * L / 3, p.P}};
-        case Shape::P_n: {
-            if (!finite(p.n)) throw InputError("等間隔集中荷重の個数 n を確認してください");
-            const double whole = std::max(1.0, std::trunc(p.n));
-            if (whole > NDIV)
-                throw InputError("等間隔集中荷重の個数 n は " + std::to_string(NDIV) + " 以下としてください（n = " +
-                                 fmt_g(p.n) + "）");
-            const int k = static_cast<int>(whole);
-            std::vector<PointLoad> out;
-            out.reserve(static_cast<size_t>(k));
-            for (int i = 1; i <= k; ++i) out.push_back({L * i / (k + 1), p.P});
-            return out;
+        case ShapeId::P_half: give(L / 2, p.P); return;
+        case ShapeId::P_third:
+            give(L / 3, p.P);
+            give(2 * L / 3, p.P);
+            return;
+        case ShapeId::P_n: {
+            const int k = static_cast<int>(std::max(1.0, std::trunc(p.n)));
+            for (int i = 1; i <= k; ++i) give(L * i / (k + 1), p.P);
+            return;
         }
-        case Shape::P1P2: return {{p.A, p.P1}, {p.A + p.B, p.P2}, {p.A + p.B + p.C, p.P3}};
-        case Shape::C_tip: return {{fixed == 'R' ? 0.0 : L, p.P}};
-        case Shape::C_Pa: {
+        case ShapeId::P1P2:
+            give(p.A, p.P1);
+            give(p.A + p.B, p.P2);
+            give(p.A + p.B + p.C, p.P3);
+            return;
+        case ShapeId::C_tip: give(fixed == 'R' ? 0.0 : L, p.P); return;
+        case ShapeId::C_Pa: {
             const double a = std::clamp(p.A, 0.0, std::max(L, 0.0));
-            return {{fixed == 'R' ? L - a : a, p.P}};
+            give(fixed == 'R' ? L - a : a, p.P);
+            return;
         }
-        default: return {};
+        default: return;
     }
 }
 
+std::vector<PointLoad> points(ShapeId s, const LoadParams& p, double L, char fixed) {
+    check_points(s, p);
+    std::vector<PointLoad> out;
+    for_points(s, p, L, fixed, [&](double a, double P) { out.push_back({a, P}); });
+    return out;
+}
+
 }  // namespace
+
+double load_width(ShapeId id, const LoadParams& prm, double L, double x, char fixed) {
+    return width(id, prm, L, x, fixed);
+}
 
 double load_width(const std::string& shape, const LoadParams& prm, double L, double x, char fixed) {
     return width(shape_id(shape), prm, L, x, fixed);
@@ -283,59 +306,59 @@ std::vector<std::string> load_warnings(const std::string& shape, const LoadParam
     }
     if (!neg.empty()) out.push_back("寸法（" + neg + "）に負の値が入力されています");
 
-    const Shape s = shape_id(shape);
-    if (s == Shape::P1P2) {
+    const ShapeId s = shape_id(shape);
+    if (s == ShapeId::P1P2) {
         out_of_span("P1 の位置 A", p.A);
         if (p.B != 0 || p.P2 != 0) out_of_span("P2 の位置 A＋B", p.A + p.B);
         if (p.C != 0 || p.P3 != 0) out_of_span("P3 の位置 A＋B＋C", p.A + p.B + p.C);
         if (p.P1 == 0 && p.P2 == 0 && p.P3 == 0) out.push_back("集中荷重 P1・P2・P3 が 0 です（荷重なし）");
-    } else if (s == Shape::P_half || s == Shape::P_third || s == Shape::P_n || s == Shape::C_tip ||
-               s == Shape::C_Pa) {
-        if (s == Shape::C_Pa) out_of_span("固定端からの距離 A", p.A);
-        if (s == Shape::P_n && p.n < 1) out.push_back("個数 n は 1 以上を入力してください");
+    } else if (s == ShapeId::P_half || s == ShapeId::P_third || s == ShapeId::P_n || s == ShapeId::C_tip ||
+               s == ShapeId::C_Pa) {
+        if (s == ShapeId::C_Pa) out_of_span("固定端からの距離 A", p.A);
+        if (s == ShapeId::P_n && p.n < 1) out.push_back("個数 n は 1 以上を入力してください");
         if (p.P == 0) out.push_back("集中荷重 P が 0 です（荷重なし）");
     } else {
         switch (s) {
-            case Shape::part:
+            case ShapeId::part:
                 if (p.B <= 0) out.push_back("区間の長さ B が 0 です");
                 out_of_span("区間の終点 A＋B", p.A + p.B);
                 break;
-            case Shape::tri:
+            case ShapeId::tri:
                 out_of_span("頂点の位置 A", p.A);
                 if (p.B <= 0) out.push_back("負担幅 B が 0 です");
                 break;
-            case Shape::tripart:
+            case ShapeId::tripart:
                 out_of_span("終点 A＋B＋C", p.A + p.B + p.C);
                 if (p.D <= 0) out.push_back("負担幅 D が 0 です");
                 break;
-            case Shape::trap:
+            case ShapeId::trap:
                 if (p.A + p.B > L + e)
                     out.push_back("作用位置がスパン外となっています（A＋B = " + g(p.A + p.B) + "m ＞ L = " + g(L) + "m）");
                 if (p.C <= 0 && p.D <= 0) out.push_back("負担幅 C・D が 0 です");
                 break;
-            case Shape::dual_a:
+            case ShapeId::dual_a:
                 if (p.A <= 0 || p.A >= L)
                     out.push_back("作用位置がスパン外となっています（区切りの位置 A = " + g(p.A) + "m、L = " + g(L) + "m）");
                 break;
-            case Shape::dual_ab:
+            case ShapeId::dual_ab:
                 if (p.A <= 0 || p.A + p.B >= L)
                     out.push_back("作用位置がスパン外となっています（区切りの位置 A・A＋B = " + g(p.A) + "・" +
                                   g(p.A + p.B) + "m、L = " + g(L) + "m）");
                 break;
-            case Shape::uni:
-            case Shape::trap45:
-            case Shape::dual_half:
-            case Shape::tri_third:
-            case Shape::C_uni:
-            case Shape::C_45:
+            case ShapeId::uni:
+            case ShapeId::trap45:
+            case ShapeId::dual_half:
+            case ShapeId::tri_third:
+            case ShapeId::C_uni:
+            case ShapeId::C_45:
                 if (p.A <= 0) out.push_back("負担幅 A が 0 です");
                 break;
-            case Shape::lin:
+            case ShapeId::lin:
                 if (p.A <= 0 && p.B <= 0) out.push_back("負担幅 A・B が 0 です");
                 break;
             default: break;
         }
-        if ((s == Shape::dual_a && p.B <= 0) || (s == Shape::dual_ab && p.C <= 0))
+        if ((s == ShapeId::dual_a && p.B <= 0) || (s == ShapeId::dual_ab && p.C <= 0))
             out.push_back("負担幅の上限が 0 です");
         if (has("w") && p.w == 0) out.push_back("w が 0 です（荷重なし）");
     }
@@ -374,50 +397,97 @@ static std::string span_size_message(int span_no) {
     return std::to_string(span_no) + "番目の梁の L・B・D を確認してください";
 }
 
-SpanLoad::SpanLoad(const ojson& c, int i) {
+void read_span_loads(const ojson& c, int i, SpanLoads& out) {
     const ojson& spans = spans_of(c);
     if (i < 0 || i >= static_cast<int>(spans.size())) throw InputError("スパンがありません");
-    L = required_number(spans[i], "L", "スパン L");
-    wself = self_weight(c, i);
+    out.L = required_number(spans[i], "L", "スパン L");
+    out.wself = self_weight(c, i);
     auto [list, k] = effective_loads(c, i);
-    src = k;
-    std::vector<LoadShape> typed;
-    for (const auto& l : *list) typed.push_back(load_of(l, true));
-    const FixedSide fs = cant_side(c, i);
-    build(typed, fs.value_or('L'), i + 1);
+    out.src = k;
+    out.items.clear();
+    out.unknown.clear();
+    for (const auto& l : *list) {
+        const LoadShape typed = load_of(l, true);
+        out.items.push_back({shape_id(typed.shape), typed.prm, typed.both ? 2.0 : 1.0});
+        if (out.items.back().id == ShapeId::unknown && out.unknown.empty()) out.unknown = typed.shape;
+    }
+    out.fixed = cant_side(c, i).value_or('L');
+    check_span_loads(out, i + 1);
+}
+
+void check_span_loads(const SpanLoads& s, int span_no) {
+    if (!(s.L > 0) || !finite(s.L)) throw InputError(span_size_message(span_no));
+    if (!finite(s.wself)) throw InputError(std::to_string(span_no) + "番目の梁の自重を確認してください");
+    for (const auto& l : s.items) {
+        if (l.id == ShapeId::unknown) throw InputError("荷重の形状「" + s.unknown + "」は使用できません");
+        check_points(l.id, l.prm);
+    }
+}
+
+// The loops over the samples run over the NDIV first ones, an even count the compiler can pair,
+// and take the last one apart.
+void sample_positions(double L, double* x) {
+    for (int k = 0; k < NDIV; ++k) x[k] = L * k / NDIV;
+    x[NDIV] = L * NDIV / NDIV;
+}
+
+void sample_span(const SpanLoads& s, const double* x, double* q, std::vector<PointLoad>& pts) {
+    const double L = s.L;
+    pts.clear();
+    std::fill(q, q + NPTS, s.wself);
+    for (const auto& l : s.items) {
+        if (is_point(l.id)) {
+            // A point on a support whose position a sum of dimensions rounds just outside the
+            // span (the editor accepts it within 1e-9) stays on the support; others outside drop.
+            for_points(l.id, l.prm, L, s.fixed, [&](double a, double P) {
+                if (a >= -1e-9 && a <= L + 1e-9) pts.push_back({std::clamp(a, 0.0, L), l.m * P});
+            });
+        } else {
+            const double w = l.prm.w * l.m;
+            if (w == 0) continue;
+            with_width(l.id, l.prm, L, s.fixed, [&](auto&& f) {
+                for (int k = 0; k < NDIV; ++k) q[k] += w * f(x[k]);
+                q[NDIV] += w * f(x[NDIV]);
+            });
+        }
+    }
+}
+
+bool is_point(ShapeId s) {
+    return s == ShapeId::P_half || s == ShapeId::P_third || s == ShapeId::P_n || s == ShapeId::P1P2 ||
+           s == ShapeId::C_tip || s == ShapeId::C_Pa;
+}
+
+SpanLoad::SpanLoad(const ojson& c, int i) {
+    SpanLoads s;
+    read_span_loads(c, i, s);
+    L = s.L;
+    wself = s.wself;
+    src = s.src;
+    const ojson* list = effective_loads(c, i).first;
+    for (const auto& l : *list) loads.push_back(load_of(l, true));
+    init(s);
 }
 
 SpanLoad::SpanLoad(double L_, double wself_, const std::vector<LoadShape>& loads_, FixedSide fixed, int src_,
                    int span_no)
-    : L(L_), wself(wself_), src(src_) {
-    build(loads_, fixed.value_or('L'), span_no);
+    : L(L_), wself(wself_), loads(loads_), src(src_) {
+    SpanLoads s;
+    s.L = L;
+    s.wself = wself;
+    s.src = src;
+    s.fixed = fixed.value_or('L');
+    for (const auto& l : loads) {
+        s.items.push_back({shape_id(l.shape), l.prm, l.both ? 2.0 : 1.0});
+        if (s.items.back().id == ShapeId::unknown && s.unknown.empty()) s.unknown = l.shape;
+    }
+    check_span_loads(s, span_no);
+    init(s);
 }
 
-void SpanLoad::build(const std::vector<LoadShape>& list, char fixed, int span_no) {
-    if (!(L > 0) || !finite(L)) throw InputError(span_size_message(span_no));
-    if (!finite(wself)) throw InputError(std::to_string(span_no) + "番目の梁の自重を確認してください");
-    loads = list;
-    for (int k = 0; k <= NDIV; ++k) {
-        x[k] = L * k / NDIV;
-        q[k] = wself;
-    }
-    for (const auto& l : loads) {
-        const Shape s = shape_id(l.shape);
-        if (s == Shape::unknown) throw InputError("荷重の形状「" + l.shape + "」は使用できません");
-        const double m = l.both ? 2.0 : 1.0;
-        if (is_point_shape(l.shape)) {
-            // A point on a support whose position a sum of dimensions rounds just outside the
-            // span (the editor accepts it within 1e-9) stays on the support; others outside drop.
-            for (const auto& [a, P] : points(s, l.prm, L, fixed))
-                if (a >= -1e-9 && a <= L + 1e-9) pts.push_back({std::clamp(a, 0.0, L), m * P});
-        } else {
-            const double w = l.prm.w * m;
-            if (w == 0) continue;
-            with_width(s, l.prm, L, fixed, [&](auto&& f) {
-                for (int k = 0; k <= NDIV; ++k) q[k] += w * f(x[k]);
-            });
-        }
-    }
+void SpanLoad::init(const SpanLoads& s) {
+    sample_positions(L, x.data());
+    sample_span(s, x.data(), q.data(), pts);
 }
 
 double SpanLoad::total() const {

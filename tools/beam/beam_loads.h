@@ -52,6 +52,42 @@ LoadShape load_of(const ojson& load, bool strict);
 
 using PointLoad = std::pair<double, double>;  // (position m, load kN)
 
+enum class ShapeId {
+    P_half, P_third, P_n, P1P2, uni, lin, part, tri45, tri, tripart, trap45, trap,
+    dual_half, dual_a, tri_third, dual_ab, C_uni, C_tip, C_Pa, C_45, unknown
+};
+ShapeId shape_id(const std::string& key);  // ShapeId::unknown outside the catalogue
+bool is_point(ShapeId s);
+
+// The width function of a distributed shape at x (0 for point shapes and outside the catalogue).
+double load_width(ShapeId id, const LoadParams& prm, double L, double x, char fixed = 'L');
+
+// One load of a span as the analysis samples it: the factor m is 2 for a load on both sides.
+struct SpanLoadItem {
+    ShapeId id = ShapeId::unknown;
+    LoadParams prm;
+    double m = 1.0;
+};
+
+// The loads of one span read once: length, self weight, where the loads come from (src) and
+// the fixed side of a cantilever ('L' for any other span).
+struct SpanLoads {
+    double L = 0, wself = 0;
+    int src = 0;
+    char fixed = 'L';
+    std::vector<SpanLoadItem> items;
+    std::string unknown;  // the first shape outside the catalogue, for its message
+};
+// Span i of a case with the checks and messages of SpanLoad(c, i); `out` keeps its buffers.
+void read_span_loads(const ojson& c, int i, SpanLoads& out);
+// The input errors of a span's loads: its length, its self weight, an unknown shape, a row count.
+void check_span_loads(const SpanLoads& s, int span_no);
+// The NPTS positions L·k/NDIV.
+void sample_positions(double L, double* x);
+// The intensity at the positions x (sample_positions of s.L) into q, and the point loads kept
+// on the span.
+void sample_span(const SpanLoads& s, const double* x, double* q, std::vector<PointLoad>& pts);
+
 double load_width(const std::string& shape, const LoadParams& prm, double L, double x, char fixed = 'L');
 double load_width(const std::string& shape, const ojson& prm, double L, double x, char fixed = 'L');
 // Unfiltered point loads of a point shape; empty for other shapes. A count n that is not
@@ -103,7 +139,7 @@ public:
     std::vector<double> cant_curve(char fixed_side) const;
 
 private:
-    void build(const std::vector<LoadShape>& loads, char fixed, int span_no);
+    void init(const SpanLoads& s);
 };
 
 }  // namespace torvi::beam

@@ -54,8 +54,8 @@ namespace {
 
 QString esc(const QString& s) { return html_escape(s); }
 QString esc(const std::string& s) { return html_escape(QString::fromStdString(s)); }
-QString fx(double x, int n) { return qfmt_fixed(x, n); }
-QString fx(const std::optional<double>& x, int n) { return x ? qfmt_fixed(*x, n) : QString(); }
+// The report's numbers share the SVG writers' formatter (the text of qfmt_fixed).
+QString fx(double x, int n) { return beam::svg_fixed(x, n); }
 
 QString axis_label(const ojson& c, int j) {
     if (c.contains("axes") && c["axes"].is_array() && j < int(c["axes"].size()) && c["axes"][size_t(j)].is_string()) {

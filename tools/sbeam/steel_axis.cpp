@@ -91,7 +91,7 @@ ojson _rc_case(const ojson& c, const std::vector<SectionProps>& props, bool weak
 namespace {
 std::vector<AxisSpan> analyze_axis_plain(ojson& model) {
     std::vector<AxisSpan> out;
-    for (auto& r : beam::analyze(model)) {
+    for (auto& r : beam::analyze(model, false)) {
         AxisSpan a;
         static_cast<beam::SpanResult&>(a) = std::move(r);
         out.push_back(std::move(a));
