@@ -53,3 +53,45 @@ void BM_ReadFile100Cases(benchmark::State& st) {
 BENCHMARK(BM_ReadFile100Cases)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// calculate of the sample: two 6 m spans, two wheels, 10 mm step, 100 divisions.
+void BM_CalculateSample(benchmark::State& st) {
+    const ojson c = sample_case();
+    for (auto _ : st) benchmark::DoNotOptimize(calculate(c)->all_ok);
+}
+BENCHMARK(BM_CalculateSample)->Unit(benchmark::kMillisecond);
+
+ojson long_girder(int spans, double L, double step, int ndiv, int n) {
+    ojson c = sample_case();
+    c["spans"] = ojson::array();
+    for (int i = 0; i < spans; ++i) {
+        ojson s = new_span(L, c["sec"]);
+        s["n"] = n;
+        c["spans"].push_back(s);
+    }
+    c["step"] = step;
+    c["ndiv"] = ndiv;
+    sync_axes(c);
+    return c;
+}
+
+// Ten 20 m spans at a 5 mm step with 100 divisions and the sample's wheels.
+void BM_CalculateTenSpans(benchmark::State& st) {
+    const ojson c = long_girder(10, 20.0, 0.005, 100, 0);
+    for (auto _ : st) benchmark::DoNotOptimize(calculate(c)->all_ok);
+}
+BENCHMARK(BM_CalculateTenSpans)->Unit(benchmark::kMillisecond);
+
+// The largest case the limits let through: ten spans with 20 weak supports each (211 joints), 200
+// divisions, twelve unequal wheels and both trains: (235 + 14.3)/0.005 = 49,860 positions.
+void BM_CalculateLargestCapped(benchmark::State& st) {
+    ojson c = long_girder(10, 23.5, 0.005, 200, 20);
+    c["wheels"] = ojson::array();
+    for (int i = 0; i < 12; ++i) c["wheels"].push_back({{"P", 100.0 + 5 * i}, {"Pw", 10.0}, {"a", i ? 0.7 + 0.1 * i : 0.0}});
+    for (auto _ : st) benchmark::DoNotOptimize(calculate(c)->all_ok);
+}
+BENCHMARK(BM_CalculateLargestCapped)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
