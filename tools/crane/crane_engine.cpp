@@ -6,6 +6,14 @@
 
 #include <QString>
 
+// SSE2 is part of every x86-64 processor: the per-section loops below take two sections at a
+// time with it (the compiler does not vectorise their selects by itself), and run the same
+// operations one by one elsewhere.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TORVI_CRANE_SSE2 1
+#endif
+
 #include "common/conditions/judge.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
@@ -19,6 +27,12 @@ namespace {
 
 constexpr double BIG = 1e30;
 constexpr double TOL = 1e-9;
+
+#ifdef TORVI_CRANE_SSE2
+// c ? a : b, lane by lane (c all ones or all zeros).
+inline __m128d select(__m128d c, __m128d a, __m128d b) { return _mm_or_pd(_mm_and_pd(c, a), _mm_andnot_pd(c, b)); }
+inline __m128d vabs(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+#endif
 
 const ojson* find_key(const ojson& o, const char* key) {
     if (!o.is_object()) return nullptr;
@@ -172,13 +186,27 @@ public:
         R.assign(b_.n + 1, 0);
         fem_.resize(b_.n);
         rhs_.resize(b_.free.size());
+        const size_t N = inf.xs().size();
+        std::vector<size_t> gk(S, N);
+        at_grid_off_.assign(N + 1, 0);
         for (size_t q = 0; q < S; ++q) {
             const Section& s = inf.sections()[q];
+            const Influence::SecCoef& c = inf.coef()[q];
             x_.push_back(s.x);
-            const auto lc = inf.loc(s.X);
-            gk_.push_back(lc && lc->t == 0 ? lc->lo : size_t(-1));
-            re_.push_back(inf.coef()[q].right_end ? 1.0 : 0.0);
+            xi_.push_back(c.xi);
+            c0_.push_back(c.c0 * 1000.0);
+            c1_.push_back(c.c1 * 1000.0);
+            invL_.push_back(1.0 / c.L);
+            re_.push_back(c.right_end ? 1.0 : 0.0);
+            right_end_.push_back(c.right_end);
+            if (const auto lc = inf.loc(s.X); lc && lc->t == 0) gk[q] = lc->lo;
+            if (gk[q] < N) ++at_grid_off_[gk[q] + 1];
         }
+        for (size_t k = 0; k < N; ++k) at_grid_off_[k + 1] += at_grid_off_[k];
+        at_grid_.resize(at_grid_off_[N]);
+        std::vector<size_t> fill(at_grid_off_.begin(), at_grid_off_.end() - 1);
+        for (size_t q = 0; q < S; ++q)
+            if (gk[q] < N) at_grid_[fill[gk[q]]++] = q;
     }
 
     // Locates the wheels of a train that stand on the girder; `skip_zero` leaves out wheels
@@ -216,25 +244,42 @@ public:
 
     // Live M, Q, D of the sections [q0, q1) of one span of the model.
     void sections(size_t s, size_t q0, size_t q1) {
-        const Influence::SecCoef* c = inf_.coef().data();
         const double m0 = fem_[s].ML, m1 = -fem_[s].MR;
-        for (size_t q = q0; q < q1; ++q) {
-            M[q] = m0 * (1 - c[q].xi) + m1 * c[q].xi;
-            Q[q] = (m1 - m0) / c[q].L;
-            D[q] = (m0 * c[q].c0 + m1 * c[q].c1) * 1000.0;
+        const double* __restrict xi = xi_.data();
+        const double* __restrict c0 = c0_.data();
+        const double* __restrict c1 = c1_.data();
+        const double* __restrict iL = invL_.data();
+        double* __restrict Mq = M.data();
+        double* __restrict Qq = Q.data();
+        double* __restrict Dq = D.data();
+        size_t q = q0;
+#ifdef TORVI_CRANE_SSE2
+        const __m128d v0 = _mm_set1_pd(m0), v1 = _mm_set1_pd(m1), dm = _mm_set1_pd(m1 - m0);
+        for (; q + 2 <= q1; q += 2) {
+            _mm_storeu_pd(Mq + q, _mm_add_pd(v0, _mm_mul_pd(dm, _mm_loadu_pd(xi + q))));
+            _mm_storeu_pd(Qq + q, _mm_mul_pd(dm, _mm_loadu_pd(iL + q)));
+            _mm_storeu_pd(Dq + q, _mm_add_pd(_mm_mul_pd(v0, _mm_loadu_pd(c0 + q)), _mm_mul_pd(v1, _mm_loadu_pd(c1 + q))));
+        }
+#endif
+        for (; q < q1; ++q) {
+            Mq[q] = m0 + (m1 - m0) * xi[q];
+            Qq[q] = (m1 - m0) * iL[q];
+            Dq[q] = m0 * c0[q] + m1 * c1[q];
         }
         for (const Wheel& w : wheels_) {
             if (w.span != s) continue;
             if (inf_.grid_span(w.b.lo) == s) add_simple(s, q0, q1, w.b.lo, w.P * (1 - w.b.t));
-            if (w.b.hi != w.b.lo) {
-                add_simple(s, q0, q1, w.b.hi, w.P * w.b.t);
-                // The shear just right of a section whose bracket starts there, and just left of
-                // a span's right-end section whose bracket ends there.
-                const double up = w.P * (1 - w.b.t), down = w.P * w.b.t;
-                for (size_t q = q0; q < q1; ++q) {
-                    if (gk_[q] == w.b.lo && re_[q] == 0.0) Q[q] += up;
-                    if (gk_[q] == w.b.hi && re_[q] == 1.0) Q[q] -= down;
-                }
+            if (w.b.hi == w.b.lo) continue;
+            add_simple(s, q0, q1, w.b.hi, w.P * w.b.t);
+            // The shear just right of a section whose bracket starts there, and just left of a
+            // span's right-end section whose bracket ends there.
+            for (size_t k = at_grid_off_[w.b.lo]; k < at_grid_off_[w.b.lo + 1]; ++k) {
+                const size_t q = at_grid_[k];
+                if (q >= q0 && q < q1 && !right_end_[q]) Q[q] += w.P * (1 - w.b.t);
+            }
+            for (size_t k = at_grid_off_[w.b.hi]; k < at_grid_off_[w.b.hi + 1]; ++k) {
+                const size_t q = at_grid_[k];
+                if (q >= q0 && q < q1 && right_end_[q]) Q[q] -= w.P * w.b.t;
             }
         }
     }
@@ -259,36 +304,63 @@ private:
     }
 
     // wgt × the simple-span terms of the unit load at grid position k (in span s) on the
-    // sections [q0, q1) of span s.
+    // sections [q0, q1) of span s, with the table's rule for a load on a section. Both sides of
+    // every choice are formed and one is selected, so that the loop has no branches.
     void add_simple(size_t s, size_t q0, size_t q1, size_t k, double wgt) {
         if (wgt == 0) return;
-        const double L = b_.L[s], EI = b_.EI[s], a0 = inf_.grid_a(k);
-        const double f = 1000.0 / (6 * EI * L);
-        const double* xq = x_.data();
-        const double* re = re_.data();
-        double* Mq = M.data();
-        double* Qq = Q.data();
-        double* Dq = D.data();
-        for (size_t q = q0; q < q1; ++q) {
+        const double L = b_.L[s], iL = 1.0 / L, a0 = inf_.grid_a(k);
+        const double f = wgt * 1000.0 / (6 * b_.EI[s] * L);
+        const double* __restrict xq = x_.data();
+        const double* __restrict re = re_.data();
+        double* __restrict Mq = M.data();
+        double* __restrict Qq = Q.data();
+        double* __restrict Dq = D.data();
+        size_t q = q0;
+#ifdef TORVI_CRANE_SSE2
+        const __m128d vL = _mm_set1_pd(L), viL = _mm_set1_pd(iL), va0 = _mm_set1_pd(a0), vLL = _mm_set1_pd(L * L);
+        const __m128d vw = _mm_set1_pd(wgt), vf = _mm_set1_pd(f), one = _mm_set1_pd(1.0), eps = _mm_set1_pd(1e-9);
+        for (; q + 2 <= q1; q += 2) {
+            const __m128d x = _mm_loadu_pd(xq + q);
+            const __m128d on = _mm_cmplt_pd(vabs(_mm_sub_pd(va0, x)), eps);
+            const __m128d a = select(on, x, va0);
+            const __m128d ge = _mm_cmpge_pd(a, x);
+            const __m128d bb = _mm_sub_pd(vL, a), u = _mm_sub_pd(vL, x);
+            const __m128d m = select(ge, _mm_mul_pd(_mm_mul_pd(bb, x), viL), _mm_mul_pd(_mm_mul_pd(a, u), viL));
+            const __m128d qv = _mm_sub_pd(select(ge, _mm_mul_pd(bb, viL), _mm_mul_pd(_mm_sub_pd(_mm_setzero_pd(), a), viL)),
+                                          _mm_and_pd(on, _mm_sub_pd(one, _mm_loadu_pd(re + q))));
+            const __m128d left = _mm_mul_pd(_mm_mul_pd(bb, x),
+                                            _mm_sub_pd(_mm_sub_pd(vLL, _mm_mul_pd(bb, bb)), _mm_mul_pd(x, x)));
+            const __m128d right = _mm_mul_pd(_mm_mul_pd(a, u),
+                                             _mm_sub_pd(_mm_sub_pd(vLL, _mm_mul_pd(a, a)), _mm_mul_pd(u, u)));
+            const __m128d d = select(_mm_cmple_pd(x, a), left, right);
+            _mm_storeu_pd(Mq + q, _mm_add_pd(_mm_loadu_pd(Mq + q), _mm_mul_pd(vw, m)));
+            _mm_storeu_pd(Qq + q, _mm_add_pd(_mm_loadu_pd(Qq + q), _mm_mul_pd(vw, qv)));
+            _mm_storeu_pd(Dq + q, _mm_add_pd(_mm_loadu_pd(Dq + q), _mm_mul_pd(vf, d)));
+        }
+#endif
+        for (; q < q1; ++q) {
             const double x = xq[q];
             const bool on = std::fabs(a0 - x) < 1e-9;
             const double a = on ? x : a0;
             const bool ge = a >= x;
             const double bb = L - a, u = L - x;
-            const double m = ge ? bb * x / L : a * u / L;
-            const double qv = (ge ? bb / L : -a / L) - (on ? 1.0 - re[q] : 0.0);
+            const double m = ge ? bb * x * iL : a * u * iL;
+            const double qv = (ge ? bb * iL : -a * iL) - (on ? 1.0 - re[q] : 0.0);
             const double d = x <= a ? bb * x * (L * L - bb * bb - x * x) : a * u * (L * L - a * a - u * u);
             Mq[q] += wgt * m;
             Qq[q] += wgt * qv;
-            Dq[q] += wgt * f * d;
+            Dq[q] += f * d;
         }
     }
 
     const Influence& inf_;
     const Beam& b_;
     std::vector<std::pair<size_t, size_t>> rows_;  // sections of every span of the model
-    std::vector<double> x_, re_;
-    std::vector<size_t> gk_;  // grid position of every section
+    // Per section: position, ξ, deflection coefficients in mm, 1/L, right end (as 1.0 and as a flag).
+    std::vector<double> x_, xi_, c0_, c1_, invL_, re_;
+    std::vector<char> right_end_;
+    // The sections standing at every grid position: at_grid_[at_grid_off_[k] .. at_grid_off_[k + 1]).
+    std::vector<size_t> at_grid_off_, at_grid_;
     std::vector<EndMoments> fem_;
     std::vector<double> rhs_;
     std::vector<Wheel> wheels_;
@@ -299,19 +371,42 @@ struct Envelope {
     explicit Envelope(size_t S, size_t supports)
         : Mmax(S, -BIG), Mmin(S, BIG), Qmax(S, -BIG), Qmin(S, BIG), Dmax(S, -BIG), Mtag(S, 0), Mntag(S, 0),
           Rmax(supports, -BIG), Rmin(supports, BIG) {}
-    void update(const AxisRun& r, size_t q0, size_t q1, int tag) {
-        const double* M = r.M.data();
-        const double* Q = r.Q.data();
-        const double* D = r.D.data();
-        for (size_t q = q0; q < q1; ++q) {
-            const bool gx = M[q] > Mmax[q], gn = M[q] < Mmin[q];
-            Mmax[q] = gx ? M[q] : Mmax[q];
-            Mtag[q] = gx ? tag : Mtag[q];
-            Mmin[q] = gn ? M[q] : Mmin[q];
-            Mntag[q] = gn ? tag : Mntag[q];
-            Qmax[q] = std::max(Qmax[q], Q[q]);
-            Qmin[q] = std::min(Qmin[q], Q[q]);
-            Dmax[q] = std::max(Dmax[q], D[q]);
+    void update(const AxisRun& r, size_t q0, size_t q1, double tag) {
+        const double* __restrict M = r.M.data();
+        const double* __restrict Q = r.Q.data();
+        const double* __restrict D = r.D.data();
+        double* __restrict mx = Mmax.data();
+        double* __restrict mn = Mmin.data();
+        double* __restrict qx = Qmax.data();
+        double* __restrict qn = Qmin.data();
+        double* __restrict dx = Dmax.data();
+        double* __restrict tx = Mtag.data();
+        double* __restrict tn = Mntag.data();
+        size_t q = q0;
+#ifdef TORVI_CRANE_SSE2
+        const __m128d tg = _mm_set1_pd(tag);
+        for (; q + 2 <= q1; q += 2) {
+            const __m128d m = _mm_loadu_pd(M + q), x = _mm_loadu_pd(mx + q), n = _mm_loadu_pd(mn + q);
+            const __m128d gx = _mm_cmpgt_pd(m, x), gn = _mm_cmplt_pd(m, n);
+            _mm_storeu_pd(mx + q, select(gx, m, x));
+            _mm_storeu_pd(tx + q, select(gx, tg, _mm_loadu_pd(tx + q)));
+            _mm_storeu_pd(mn + q, select(gn, m, n));
+            _mm_storeu_pd(tn + q, select(gn, tg, _mm_loadu_pd(tn + q)));
+            // max_pd(a, b) is a > b ? a : b, min_pd(a, b) is a < b ? a : b.
+            _mm_storeu_pd(qx + q, _mm_max_pd(_mm_loadu_pd(Q + q), _mm_loadu_pd(qx + q)));
+            _mm_storeu_pd(qn + q, _mm_min_pd(_mm_loadu_pd(Q + q), _mm_loadu_pd(qn + q)));
+            _mm_storeu_pd(dx + q, _mm_max_pd(_mm_loadu_pd(D + q), _mm_loadu_pd(dx + q)));
+        }
+#endif
+        for (; q < q1; ++q) {
+            const bool gx = M[q] > mx[q], gn = M[q] < mn[q];
+            mx[q] = gx ? M[q] : mx[q];
+            tx[q] = gx ? tag : tx[q];
+            mn[q] = gn ? M[q] : mn[q];
+            tn[q] = gn ? tag : tn[q];
+            qx[q] = Q[q] > qx[q] ? Q[q] : qx[q];
+            qn[q] = Q[q] < qn[q] ? Q[q] : qn[q];
+            dx[q] = D[q] > dx[q] ? D[q] : dx[q];
         }
     }
     void update_reactions(const AxisRun& r) {
@@ -321,27 +416,52 @@ struct Envelope {
         }
     }
     std::vector<double> Mmax, Mmin, Qmax, Qmin, Dmax;
-    std::vector<int> Mtag, Mntag;
+    // Position tags as numbers in the list of evaluated positions, held as doubles so that the
+    // update loop has one element type and vectorises.
+    std::vector<double> Mtag, Mntag;
     std::vector<double> Rmax, Rmin;
 };
 
 // The largest combined bending ratio of every section for one weak-axis option.
 struct RatioTrack {
     explicit RatioTrack(size_t S) : r(S, -1.0), Mx(S, 0), My(S, 0), tag(S, 0) {}
-    void update(const double* Md, const double* Ms, const double* Mw, size_t q0, size_t q1, int t) {
-        for (size_t q = q0; q < q1; ++q) {
+    void update(const double* __restrict Md, const double* __restrict Ms, const double* __restrict Mw, size_t q0,
+                size_t q1, double t) {
+        const double* __restrict a = ax.data();
+        const double* __restrict b = ay.data();
+        double* __restrict rr = r.data();
+        double* __restrict sx = Mx.data();
+        double* __restrict sy = My.data();
+        double* __restrict tg = tag.data();
+        size_t q = q0;
+#ifdef TORVI_CRANE_SSE2
+        const __m128d vt = _mm_set1_pd(t);
+        for (; q + 2 <= q1; q += 2) {
+            const __m128d mx = _mm_add_pd(_mm_loadu_pd(Md + q), _mm_loadu_pd(Ms + q));
+            const __m128d mw = _mm_loadu_pd(Mw + q);
+            const __m128d v =
+                _mm_add_pd(_mm_mul_pd(vabs(mx), _mm_loadu_pd(a + q)), _mm_mul_pd(vabs(mw), _mm_loadu_pd(b + q)));
+            const __m128d old = _mm_loadu_pd(rr + q);
+            const __m128d g = _mm_cmpgt_pd(v, old);
+            _mm_storeu_pd(rr + q, select(g, v, old));
+            _mm_storeu_pd(sx + q, select(g, mx, _mm_loadu_pd(sx + q)));
+            _mm_storeu_pd(sy + q, select(g, mw, _mm_loadu_pd(sy + q)));
+            _mm_storeu_pd(tg + q, select(g, vt, _mm_loadu_pd(tg + q)));
+        }
+#endif
+        for (; q < q1; ++q) {
             const double mx = Md[q] + Ms[q];
-            const double v = std::fabs(mx) * ax[q] + std::fabs(Mw[q]) * ay[q];
-            const bool g = v > r[q];
-            r[q] = g ? v : r[q];
-            Mx[q] = g ? mx : Mx[q];
-            My[q] = g ? Mw[q] : My[q];
-            tag[q] = g ? t : tag[q];
+            const double v = std::fabs(mx) * a[q] + std::fabs(Mw[q]) * b[q];
+            const bool g = v > rr[q];
+            rr[q] = g ? v : rr[q];
+            sx[q] = g ? mx : sx[q];
+            sy[q] = g ? Mw[q] : sy[q];
+            tg[q] = g ? t : tg[q];
         }
     }
     std::vector<double> ax, ay;  // 10⁶/(Zx·fb) and 10⁶/(Zy·ft) per section
     std::vector<double> r, Mx, My;
-    std::vector<int> tag;
+    std::vector<double> tag;  // as Envelope's tags
 };
 
 // The sections of every span of a model, which the engine lists span by span.
@@ -569,7 +689,7 @@ CraneResultPtr calculate(const ojson& c) {
             const double pos = base[p];
             if (rs.place(tP[t], pos, false) == 0) continue;
             rw.place(tPw[t], pos, true);
-            const int tag = int(tags.size());
+            const double tag = double(tags.size());
             tags.push_back({int(t), pos});
             rs.solve(true);
             rw.solve(true);
@@ -586,7 +706,7 @@ CraneResultPtr calculate(const ojson& c) {
             for (double pos : extras.at(round9(ss[q].X))) {
                 if (rs.place(tP[t], pos, false) == 0) continue;
                 rw.place(tPw[t], pos, true);
-                const int tag = int(tags.size());
+                const double tag = double(tags.size());
                 tags.push_back({int(t), pos});
                 rs.solve(false);
                 rw.solve(false);
@@ -614,7 +734,7 @@ CraneResultPtr calculate(const ojson& c) {
         for (size_t q = q0 + 1; q < q1; ++q)
             if (Md[q] + es.Mmax[q] > Md[best] + es.Mmax[best]) best = q;
         const double L = in.spans[i].L_m, h = L / in.nd, xc = ss[best].x;
-        refined[i] = {Md[best] + es.Mmax[best], xc, tags[es.Mtag[best]]};
+        refined[i] = {Md[best] + es.Mmax[best], xc, tags[size_t(es.Mtag[best])]};
         for (int kk = 1; kk <= 39; ++kk) {
             const double x = std::clamp(xc - h + 2 * h * kk / 40, 0.0, L);
             rx[i].push_back(x);
@@ -639,22 +759,30 @@ CraneResultPtr calculate(const ojson& c) {
             if (const auto lc = is->loc(x)) placed.push_back({w.load_kN, *lc});
         }
     };
+    // The placed wheels as weighted unit loads at grid positions, gathered by span, so that a
+    // span without a wheel costs only its end-moment line.
+    struct Term {
+        double c, a;
+    };
+    std::vector<std::vector<Term>> terms(ns);
+    auto gather = [&] {
+        for (auto& v : terms) v.clear();
+        for (const Placed& w : placed) {
+            const double c_lo = w.b.lo == w.b.hi ? w.P : w.P * (1 - w.b.t);
+            terms[is->grid_span(w.b.lo)].push_back({c_lo, is->grid_a(w.b.lo)});
+            if (w.b.hi != w.b.lo) terms[is->grid_span(w.b.hi)].push_back({w.P * w.b.t, is->grid_a(w.b.hi)});
+        }
+    };
     auto simple_terms = [&](size_t i, double x) {
         const double L = in.spans[i].L_m;
         double m = 0;
-        for (const Placed& w : placed) {
-            auto at = [&](size_t k) {
-                if (is->grid_span(k) != i) return 0.0;
-                const double a = is->grid_a(k);
-                return a >= x ? (L - a) * x / L : a * (L - x) / L;
-            };
-            m += w.P * (w.b.lo == w.b.hi ? at(w.b.lo) : at(w.b.lo) * (1 - w.b.t) + at(w.b.hi) * w.b.t);
-        }
+        for (const Term& w : terms[i]) m += w.c * (w.a >= x ? (L - w.a) * x / L : w.a * (L - x) / L);
         return m;
     };
     for (size_t t = 0; t < tP.size(); ++t)
         for (size_t p = 0; p < NP; ++p) {
             place_strong(t, base[p]);
+            gather();
             const EndMoments* em = em_store.data() + (t * NP + p) * bs->n;
             for (size_t i = 0; i < ns; ++i)
                 for (size_t kk = 0; kk < rx[i].size(); ++kk) {
@@ -672,6 +800,7 @@ CraneResultPtr calculate(const ojson& c) {
                         if (rs.place(tP[t], pos, false) == 0) continue;
                         rs.solve(false);
                         place_strong(t, pos);
+                        gather();
                         const double v =
                             rmd[i][kk] + live_at(i, rx[i][kk], rs.end_moments().data()) + simple_terms(i, rx[i][kk]);
                         if (v > refined[i].v) refined[i] = {v, rx[i][kk], {int(t), pos}};
@@ -701,8 +830,8 @@ CraneResultPtr calculate(const ojson& c) {
             r.Qmax = qd + std::max(e.Qmax[q], 0.0);
             r.Qmin = qd + std::min(e.Qmin[q], 0.0);
             r.D = dd + std::max(e.Dmax[q], 0.0);
-            r.Mpos = tags[e.Mtag[q]];
-            r.Mnpos = tags[e.Mntag[q]];
+            r.Mpos = tags[size_t(e.Mtag[q])];
+            r.Mnpos = tags[size_t(e.Mntag[q])];
             ax.sections.push_back(r);
         }
         for (size_t j = 0; j <= ax.beam->n; ++j) {
@@ -795,7 +924,7 @@ CraneResultPtr calculate(const ojson& c) {
             ck.My = rt.My[qr];
             ck.sx = std::fabs(ck.Mx) * 1e6 / in.props[i].Zx;
             ck.sy = std::fabs(ck.My) * 1e6 / ck.Zy;
-            ck.pos = tags[rt.tag[qr]];
+            ck.pos = tags[size_t(rt.tag[qr])];
             ck.x = S1[qr].x;
             ck.Afl = full ? 2 * in.props[i].B * in.props[i].tf : in.props[i].B * in.props[i].tf;
             ck.tau_y = 1.5 * sp.Qy * 1000 / ck.Afl;
