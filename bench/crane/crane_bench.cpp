@@ -56,10 +56,24 @@ BENCHMARK(BM_ReadFile100Cases)->Unit(benchmark::kMillisecond);
 
 namespace {
 
+// What a result holds, MB: per axis the grid with the unit load's span, place, fixed-end
+// moments and trapezoid weight, the responses to unit fixed-end moments, the sections with their
+// coefficients and results; the span results are small beside them.
+double result_MB(const CraneResult& R) {
+    double b = 0;
+    for (const AxisRecord* ax : {&R.strong, &R.weak}) {
+        const size_t N = ax->inf->xs().size(), n = ax->beam->n, S = ax->sections.size();
+        b += double(N) * (5 * sizeof(double) + sizeof(unsigned)) + double(n * n) * 4 * sizeof(EndMoments);
+        b += double(S) * (sizeof(Section) + sizeof(Influence::SecCoef) + sizeof(SectionResult) + sizeof(double));
+    }
+    return b / 1e6;
+}
+
 // calculate of the sample: two 6 m spans, two wheels, 10 mm step, 100 divisions.
 void BM_CalculateSample(benchmark::State& st) {
     const ojson c = sample_case();
     for (auto _ : st) benchmark::DoNotOptimize(calculate(c)->all_ok);
+    st.counters["result_MB"] = result_MB(*calculate(c));
 }
 BENCHMARK(BM_CalculateSample)->Unit(benchmark::kMillisecond);
 
@@ -81,6 +95,7 @@ ojson long_girder(int spans, double L, double step, int ndiv, int n) {
 void BM_CalculateTenSpans(benchmark::State& st) {
     const ojson c = long_girder(10, 20.0, 0.005, 100, 0);
     for (auto _ : st) benchmark::DoNotOptimize(calculate(c)->all_ok);
+    st.counters["result_MB"] = result_MB(*calculate(c));
 }
 BENCHMARK(BM_CalculateTenSpans)->Unit(benchmark::kMillisecond);
 
@@ -91,6 +106,7 @@ void BM_CalculateLargestCapped(benchmark::State& st) {
     c["wheels"] = ojson::array();
     for (int i = 0; i < 12; ++i) c["wheels"].push_back({{"P", 100.0 + 5 * i}, {"Pw", 10.0}, {"a", i ? 0.7 + 0.1 * i : 0.0}});
     for (auto _ : st) benchmark::DoNotOptimize(calculate(c)->all_ok);
+    st.counters["result_MB"] = result_MB(*calculate(c));
 }
 BENCHMARK(BM_CalculateLargestCapped)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1076,6 +1076,7 @@ ojson to_json(const SpanResult& s) {
     j["L"] = s.L;
     j["n"] = s.n;
     j["label"] = s.label;
+    j["props"] = s.props.to_json();
     j["allow"] = to_json(s.allow);
     j["Mmax"] = s.Mmax;
     j["Mmax_x"] = s.Mmax_x;

@@ -265,8 +265,8 @@ TEST(CraneCalculate, DeadLoadAloneWhereNoLiveSagging) {
     const auto sup = std::find_if(secs.begin(), secs.end(), [](const SectionResult& s) { return s.X == 6.0; });
     ASSERT_NE(sup, secs.end());
     EXPECT_NEAR(sup->Mmax, -2.0 * 36 / 8, 1e-3);
-    // Dead-load shear at the end supports of a pinned span under w: 3wL/8 = 4.5 at the outer end,
-    // just right of it, by the jump rule.
+    // The outer support's largest reaction: a wheel standing on it (100 kN) over the dead-load
+    // reaction of two equal continuous spans, 3wL/8 = 4.5 kN.
     EXPECT_NEAR(R->strong.supports[0].Rmax - 100.0, 4.5, 1e-3);
 }
 
