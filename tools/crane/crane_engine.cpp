@@ -287,7 +287,25 @@ public:
     void all_sections() {
         for (size_t s = 0; s < b_.n; ++s) sections(s, rows_[s].first, rows_[s].second);
     }
-    void one_section(size_t q) { sections(inf_.sections()[q].span, q, q + 1); }
+    // Section q alone: the end moments of its own span from the unit loads' end moments at the
+    // brackets' grid positions (no solve), then its live effects.
+    void one_section(size_t q) {
+        const size_t s = inf_.sections()[q].span;
+        EndMoments e{};
+        for (const Wheel& w : wheels_) {
+            const EndMoments lo = inf_.em(w.b.lo, s);
+            const double c = w.b.lo == w.b.hi ? w.P : w.P * (1 - w.b.t);
+            e.ML += c * lo.ML;
+            e.MR += c * lo.MR;
+            if (w.b.hi != w.b.lo) {
+                const EndMoments hi = inf_.em(w.b.hi, s);
+                e.ML += w.P * w.b.t * hi.ML;
+                e.MR += w.P * w.b.t * hi.MR;
+            }
+        }
+        fem_[s] = e;
+        sections(s, q, q + 1);
+    }
 
     std::vector<double> M, Q, D, R;
 
@@ -708,8 +726,6 @@ CraneResultPtr calculate(const ojson& c) {
                 rw.place(tPw[t], pos, true);
                 const double tag = double(tags.size());
                 tags.push_back({int(t), pos});
-                rs.solve(false);
-                rw.solve(false);
                 rs.one_section(q);
                 rw.one_section(q);
                 es.update(rs, q, q + 1, tag);
