@@ -812,8 +812,9 @@ CraneResultPtr calculate(const ojson& c) {
             for (const auto& train : tP)
                 for (const WheelAt& d : train)
                     for (size_t t = 0; t < tP.size(); ++t) {
+                        // A position with no wheel on the girder counts too: its live moment is 0.
                         const double pos = X + d.d_m;
-                        if (rs.place(tP[t], pos, false) == 0) continue;
+                        rs.place(tP[t], pos, false);
                         rs.solve(false);
                         place_strong(t, pos);
                         gather();
