@@ -236,6 +236,81 @@ TEST_F(ThreeSpans, ReactionsDeflectionsAndMomentDiagramAtOnePosition) {
     }
 }
 
+// The same three spans with a weak-axis support at the middle of each: the weak girder is six
+// pinned sub-spans of the flanges' Iy under the wheels' 0.1·P. Its envelopes, and the combined
+// ratio |Mx|/(Zx·fb) + |My|/(Zy·ft) at the same positions, against the direct solves of both.
+TEST(CraneCalculate, WeakAxisAndCombinedRatioEqualDirectSolves) {
+    ojson c = bare_case({6, 8, 5}, {{80, 0}, {120, 1.5}, {100, 2.0}});
+    c["fix_L"] = true;
+    c["step"] = 0.05;
+    c["ndiv"] = 10;
+    for (auto& s : c["spans"]) s["n"] = 1;
+    const CraneResultPtr R = calculate(c);
+    const MemberProps p = props(c["sec"]);
+    const double E = 205000.0;
+    const DirectGirder gs{{6, 8, 5}, E * p.Ix / 1e4 * 1e-5, true, false};
+    // Flanges alone: tf·B³/12 = 16·200³/12 mm⁴.
+    const DirectGirder gw{{3, 3, 4, 4, 2.5, 2.5}, E * (16.0 * 200 * 200 * 200 / 12) / 1e4 * 1e-5, false, false};
+    // fb differs by span: lb = L/(n + 1) is 3, 4 and 2.5 m.
+    auto ax = [&](size_t i) { return 1e6 / (p.Zx * R->allow[i].fb); };
+    const double ay = 1e6 / (16.0 * 200 * 200 / 6 * R->allow[0].ft);
+    ASSERT_EQ(R->opts, (std::vector<std::string>{"flange"}));
+
+    const std::vector<WheelAt> fwd{{0, 80}, {1.5, 120}, {3.5, 100}}, rev{{0, 100}, {2.0, 120}, {3.5, 80}};
+    const double Lt = 3.5, lim = 19 + Lt + 1e-9;
+    auto wheel_on = [&](double X) {
+        std::set<double> out;
+        for (const WheelAt& w : fwd)
+            for (double dd : {w.d_m, Lt - w.d_m})
+                for (double e : {0.0, 1e-6, -1e-6})
+                    if (const double q = r9(X + dd + e); q >= 0 && q <= lim) out.insert(q);
+        return out;
+    };
+    std::set<double> base;
+    for (int k = 0; k <= 450; ++k) base.insert(r9(k * 0.05));
+    for (double X : {0.0, 3.0, 6.0, 10.0, 14.0, 16.5, 19.0}) base.merge(wheel_on(X));
+
+    const auto& ss = R->strong.sections;
+    const auto& sw = R->weak.sections;
+    ASSERT_EQ(ss.size(), sw.size());
+    const size_t S = sw.size();
+    std::vector<double> Mx(S, 0), Mn(S, 0), Qa(S, 0), Dx(S, 0), r(S, -1);
+    auto at = [&](const std::vector<WheelAt>& tr, double pos, size_t q) {
+        std::vector<std::array<double, 2>> strong, weak;
+        for (const WheelAt& w : tr) {
+            strong.push_back({pos - w.d_m, w.load_kN});
+            weak.push_back({pos - w.d_m, 0.1 * w.load_kN});
+        }
+        const auto vs = gs.at(gs.solve(strong), ss[q].span, ss[q].x);
+        const auto vw = gw.at(gw.solve(weak), sw[q].span, sw[q].x);
+        Mx[q] = std::max(Mx[q], vw[0]), Mn[q] = std::min(Mn[q], vw[0]);
+        Qa[q] = std::max(Qa[q], std::fabs(vw[1]));
+        Dx[q] = std::max(Dx[q], vw[2]);
+        r[q] = std::max(r[q], std::fabs(vs[0]) * ax(ss[q].span) + std::fabs(vw[0]) * ay);
+    };
+    for (const auto* tr : {&fwd, &rev}) {
+        for (double pos : base)
+            for (size_t q = 0; q < S; ++q) at(*tr, pos, q);
+        for (size_t q = 0; q < S; ++q)
+            for (double pos : wheel_on(ss[q].X)) at(*tr, pos, q);
+    }
+    for (size_t q = 0; q < S; ++q) {
+        SCOPED_TRACE("section " + std::to_string(q));
+        EXPECT_NEAR(sw[q].Mmax, Mx[q], 1e-6);
+        EXPECT_NEAR(sw[q].Mmin, Mn[q], 1e-6);
+        EXPECT_NEAR(std::max(sw[q].Qmax, -sw[q].Qmin), Qa[q], 1e-6);
+        EXPECT_NEAR(sw[q].D, Dx[q], 1e-6);
+    }
+    for (size_t i = 0; i < 3; ++i) {
+        double best = -1;
+        for (size_t q = 0; q < S; ++q)
+            if (ss[q].span == i) best = std::max(best, r[q]);
+        EXPECT_NEAR(R->spans[i].check("flange")->r, best, 1e-9);
+    }
+    // The weak supports at mid-span: sub-span lengths over which δy is measured.
+    EXPECT_NEAR(R->spans[1].dLy, R->spans[1].Dy / 4000, 1e-15);
+}
+
 // ---- closed forms ----------------------------------------------------------------------------
 
 TEST(CraneCalculate, TwoWheelsOnOnePinnedSpanReachTheAbsoluteMaximum) {
