@@ -795,16 +795,27 @@ CraneResultPtr calculate(const ojson& c) {
         for (const Term& w : terms[i]) m += w.c * (w.a >= x ? (L - w.a) * x / L : w.a * (L - x) / L);
         return m;
     };
+    std::vector<double> rmd_max(ns, -BIG);
+    for (size_t i = 0; i < ns; ++i)
+        for (double v : rmd[i]) rmd_max[i] = std::max(rmd_max[i], v);
     for (size_t t = 0; t < tP.size(); ++t)
         for (size_t p = 0; p < NP; ++p) {
             place_strong(t, base[p]);
             gather();
             const EndMoments* em = em_store.data() + (t * NP + p) * bs->n;
-            for (size_t i = 0; i < ns; ++i)
+            for (size_t i = 0; i < ns; ++i) {
+                // Without a wheel in the span the live moment is linear in x, so no point can
+                // beat the best unless the largest dead moment plus the larger end of the line
+                // does (with a margin far above rounding).
+                if (terms[i].empty() && !rx[i].empty()) {
+                    const double bound = rmd_max[i] + std::max(live_at(i, rx[i].front(), em), live_at(i, rx[i].back(), em));
+                    if (bound + 1e-9 * (1 + std::fabs(bound)) <= refined[i].v) continue;
+                }
                 for (size_t kk = 0; kk < rx[i].size(); ++kk) {
                     const double v = rmd[i][kk] + live_at(i, rx[i][kk], em) + simple_terms(i, rx[i][kk]);
                     if (v > refined[i].v) refined[i] = {v, rx[i][kk], {int(t), base[p]}};
                 }
+            }
         }
     for (size_t i = 0; i < ns; ++i)
         for (size_t kk = 0; kk < rx[i].size(); ++kk) {
