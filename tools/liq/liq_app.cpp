@@ -11,8 +11,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/guard.h"
 #include "common/screen.h"
 #include "core/input_error.h"
+#include "core/numbers.h"
+#include "core/text.h"
 #include "tools/liq/liq_charts.h"
 #include "tools/liq/liq_file.h"
 #include "tools/liq/liq_report.h"
@@ -219,7 +222,11 @@ void LiqApp::_fill_inputs() {
     grid->write_rows(rows);
 }
 
-void LiqApp::_take_edit(const QString&) { _apply(); }
+bool LiqApp::_take_edit(const QString&) {
+    // Every text is stored as typed; the numeric copy judges it.
+    _apply();
+    return true;
+}
 
 void LiqApp::_apply() {
     ojson& c = case_();

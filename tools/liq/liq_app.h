@@ -53,7 +53,7 @@ protected:
 
     void _build_body() override;
     void _fill_inputs() override;
-    void _take_edit(const QString& key) override;
+    bool _take_edit(const QString& key) override;
     void _recalc_body() override;
     void _show_input_error(const QString& message) override;
 
