@@ -6,13 +6,12 @@
 #include <vector>
 
 #include <QFont>
-#include <QMainWindow>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
 
 #include "common/form_model.h"
-#include "common/tool_window.h"
+#include "common/case_window.h"
 
 class QComboBox;
 class QFrame;
@@ -27,17 +26,22 @@ class QTreeWidget;
 
 namespace torvi {
 
-class FormApp : public QMainWindow, public ToolWindow {
+class FormApp : public CaseWindow {
     Q_OBJECT
 public:
     // Class settings; a tool sets them in its constructor.
-    struct Settings {
-        QString APP_NAME = "検討";
-        QString FILE_EXT = ".dat";
-        QString APP_KEY = "Form";
-        QSize GEOMETRY{1300, 800};
-        int LEFT_WIDTH = 520;
-        QString WA_TITLE;
+    struct Settings : CaseWindow::Settings {
+        int LEFT_WIDTH = 520;  // width of the scrolling input column
+        Settings() {
+            APP_NAME = "検討";
+            FILE_EXT = ".dat";
+            APP_KEY = "Form";
+            GEOMETRY = QSize(1300, 800);
+            MIN_SIZE = QSize(1100, 680);
+            CASE_CHARS = 30;
+            RECALC_DELAY_MS = FormApp::RECALC_DELAY_MS;
+            RECALC_KEEPS_PENDING = true;
+        }
     };
 
     // One registered input: its kind, its widget and how to read and write it.
@@ -55,23 +59,7 @@ public:
     explicit FormApp(QWidget* parent = nullptr);
     ~FormApp() override;
 
-    // ToolWindow
-    void init(const QString& path) override;
-    QMainWindow* main_window() override { return this; }
-    QString app_name() const override { return settings.APP_NAME; }
-    int case_count() const override { return int(cases.size()); }
-    QString case_title(int i) const override;
-    void reorder_cases(const std::vector<int>& order) override;
-    int idx() const override { return idx_; }
-    void set_idx(int i) override { idx_ = i; }
-    bool dirty() const override { return dirty_; }
-    void set_dirty(bool d) override { dirty_ = d; }
-    QString path() const override { return path_; }
-    QComboBox* cb_case() const override { return cb_case_; }
-    std::optional<QFont> font_bold() const override { return font_bold_; }
-    void load_case() override;
-    void update_title() override { _update_title(); }
-    void recalc() override;
+    const CaseWindow::Settings& window_settings() const override { return settings; }
 
     // Hooks
     virtual ojson new_case(const QString& title) = 0;
@@ -81,19 +69,20 @@ public:
     virtual form::Summary summary(const ojson& c, const ojson& r);
     virtual std::vector<form::Table> result_tables(const ojson& c, const ojson& r);
     virtual std::vector<form::Step> steps(const ojson& c, const ojson& r);
+    // The steps for the window (report false) or for the report (report true); the default
+    // gives the same lines to both.
+    virtual std::vector<form::Step> steps(const ojson& c, const ojson& r, bool report);
     virtual ojson upgrade_case(const ojson& c);
     virtual void on_input_changed(const QString& key);
     virtual void on_case_loaded();
 
     // Steps a tool may extend or replace.
-    virtual void _setup_fonts();
-    virtual void _build_menu();
-    virtual void _build_toolbar();
-    virtual void _build_body();
+    // (_build_menu and _build_toolbar are the shell's, CaseWindow.)
+    void _setup_fonts() override;
+    void _build_body() override;
     virtual void section(const QString& text);
     virtual void _ensure_tabs(const QStringList& names);
-    virtual void open_file(const QString& path = {});
-    virtual QString build_report();
+    QString build_report() override;
 
     // Form builders (for build_inputs).
     void note(const QString& text);
@@ -106,68 +95,47 @@ public:
     QWidget* field_raw(QWidget* parent, const QString& key, const QString& kind = "num", const QStringList& values = {},
                        int width = 8, const QString& text = {});
 
-    // Case commands, data file and report.
-    void _refresh_case_list();
-    void goto_case(int i);
-    void add_case();
-    void dup_case();
-    void del_case();
-    void _update_title();
-    bool _confirm_discard();
-    QString _filetypes() const;
-    void new_file();
-    bool save();
-    bool save_as();
-    bool _write(const QString& path);
-    void on_exit();
-    void show_report();
-    void preview_report();
-    void save_report();
-
     // Every change of an input's content comes here.
     void _on_var(const QString& key);
 
-    ojson& current() { return cases[size_t(idx_)]; }
+    ojson& current() { return case_(); }
 
     Settings settings;
-    std::vector<ojson> cases;
-    ojson result;  // null after an input error
     std::map<QString, Var> vars;
     std::vector<QString> var_order;  // registration order
     QWidget* inner = nullptr;
     QGridLayout* inner_grid = nullptr;
     int _row = 0;
     QLabel* lbl_sum = nullptr;
+    // The right notebook of the frame's body. A tool whose body has an input notebook of its own
+    // keeps that one here and its results in rnb.
     QTabWidget* nb = nullptr;
+    // The result notebook (the frame's body makes it the same as nb); recalc keeps its tabs.
+    QTabWidget* rnb = nullptr;
     std::map<QString, QWidget*> tabs;
     QTextEdit* txt_steps = nullptr;
-    QLabel* lbl_count = nullptr;
-    QFrame* toolbar = nullptr;
     QScrollArea* form_scroll = nullptr;
-    QFont font_big_, font_small_, font_mono_;
-    bool _loading = true;
-    QTimer* _after = nullptr;
-    // How many times recalc() has run (tests count recalculations with it).
-    int recalc_count = 0;
+    QFont font_mono_;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     // The wheel over a combo box of the form scrolls the form instead of changing the value.
     bool eventFilter(QObject* obj, QEvent* e) override;
 
-    // Recolours the window after a refresh once the theme is installed.
-    void recolor_after_refresh();
+    std::vector<ojson> _initial_cases() override;
+    void _add_own_menus(QMenuBar* bar) override;
+    void _load_case_body() override;
+    void _recalc_body() override;
+    void _show_input_error(const QString& message) override;
+    ojson _added_case() override;
+    std::vector<ojson> _new_file_cases() override;
+    ojson _convert_stored(const ojson& stored) override;
+    void _reset_file_values() override;
+    void _read_file_values(const ojson& data) override;
+    void _write_file_values(ojson& data) override;
 
 private:
     void fill_table(QTreeWidget* tree, const form::Table& t);
-    int idx_ = 0;
-    bool dirty_ = false;
-    QString path_;
-    QComboBox* cb_case_ = nullptr;
-    QFont font_bold_;
-    QWidget* central_ = nullptr;
-    bool closing_ok_ = false;
-    bool themed_ = false;
+    QTabWidget* result_notebook() const { return rnb ? rnb : nb; }
 };
 
 }  // namespace torvi

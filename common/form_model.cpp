@@ -248,26 +248,18 @@ QString build_report(const QString& app_name, const std::vector<ojson>& cases, c
     return html;
 }
 
-ojson envelope(const QString& app_key, const std::vector<ojson>& cases, double judge_limit) {
-    ojson d = ojson::object();
-    d["app"] = app_key.toStdString();
-    d["version"] = 1;
-    d["cases"] = ojson::array();
-    for (const auto& c : cases) d["cases"].push_back(c);
-    d["judge_limit"] = judge_limit;
-    return d;
-}
-
 std::vector<ojson> read_cases(const ojson& data, const std::function<ojson(const ojson&)>& upgrade) {
-    if (!data.is_object()) throw std::runtime_error("データファイルの形式が正しくありません");
+    if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
     auto it = data.find("cases");
-    if (it == data.end() || !it->is_array()) throw std::runtime_error("cases がありません");
+    if (it == data.end() || !it->is_array()) throw InputError("cases がありません");
     std::vector<ojson> out;
+    int no = 0;
     for (const ojson& c : *it) {
-        if (!c.is_object()) throw std::runtime_error("検討データの形式が正しくありません");
+        ++no;
+        if (!c.is_object()) throw InputError(QStringLiteral("%1番目の検討データの形式が正しくありません").arg(no));
         out.push_back(upgrade(c));
     }
-    if (out.empty()) throw std::runtime_error("検討データがありません");
+    if (out.empty()) throw InputError("検討データがありません");
     return out;
 }
 

@@ -73,10 +73,8 @@ struct ReportHooks {
 // whose calculation fails shows "入力エラー：" and the message. Every text is escaped.
 QString build_report(const QString& app_name, const std::vector<ojson>& cases, const ReportHooks& hooks);
 
-// The data file of a form tool: {"app", "version": 1, "cases", "judge_limit"}.
-ojson envelope(const QString& app_key, const std::vector<ojson>& cases, double judge_limit);
-// Reads the cases of a form-tool data file, each through `upgrade`. Throws std::runtime_error
-// with the reason (the file, the JSON, a missing or empty `cases`, a case that is not a record).
+// Reads the cases of a tool data file, each through `upgrade`. Throws an InputError with the
+// reason (not an object, a missing or empty `cases`, a case that is not a record).
 std::vector<ojson> read_cases(const ojson& data, const std::function<ojson(const ojson&)>& upgrade);
 
 }  // namespace torvi::form

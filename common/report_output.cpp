@@ -287,8 +287,15 @@ void preview(QWidget* parent, const QString& report_html, const QString& prefix)
         }
     }
     const QString url = QUrl::fromLocalFile(QFileInfo(hpath).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    // The browser gets a profile of its own in the report's folder, as the conversion does, never
+    // the user's: the report page must not reach the user's sessions and stored data. The folder
+    // stays with the report, since the browser outlives this call.
+    const QString profile = QDir(dir).filePath(QStringLiteral("browser_profile"));
+    QDir().mkpath(profile);
     for (const QString& browser : hp::_browser_list()) {
-        QStringList args{QStringLiteral("--app=") + url, QStringLiteral("--window-size=900,1000")};
+        QStringList args{QStringLiteral("--app=") + url, QStringLiteral("--window-size=900,1000"),
+                         QStringLiteral("--user-data-dir=") + QDir::toNativeSeparators(profile),
+                         QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check")};
         if (platform::running_as_root()) args << QStringLiteral("--no-sandbox");
         QProcess p;
         p.setProgram(browser);

@@ -202,6 +202,10 @@ void compact_fonts(QWidget* root, QFont* bold, QFont* small, const std::vector<Q
 }
 
 int list_row_height() { return g_row_height; }
+void set_list_row_height(int h) {
+    g_row_height = h;
+    theme::refresh_style();
+}
 ToolPadding toolbar_padding() { return g_tool_padding; }
 
 int toolbar_min_width(const QString& text, const QFont& font) {

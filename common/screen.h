@@ -82,6 +82,8 @@ void compact_fonts(QWidget* root, QFont* bold = nullptr, QFont* small = nullptr,
                    const std::vector<QFont*>& others = {});
 // Row height of lists and toolbar button padding set by compact_fonts (0 / nullopt: not set).
 int list_row_height();
+// Sets the row height of lists to `h` pixels (a window with its own row height).
+void set_list_row_height(int h);
 struct ToolPadding {
     int h = 6, v = 2;
 };

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstddef>
+
+#include <QByteArray>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -11,16 +14,29 @@ using ojson = nlohmann::ordered_json;
 // the given indent (1 for most tools, 2 for the slab tool).
 std::string dump_json(const ojson& j, int indent);
 
-// Reads a JSON file. Throws std::runtime_error with a readable message on any failure
-// (missing file, bad UTF-8, syntax error).
+// Limits no real file reaches: a file beyond them is refused before it can exhaust the stack
+// (nesting), the memory (size) or the user's patience (cases).
+constexpr int MAX_JSON_DEPTH = 64;
+constexpr qint64 MAX_FILE_BYTES = 64LL * 1024 * 1024;
+constexpr size_t MAX_CASES = 10000;
+constexpr size_t MAX_TABLE_ROWS = 1000;  // rows of a bar, load or standard table
+
+// Parses JSON text (UTF-8, a byte-order mark allowed). Throws std::runtime_error with a Japanese
+// reason naming the line and column where reading stopped: text that is not UTF-8 (UTF-16, a
+// stray byte), nesting deeper than MAX_JSON_DEPTH, a syntax error.
+ojson parse_json_bytes(const QByteArray& bytes);
+
+// Reads a JSON file through parse_json_bytes. Throws std::runtime_error with a readable message
+// on any failure (missing file, larger than MAX_FILE_BYTES, bad UTF-8, syntax error).
 ojson read_json_file(const QString& path);
 
 // Writes a JSON value through QSaveFile; throws std::runtime_error with the system's message
 // when the file cannot be written (the old file is then left as it was).
 void write_json_file(const QString& path, const ojson& j, int indent);
 
-// Reads a tool data file envelope: a JSON object whose "cases" is a non-empty list of objects.
-// Throws std::runtime_error with the reason otherwise. `app` and `version` are not checked.
+// Reads a tool data file envelope: a JSON object whose "cases" is a non-empty list of at most
+// MAX_CASES objects. Throws std::runtime_error with the reason otherwise. `app` and `version`
+// are not checked.
 ojson read_envelope(const QString& path);
 
 // Small typed getters that never insert or index a missing key.

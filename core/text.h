@@ -18,7 +18,7 @@ struct NaturalKey {
     struct Piece {
         bool is_text = false;
         std::u32string digits_or_text;  // digit run without leading zeros, or the text run
-        auto operator<=>(const Piece& o) const {
+        std::strong_ordering operator<=>(const Piece& o) const {
             if (is_text != o.is_text) return is_text ? std::strong_ordering::greater : std::strong_ordering::less;
             if (!is_text && digits_or_text.size() != o.digits_or_text.size())
                 return digits_or_text.size() <=> o.digits_or_text.size();
@@ -27,7 +27,7 @@ struct NaturalKey {
         bool operator==(const Piece& o) const = default;
     };
     std::vector<Piece> pieces;
-    auto operator<=>(const NaturalKey& o) const = default;
+    std::strong_ordering operator<=>(const NaturalKey& o) const = default;
     bool operator==(const NaturalKey& o) const = default;
 };
 

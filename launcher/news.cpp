@@ -36,8 +36,13 @@ QString new_version_line(const QString& latest) {
 }
 
 std::optional<Feed> read_feed(const QByteArray& body, const QString& site_url, const QString& version) {
-    const ojson doc = ojson::parse(body.begin(), body.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || doc.empty()) return std::nullopt;
+    ojson doc;
+    try {
+        doc = parse_json_bytes(body);
+    } catch (const std::exception&) {
+        return std::nullopt;  // not UTF-8 JSON, or nested past any feed
+    }
+    if (!doc.is_object() || doc.empty()) return std::nullopt;
     Feed feed;
     auto items = doc.find("items");
     if (items != doc.end() && !items->is_null()) {

@@ -10,12 +10,14 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
 #include "common/prompter.h"
+#include "common/wheel_scroll.h"
 #include "common/tool_window.h"
 #include "core/numbers.h"
 #include "platform/os.h"
@@ -110,8 +112,11 @@ public:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         if (ev->type() == QEvent::Wheel &&
             (qobject_cast<QComboBox*>(obj) || qobject_cast<QAbstractSpinBox*>(obj))) {
+            // The box never sees it; a tool's scrolling form that holds the box scrolls, any
+            // other scroll area stays.
+            wheel::scroll_holder(static_cast<QWidget*>(obj), static_cast<QWheelEvent*>(ev));
             ev->accept();
-            return true;  // neither the box nor any parent scroll area sees it
+            return true;
         }
         return false;
     }

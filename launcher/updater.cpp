@@ -32,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/build_cfg.h"
+#include "core/data_file.h"
 #include "launcher/startup.h"
 #include "launcher/suite.h"
 #include "launcher/tool_mode.h"
@@ -54,7 +55,7 @@ std::vector<unsigned long long> _ver(const QString& v) { return suite::ver(v); }
 namespace {
 
 // A manifest value as text: strings as they are, numbers in their shortest form.
-QString value_text(const nlohmann::json& o, const char* key) {
+QString value_text(const ojson& o, const char* key) {
     auto it = o.find(key);
     if (it == o.end()) return {};
     if (it->is_string()) return QString::fromStdString(it->get<std::string>());
@@ -66,9 +67,9 @@ QString value_text(const nlohmann::json& o, const char* key) {
 
 Fetched manifest_from_body(const QByteArray& body) {
     Fetched f;
-    nlohmann::json doc;
+    ojson doc;
     try {
-        doc = nlohmann::json::parse(body.begin(), body.end());
+        doc = parse_json_bytes(body);
     } catch (const std::exception&) {
         f.kind = Fetched::Empty;  // not UTF-8 JSON
         return f;

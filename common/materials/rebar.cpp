@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 #include "core/input_error.h"
 #include "core/numbers.h"
@@ -127,19 +129,17 @@ Table normalize(const ojson& tbl, const std::vector<std::string>& dias, const Pi
         return out;
     }
     // Current form: rows of at least three elements, by designation; a later row wins.
-    std::vector<std::pair<std::string, const ojson*>> index;
+    std::unordered_map<std::string, const ojson*> index;
     if (tbl.is_array()) {
         for (const auto& r : tbl) {
             if (!r.is_array() || r.size() < 3) continue;
             auto name = text_of(r[0]);
             if (!name) continue;
-            auto it = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.first == *name; });
-            if (it != index.end()) it->second = &r;
-            else index.emplace_back(*name, &r);
+            index[*name] = &r;
         }
     }
     for (const auto& d : dias) {
-        auto it = std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.first == d; });
+        auto it = index.find(d);
         if (it == index.end()) {
             out.push_back({d, default_grade(d), pitch_default(d)});
             continue;

@@ -24,6 +24,8 @@ int run_sbeam(const QString& path, const Options& opt, std::ostream& out);
 int run_settle(const QString& path, const Options& opt, std::ostream& out);
 int run_stiff(const QString& path, const Options& opt, std::ostream& out);
 int run_liq(const QString& path, const Options& opt, std::ostream& out);
+int run_bond(const QString& path, const Options& opt, std::ostream& out);
+int run_rcjoint(const QString& path, const Options& opt, std::ostream& out);
 
 // Add a tool here with its runner.
 inline const std::vector<CalcTool>& calc_tools() {
@@ -33,6 +35,8 @@ inline const std::vector<CalcTool>& calc_tools() {
         {"settle", run_settle},
         {"stiff", run_stiff},
         {"liq", run_liq},
+        {"bond", run_bond},
+        {"rcjoint", run_rcjoint},
     };
     return tools;
 }

@@ -13,7 +13,6 @@
 #include "core/settings_dir.h"
 #include "tests/common/demo_form_tool.h"
 #include "tests/support/test_support.h"
-#include "tests/support/qtest_json.h"
 
 using namespace torvi;
 

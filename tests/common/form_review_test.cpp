@@ -15,7 +15,6 @@
 
 #include "tests/common/demo_form_tool.h"
 #include "tests/support/test_support.h"
-#include "tests/support/qtest_json.h"
 
 using namespace torvi;
 

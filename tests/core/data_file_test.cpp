@@ -44,6 +44,70 @@ TEST(DataFile, EnvelopeRefusals) {
     EXPECT_THROW(read_envelope(d.filePath("missing.json")), std::runtime_error);
 }
 
+// What a reader says of text it cannot take: the reason in Japanese, with the place where reading
+// stopped, and never the raw bytes (they may not be UTF-8 and could not be shown or written).
+namespace {
+
+struct JsonTextCase {
+    const char* name;
+    QByteArray text;
+    const char* message;  // empty: reads
+};
+
+class JsonText : public ::testing::TestWithParam<JsonTextCase> {};
+
+TEST_P(JsonText, RefusesWithItsReason) {
+    const JsonTextCase& c = GetParam();
+    if (!*c.message) {
+        EXPECT_NO_THROW(parse_json_bytes(c.text)) << c.name;
+        return;
+    }
+    try {
+        parse_json_bytes(c.text);
+        ADD_FAILURE() << c.name << " was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+    }
+}
+
+QByteArray deep(int levels) { return QByteArray(levels, '[') + QByteArray(levels, ']'); }
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonText,
+    ::testing::Values(
+        JsonTextCase{"plain", R"({"a": [1, "題"]})", ""},
+        JsonTextCase{"bom", QByteArray("\xEF\xBB\xBF{\"a\": 1}"), ""},
+        JsonTextCase{"utf16", QByteArray("\xFF\xFE{\0}\0", 6), "UTF-8 のテキストではありません（UTF-16 で書かれています）"},
+        JsonTextCase{"utf16 without mark", QByteArray("{\0\"\0a\0", 6), "UTF-8 のテキストではありません（1 行 2 文字目）"},
+        JsonTextCase{"stray byte", QByteArray("{\n \"題\xFF\": 1}"), "UTF-8 のテキストではありません（2 行 4 文字目）"},
+        JsonTextCase{"surrogate", QByteArray("\"\xED\xA0\x80\""), "UTF-8 のテキストではありません（1 行 2 文字目）"},
+        JsonTextCase{"overlong", QByteArray("\"\xC0\xAF\""), "UTF-8 のテキストではありません（1 行 2 文字目）"},
+        JsonTextCase{"cut short", QByteArray("\"\xE9\xA1"), "UTF-8 のテキストではありません（1 行 2 文字目）"},
+        JsonTextCase{"syntax", "{\n  \"題\": 1,\n  x\n}", "JSON の書式が正しくありません（3 行 3 文字目）"},
+        JsonTextCase{"empty", "", "JSON の書式が正しくありません（1 行 1 文字目）"},
+        JsonTextCase{"63 levels", deep(63), ""},
+        JsonTextCase{"64 levels", deep(64), ""},
+        JsonTextCase{"65 levels", deep(65), "入れ子が深すぎます（64 段まで）"},
+        JsonTextCase{"100000 levels", deep(100000), "入れ子が深すぎます（64 段まで）"}));
+
+TEST(DataFile, EnvelopeCapsCases) {
+    QTemporaryDir d;
+    const QString p = d.filePath("many.rcb");
+    QByteArray text = "{\"cases\": [{}";
+    for (size_t i = 1; i < MAX_CASES; ++i) text += ",{}";
+    ASSERT_TRUE(save_bytes(p, text + "]}"));
+    EXPECT_EQ(read_envelope(p)["cases"].size(), MAX_CASES);
+    ASSERT_TRUE(save_bytes(p, text + ",{}]}"));
+    try {
+        read_envelope(p);
+        ADD_FAILURE() << "more than MAX_CASES cases were read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "検討データが多すぎます（10000 件まで）");
+    }
+}
+
 TEST(DataFile, FailedSaveLeavesTheOldFileIntact) {
     QTemporaryDir d;
     const QString sub = d.filePath("ro");
@@ -93,6 +157,7 @@ TEST(DataFile, WriteFailingMidwayLeavesTheOldFileIntact) {
     }
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(ok);
+    EXPECT_EQ(err, "ファイルが大きすぎます：" + p);  // said in the user's words, not "Unknown error"
     EXPECT_TRUE(threw);
     EXPECT_EQ(test::read_bytes(p), QByteArray("old contents"));
     EXPECT_EQ(QDir(d.path()).entryList(QDir::Files), QStringList{"keep.rcb"});  // no stray temporary

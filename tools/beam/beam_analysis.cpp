@@ -73,7 +73,8 @@ BeamInput beam_input(const ojson& c) {
             if (!(s.phi > 0)) throw InputError(span_no(i) + "番目の梁の剛性倍率 φ は正の値を入力してください");
         }
     }
-    if (!(in.kdef >= 0)) throw InputError("変形増大係数を確認してください");
+    // A factor of 0 would remove the deflection check altogether.
+    if (!(in.kdef > 0)) throw InputError("変形増大係数を確認してください");
     return in;
 }
 

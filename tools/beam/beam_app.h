@@ -19,10 +19,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/tool_window.h"
+#include "common/case_window.h"
 #include "core/data_file.h"
 #include "tools/beam/beam_case.h"
 #include "tools/beam/beam_design.h"
+#include "tools/beam/beam_file.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -154,12 +155,18 @@ using LoadEditor = std::function<std::optional<ojson>(QWidget* parent, const Loa
 
 // ---- the window ----------------------------------------------------------------------
 
-class BeamApp : public QMainWindow, public ToolWindow {
+// The shell settings of the RC beam window.
+CaseWindow::Settings beam_settings();
+
+
+class BeamApp : public CaseWindow {
     Q_OBJECT
 public:
     // Class settings; a derived window sets its own in its constructor.
-    QString APP_TITLE = APP_NAME;
-    QString WA_TITLE = QStringLiteral("VAroの設計");
+    Settings settings = beam_settings();
+    // The tool name and the title band's heading, as the derived window sets them.
+    QString& APP_TITLE = settings.APP_NAME;
+    QString& WA_TITLE = settings.WA_TITLE;
     bool USE_REBAR_TABLE = true;
     bool WEAK_LOADS = false;
     QStringList PROP_KEYS{"gamma", "E", "kdef"};
@@ -167,36 +174,16 @@ public:
     explicit BeamApp(QWidget* parent = nullptr);
     ~BeamApp() override;
 
+    const CaseWindow::Settings& window_settings() const override { return settings; }
+
     // ToolWindow
-    void init(const QString& path) override;
-    QMainWindow* main_window() override { return this; }
-    QString app_name() const override { return APP_TITLE; }
-    int case_count() const override { return int(cases.size()); }
-    QString case_title(int i) const override;
-    void reorder_cases(const std::vector<int>& order) override;
-    int idx() const override { return idx_; }
-    void set_idx(int i) override { idx_ = i; }
     bool has_cur() const override { return true; }
     void set_cur(int i) override { cur = i; }
-    bool dirty() const override { return dirty_; }
-    void set_dirty(bool d) override { dirty_ = d; }
-    QString path() const override { return path_; }
-    QComboBox* cb_case() const override { return cb_case_; }
-    std::optional<QFont> font_bold() const override { return font_bold_; }
-    void load_case() override;
-    void update_title() override { _update_title(); }
-    void recalc() override;
 
-    // The shown case.
-    ojson& case_() { return cases[size_t(idx_)]; }
-    const ojson& case_() const { return cases[size_t(idx_)]; }
     int nspans() const;
 
     // ---- construction hooks ----
-    virtual std::vector<ojson> _initial_cases();
-    virtual void _setup_fonts();
-    virtual void _build_menu();
-    virtual void _build_toolbar();
+    void _setup_fonts() override;
     virtual void _build_title_row();
     virtual void _build_basic_tab();
     virtual void _build_load_tab();
@@ -205,18 +192,16 @@ public:
     virtual void _build_mark_tab();
     void _build_floor_tab();
 
+    // ---- refresh operations: each runs its body, then recolours ----
+    void _refresh_span_views();
+    void refresh_marks();
+    void load_span();
+    void _draw_moment();
+    void _show_section();
+
     // ---- operations a derived window may replace ----
-    virtual void open_file(const QString& path = {});
-    virtual void _update_title();
-    virtual void _refresh_span_views();
-    virtual void refresh_marks();
     virtual void show_info();
-    virtual void add_case();
-    virtual bool save_as();
-    virtual bool _write(const QString& path);
-    virtual QString build_report();
-    virtual void load_span();
-    virtual void _draw_moment();
+    QString build_report() override;
     virtual std::vector<std::pair<QString, QString>> _extra_notices();
     virtual void _apply_basic();
     virtual void _load_axes();
@@ -224,10 +209,8 @@ public:
     virtual void _apply_axes();
     virtual void _apply_span();
     virtual void _resize_spans(int n);
-    virtual void _show_section();
     virtual void _show_rc_process();
     virtual void _on_mark_dclick(QTreeWidgetItem* item);
-    virtual void new_file();
     virtual void _apply_fc();
     virtual void _apply_span_data();
     virtual void _resolve_props(ojson& c);
@@ -255,16 +238,6 @@ public:
     QStringList _missing_marks();
     void _refresh_markwarn();
     QString _info_text(const QStringList& info);
-    void _refresh_case_list();
-    void goto_case(int i);
-    void dup_case();
-    void del_case();
-    bool _confirm_discard();
-    bool save();
-    void on_exit();
-    void preview_report();
-    void show_report();
-    void save_report();
     void print_settings();
     void _on_comment(const QString& text, bool printout);
     void _refresh_comment_btn();
@@ -275,40 +248,26 @@ public:
     void edit_std_props();
     void _on_nspan();
     void _update_dt();
-    // The apply steps of the span grid and load tab write into the shown case.
-    void _schedule_recalc();
+    // Recalculates at once, dropping a pending recalculation.
     void _recalc_now();
 
-    // Sets every state of the recalculation timer (tests shorten the delay).
-    int recalc_delay_ms = RECALC_DELAY_MS;
-    // How many times recalc() has run (tests count recalculations with it).
-    int recalc_count = 0;
     // The load-shape editor (tests install their own).
     LoadEditor load_editor;
 
     // ---- state ----
-    std::vector<ojson> cases;
     int cur = 0;
-    ojson result;  // null after an input error
     std::optional<beam::BeamCalcResult> calc;  // the same, typed (for the moment diagram)
     ojson rebar_table;
     ojson auto_rebar;
     ojson floor_loads;
-    bool _loading = true;
-    QTimer* _after = nullptr;
     std::optional<QString> _prev_bt;
-    QFont font_bold_, font_small_;
 
     // ---- widgets ----
-    QComboBox* cb_case_ = nullptr;
-    QLabel* lbl_count = nullptr;
     QLineEdit* v_title = nullptr;
     Link* lbl_info = nullptr;
     QLabel* lbl_markwarn = nullptr;
     QTabWidget* nb = nullptr;
     CommentTab* comment_tab = nullptr;
-    QFrame* toolbar = nullptr;
-    QWidget* central = nullptr;
 
     // Basic tab.
     struct Var {
@@ -388,17 +347,36 @@ public:
     QLabel* lbl_mark_sum = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void info(const QString& text);
 
+    std::vector<ojson> _initial_cases() override;
+    void _add_own_menus(QMenuBar* bar) override;
+    void _build_body() override;
+    void _after_theme() override;
+    void _refresh_case_list() override;
+    void _load_case_body() override;
+    void _recalc_body() override;
+    void _show_input_error(const QString& message) override;
+    ojson _added_case() override;
+    std::vector<ojson> _new_file_cases() override;
+    void _on_case_switch() override;
+    std::vector<ojson> _read_cases(const ojson& data) override;
+    void _reset_file_values() override;
+    void _read_file_values(const ojson& data) override;
+    ojson _file_data() override;
+
+    // The bodies of the refresh operations.
+    virtual void _refresh_span_views_body();
+    virtual void _refresh_marks_body();
+    virtual void _load_span_body();
+    virtual void _draw_moment_body();
+    virtual void _show_section_body();
+
 private:
-    void _bind_shortcuts();
     void _write_bvar(const QString& key, const ojson& value);
     QGridLayout* basic_right_ = nullptr;
-    int idx_ = 0;
-    bool dirty_ = false;
-    QString path_;
-    bool closing_ok_ = false;
+    // The file being opened, between reading its cases and taking its values.
+    std::optional<beam_file::RcbData> opened_;
     friend class BeamAppTest;
 };
 

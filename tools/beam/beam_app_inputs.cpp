@@ -304,11 +304,6 @@ void BeamApp::_changed(const std::function<void()>& apply, bool calc) {
     });
 }
 
-void BeamApp::_schedule_recalc() {
-    _after->stop();
-    _after->start(recalc_delay_ms);
-}
-
 void BeamApp::_recalc_now() {
     _after->stop();
     recalc();
@@ -1087,37 +1082,34 @@ void BeamApp::_write_bvar(const QString& key, const ojson& value) {
     else v->set_text(shown_value(value));
 }
 
-void BeamApp::load_case() {
-    theme::refreshed(this, [&] {
-        if (idx_ < 0 || idx_ >= int(cases.size())) idx_ = 0;
-        _sync_rebar();
-        _resolve_props(case_());
-        {
-            Loading guard(_loading);
-            const ojson& c = case_();
-            v_title->setText(QString::fromStdString(beam::text_or(c, "title", "")));
-            for (const auto& [key, var] : bv) {
-                const std::string k = key.toStdString();
-                _write_bvar(key, c.contains(k) ? c[k] : ojson());
-            }
-            _sync_props_ui();
-            sp_nspan->setValue(nspans());
-            if (auto* le = sp_nspan->findChild<QLineEdit*>()) le->setText(QString::number(nspans()));
-            _load_axes();
-            _refresh_span_tree();
+void BeamApp::_load_case_body() {
+    _sync_rebar();
+    _resolve_props(case_());
+    {
+        Loading guard(_loading);
+        const ojson& c = case_();
+        v_title->setText(QString::fromStdString(beam::text_or(c, "title", "")));
+        for (const auto& [key, var] : bv) {
+            const std::string k = key.toStdString();
+            _write_bvar(key, c.contains(k) ? c[k] : ojson());
         }
-        const QString bt = QString::fromStdString(beam::text_or(case_(), "beam_type", beam::BT_CONT));
-        _prev_bt = bt;
-        const bool cant = bt == QString::fromUtf8(beam::BT_CANT);
-        sp_nspan->setEnabled(!cant);
-        if (const Var* v = bvar("cantilever")) v->widget->setEnabled(!cant);
-        cur = std::clamp(cur, 0, std::max(0, nspans() - 1));
-        v_cur = cur;
-        _rebuild_span_buttons();
-        _refresh_case_list();
-        load_span();
-        recalc();
-    });
+        _sync_props_ui();
+        sp_nspan->setValue(nspans());
+        if (auto* le = sp_nspan->findChild<QLineEdit*>()) le->setText(QString::number(nspans()));
+        _load_axes();
+        _refresh_span_tree();
+    }
+    const QString bt = QString::fromStdString(beam::text_or(case_(), "beam_type", beam::BT_CONT));
+    _prev_bt = bt;
+    const bool cant = bt == QString::fromUtf8(beam::BT_CANT);
+    sp_nspan->setEnabled(!cant);
+    if (const Var* v = bvar("cantilever")) v->widget->setEnabled(!cant);
+    cur = std::clamp(cur, 0, std::max(0, nspans() - 1));
+    v_cur = cur;
+    _rebuild_span_buttons();
+    _refresh_case_list();
+    load_span();
+    recalc();
 }
 
 void BeamApp::_load_axes() {
@@ -1156,50 +1148,52 @@ void BeamApp::_refresh_span_tree() {
 }
 
 void BeamApp::load_span() {
-    theme::refreshed(this, [&] {
-        {
-            Loading guard(_loading);
-            v_cur = cur;
-            for (QButtonGroup* grp : span_btn_groups)
-                if (QAbstractButton* b = grp->button(cur)) b->setChecked(true);
-            const ojson& s = case_()["spans"].at(size_t(cur));
-            const bool same = cur > 0 && beam::text_or(s, "load_mode", "new") == "same";
-            rb_same->setChecked(same);
-            rb_new->setChecked(!same);
-            cb_self_auto->setChecked(beam::flag_or(s, "self_auto", true));
-            double w = 0;
-            try {
-                w = beam::self_weight(case_(), cur);
-            } catch (const std::exception&) {
-                w = 0;
-            }
-            e_self_w->setText(g(w));
-            e_add_top->setText(g_or_empty(s, "add_top"));
-            e_add_bot->setText(g_or_empty(s, "add_bot"));
-            show_choice(cb_main_dia, QString::fromStdString(beam::text_or(s, "main_dia", beam::DEFAULT)));
-            show_choice(cb_st_dia, QString::fromStdString(beam::text_or(s, "st_dia", beam::DEFAULT)));
-            for (int side = 0; side < 2; ++side) {
-                const char* key = side == 0 ? "top" : "bot";
-                for (int p = 0; p < 3; ++p) {
-                    std::vector<int> lay{0, 0, 0};
-                    if (s.contains(key) && s[key].is_array() && p < int(s[key].size())) lay = beam::lay3(s[key][size_t(p)]);
-                    for (int l = 0; l < 3; ++l)
-                        bar_vars[{side, p, l}]->setText(lay[size_t(l)] ? QString::number(lay[size_t(l)]) : QString());
-                }
-            }
-            int n = 2, sp = 200;
-            if (s.contains("st") && s["st"].is_array() && !s["st"].empty() && s["st"][0].is_array() && s["st"][0].size() >= 2) {
-                if (s["st"][0][0].is_number()) n = int(s["st"][0][0].get<double>());
-                if (s["st"][0][1].is_number()) sp = int(s["st"][0][1].get<double>());
-            }
-            sp_st_n->setValue(n);
-            sp_st_s->setValue(sp);
-            _update_dt();
-            e_mark->setText(QString::fromStdString(beam::text_or(s, "mark", "")));
-            cb_printout->setChecked(beam::flag_or(s, "printout", true));
+    refresh([this] { _load_span_body(); });
+}
+
+void BeamApp::_load_span_body() {
+    {
+        Loading guard(_loading);
+        v_cur = cur;
+        for (QButtonGroup* grp : span_btn_groups)
+            if (QAbstractButton* b = grp->button(cur)) b->setChecked(true);
+        const ojson& s = case_()["spans"].at(size_t(cur));
+        const bool same = cur > 0 && beam::text_or(s, "load_mode", "new") == "same";
+        rb_same->setChecked(same);
+        rb_new->setChecked(!same);
+        cb_self_auto->setChecked(beam::flag_or(s, "self_auto", true));
+        double w = 0;
+        try {
+            w = beam::self_weight(case_(), cur);
+        } catch (const std::exception&) {
+            w = 0;
         }
-        _refresh_span_views();
-    });
+        e_self_w->setText(g(w));
+        e_add_top->setText(g_or_empty(s, "add_top"));
+        e_add_bot->setText(g_or_empty(s, "add_bot"));
+        show_choice(cb_main_dia, QString::fromStdString(beam::text_or(s, "main_dia", beam::DEFAULT)));
+        show_choice(cb_st_dia, QString::fromStdString(beam::text_or(s, "st_dia", beam::DEFAULT)));
+        for (int side = 0; side < 2; ++side) {
+            const char* key = side == 0 ? "top" : "bot";
+            for (int p = 0; p < 3; ++p) {
+                std::vector<int> lay{0, 0, 0};
+                if (s.contains(key) && s[key].is_array() && p < int(s[key].size())) lay = beam::lay3(s[key][size_t(p)]);
+                for (int l = 0; l < 3; ++l)
+                    bar_vars[{side, p, l}]->setText(lay[size_t(l)] ? QString::number(lay[size_t(l)]) : QString());
+            }
+        }
+        int n = 2, sp = 200;
+        if (s.contains("st") && s["st"].is_array() && !s["st"].empty() && s["st"][0].is_array() && s["st"][0].size() >= 2) {
+            if (s["st"][0][0].is_number()) n = int(s["st"][0][0].get<double>());
+            if (s["st"][0][1].is_number()) sp = int(s["st"][0][1].get<double>());
+        }
+        sp_st_n->setValue(n);
+        sp_st_s->setValue(sp);
+        _update_dt();
+        e_mark->setText(QString::fromStdString(beam::text_or(s, "mark", "")));
+        cb_printout->setChecked(beam::flag_or(s, "printout", true));
+    }
+    _refresh_span_views();
 }
 
 void BeamApp::_update_dt() {
@@ -1261,80 +1255,82 @@ QString slot_prm_text(const std::string& shape, const ojson& prm) {
 }
 
 void BeamApp::_refresh_span_views() {
-    theme::refreshed(this, [&] {
-        if (nspans() == 0) return;
-        const ojson& c = case_();
-        const ojson& s = c["spans"].at(size_t(cur));
-        const bool cant = beam::is_cantilever(c, cur);
-        const double L = s.contains("L") && s["L"].is_number() ? s["L"].get<double>() : 0.0;
-        lbl_state->setText(QStringLiteral("この梁の状態   梁の種別： %1\n                        スパン長 m ： %2")
-                               .arg(cant ? QStringLiteral("片持梁") : QStringLiteral("一般梁"), qfmt_fixed(L, 2)));
-        const bool same_kind = cur > 0 && beam::is_cantilever(c, cur - 1) == cant;
-        rb_same->setEnabled(same_kind);
-        const bool follows = same_kind && beam::text_or(s, "load_mode", "new") == "same";
-        const bool self_auto = beam::flag_or(s, "self_auto", true);
-        e_self_w->setEnabled(!self_auto && !follows);
-        e_add_top->setEnabled(self_auto);
-        e_add_bot->setEnabled(self_auto);
+    refresh([this] { _refresh_span_views_body(); });
+}
 
-        const ojson* loads = nullptr;
-        try {
-            loads = beam::effective_loads(c, cur).first;
-        } catch (const std::exception&) {
-        }
-        const beam::FixedSide fs = beam::cant_side(c, cur);
-        const char fixed = fs.value_or('L');
-        for (int k = 0; k < int(load_slots.size()); ++k) {
-            Slot& sl = load_slots[size_t(k)];
-            auto* canvas = static_cast<SlotCanvas*>(sl.canvas);
-            const bool has = loads && loads->is_array() && k < int(loads->size());
-            canvas->L = L > 0 ? L : 1.0;
-            canvas->fixed = fixed;
-            if (has) {
-                const ojson& ld = (*loads)[size_t(k)];
-                canvas->load = ld;
-                const std::string shape = beam::text_or(ld, "shape", "");
-                const ojson prm = ld.contains("prm") ? ld["prm"] : ojson::object();
-                sl.prm->setText(slot_prm_text(shape, prm));
-                sl.desc->setText(QStringLiteral("説明： ") + QString::fromStdString(beam::text_or(ld, "desc", "")));
-                QStringList warns;
-                try {
-                    for (const auto& w : beam::load_warnings(shape, prm, s.contains("L") ? s["L"] : ojson()))
-                        warns << QString::fromStdString(w);
-                } catch (const std::exception&) {
-                }
-                sl.warn->setText(warns.join("\n"));
-            } else {
-                canvas->load.reset();
-                sl.prm->clear();
-                sl.desc->setText(QStringLiteral("説明："));
-                sl.warn->clear();
-            }
-            canvas->update();
-            sl.edit->setStyleSheet(QStringLiteral("color:%1;").arg(follows ? "#999" : FG_LINK));
-            sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(follows || !has ? "#999" : FG_LINK));
-        }
+void BeamApp::_refresh_span_views_body() {
+    if (nspans() == 0) return;
+    const ojson& c = case_();
+    const ojson& s = c["spans"].at(size_t(cur));
+    const bool cant = beam::is_cantilever(c, cur);
+    const double L = s.contains("L") && s["L"].is_number() ? s["L"].get<double>() : 0.0;
+    lbl_state->setText(QStringLiteral("この梁の状態   梁の種別： %1\n                        スパン長 m ： %2")
+                           .arg(cant ? QStringLiteral("片持梁") : QStringLiteral("一般梁"), qfmt_fixed(L, 2)));
+    const bool same_kind = cur > 0 && beam::is_cantilever(c, cur - 1) == cant;
+    rb_same->setEnabled(same_kind);
+    const bool follows = same_kind && beam::text_or(s, "load_mode", "new") == "same";
+    const bool self_auto = beam::flag_or(s, "self_auto", true);
+    e_self_w->setEnabled(!self_auto && !follows);
+    e_add_top->setEnabled(self_auto);
+    e_add_bot->setEnabled(self_auto);
 
-        if (result.is_object() && result.contains("spans") && cur < int(result["spans"].size())) {
-            const ojson& r = result["spans"][size_t(cur)];
-            auto val = [&](const char* k) { return r.contains(k) && r[k].is_number() ? r[k].get<double>() : 0.0; };
-            if (cant) {
-                const double Mc = fs && *fs == 'R' ? val("MR") : val("ML");
-                const double Qc = val("QR") != 0 ? val("QR") : val("QL");
-                lbl_loadterm->setText(QStringLiteral("片持梁：固定端 M = %1 kN·m,  Q = %2 kN,  自重 %3 kN/m")
-                                          .arg(qfmt_fixed(Mc, 0), qfmt_fixed(Qc, 0), qfmt_fixed(val("wself"), 2)));
-            } else {
-                const double Lr = val("L");
-                const double d = Lr != 0 ? (val("ML") - val("MR")) / Lr : 0.0;
-                lbl_loadterm->setText(
-                    QStringLiteral("荷重項： CL = %1  CR = %2  M0 = %3 kN·m,  Q0 = %4 / %5 kN,  梁自重 %6 kN/m")
-                        .arg(qfmt_fixed(val("CL"), 0), qfmt_fixed(val("CR"), 0), qfmt_fixed(val("M0"), 0),
-                             qfmt_fixed(val("QL") - d, 0), qfmt_fixed(val("QR") + d, 0), qfmt_fixed(val("wself"), 2)));
+    const ojson* loads = nullptr;
+    try {
+        loads = beam::effective_loads(c, cur).first;
+    } catch (const std::exception&) {
+    }
+    const beam::FixedSide fs = beam::cant_side(c, cur);
+    const char fixed = fs.value_or('L');
+    for (int k = 0; k < int(load_slots.size()); ++k) {
+        Slot& sl = load_slots[size_t(k)];
+        auto* canvas = static_cast<SlotCanvas*>(sl.canvas);
+        const bool has = loads && loads->is_array() && k < int(loads->size());
+        canvas->L = L > 0 ? L : 1.0;
+        canvas->fixed = fixed;
+        if (has) {
+            const ojson& ld = (*loads)[size_t(k)];
+            canvas->load = ld;
+            const std::string shape = beam::text_or(ld, "shape", "");
+            const ojson prm = ld.contains("prm") ? ld["prm"] : ojson::object();
+            sl.prm->setText(slot_prm_text(shape, prm));
+            sl.desc->setText(QStringLiteral("説明： ") + QString::fromStdString(beam::text_or(ld, "desc", "")));
+            QStringList warns;
+            try {
+                for (const auto& w : beam::load_warnings(shape, prm, s.contains("L") ? s["L"] : ojson()))
+                    warns << QString::fromStdString(w);
+            } catch (const std::exception&) {
             }
+            sl.warn->setText(warns.join("\n"));
+        } else {
+            canvas->load.reset();
+            sl.prm->clear();
+            sl.desc->setText(QStringLiteral("説明："));
+            sl.warn->clear();
         }
-        _show_section();
-        _show_rc_process();
-    });
+        canvas->update();
+        sl.edit->setStyleSheet(QStringLiteral("color:%1;").arg(follows ? "#999" : FG_LINK));
+        sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(follows || !has ? "#999" : FG_LINK));
+    }
+
+    if (result.is_object() && result.contains("spans") && cur < int(result["spans"].size())) {
+        const ojson& r = result["spans"][size_t(cur)];
+        auto val = [&](const char* k) { return r.contains(k) && r[k].is_number() ? r[k].get<double>() : 0.0; };
+        if (cant) {
+            const double Mc = fs && *fs == 'R' ? val("MR") : val("ML");
+            const double Qc = val("QR") != 0 ? val("QR") : val("QL");
+            lbl_loadterm->setText(QStringLiteral("片持梁：固定端 M = %1 kN·m,  Q = %2 kN,  自重 %3 kN/m")
+                                      .arg(qfmt_fixed(Mc, 0), qfmt_fixed(Qc, 0), qfmt_fixed(val("wself"), 2)));
+        } else {
+            const double Lr = val("L");
+            const double d = Lr != 0 ? (val("ML") - val("MR")) / Lr : 0.0;
+            lbl_loadterm->setText(
+                QStringLiteral("荷重項： CL = %1  CR = %2  M0 = %3 kN·m,  Q0 = %4 / %5 kN,  梁自重 %6 kN/m")
+                    .arg(qfmt_fixed(val("CL"), 0), qfmt_fixed(val("CR"), 0), qfmt_fixed(val("M0"), 0),
+                         qfmt_fixed(val("QL") - d, 0), qfmt_fixed(val("QR") + d, 0), qfmt_fixed(val("wself"), 2)));
+        }
+    }
+    _show_section();
+    _show_rc_process();
 }
 
 // ---- selection -------------------------------------------------------------------------
@@ -1414,183 +1410,168 @@ void BeamApp::del_load(int k) {
 
 // ---- recalculation and results ---------------------------------------------------------
 
-void BeamApp::recalc() {
-    theme::refreshed(this, [&] {
-        ++recalc_count;
-        if (_after) _after->stop();
-        ojson res;
-        std::optional<beam::BeamCalcResult> calc_res;
-        QString err;
+void BeamApp::_show_input_error(const QString& message) {
+    calc.reset();
+    lbl_info->setText(QStringLiteral("入力エラー：") + message);
+    lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+    _refresh_markwarn();
+    _refresh_span_views();
+}
+
+void BeamApp::_recalc_body() {
+    ojson work = case_();
+    std::optional<beam::BeamCalcResult> calc_res = beam::calculate(work);
+    ojson res = beam::to_json(*calc_res, false);
+    for (const ojson& r : res["spans"])
+        for (const char* k : {"ML", "MR", "QL", "QR", "delta"})
+            if (r.contains(k) && r[k].is_number() && !std::isfinite(r[k].get<double>()))
+                throw InputError("計算結果が数値になりません。入力を確認してください");
+    result = res;
+    calc = std::move(calc_res);
+    QStringList info;
+    for (const ojson& l : result["info"]) info << QString::fromStdString(l.get<std::string>());
+    if (result.value("all_ok", false)) {
+        QString t = QStringLiteral("すべて OK");
+        if (!info.isEmpty()) t += QStringLiteral("（注記 %1件）").arg(info.size());
+        lbl_info->setText(t);
+        lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_LINK));
+    } else {
+        int ng = 0;
+        for (const QString& l : info)
+            if (l.contains("NG")) ++ng;
+        lbl_info->setText(QStringLiteral("NG %1件（クリックで一覧）").arg(ng));
+        lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+    }
+    _refresh_markwarn();
+    const ojson& s = case_()["spans"].at(size_t(cur));
+    if (beam::flag_or(s, "self_auto", true)) {
+        Loading guard(_loading);
         try {
-            ojson work = case_();
-            calc_res = beam::calculate(work);
-            res = beam::to_json(*calc_res, false);
-            bool finite_all = true;
-            for (const ojson& r : res["spans"])
-                for (const char* k : {"ML", "MR", "QL", "QR", "delta"})
-                    if (r.contains(k) && r[k].is_number() && !finite(r[k].get<double>())) finite_all = false;
-            if (!finite_all) throw InputError("計算結果が数値になりません。入力を確認してください");
-        } catch (const InputError& e) {
-            err = e.message();
-        } catch (const ojson::exception& e) {
-            err = QString::fromUtf8(e.what());
-        } catch (const std::out_of_range& e) {
-            err = QString::fromUtf8(e.what());
-        } catch (const std::domain_error& e) {
-            err = QString::fromUtf8(e.what());
+            e_self_w->setText(qfmt_fixed(beam::self_weight(case_(), cur), 2));
+        } catch (const std::exception&) {
         }
-        if (!err.isNull()) {
-            result = nullptr;
-            calc.reset();
-            lbl_info->setText(QStringLiteral("入力エラー：") + err);
-            lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
-            _refresh_markwarn();
-            _refresh_span_views();
-            return;
-        }
-        result = res;
-        calc = std::move(calc_res);
-        QStringList info;
-        for (const ojson& l : result["info"]) info << QString::fromStdString(l.get<std::string>());
-        if (result.value("all_ok", false)) {
-            QString t = QStringLiteral("すべて OK");
-            if (!info.isEmpty()) t += QStringLiteral("（注記 %1件）").arg(info.size());
-            lbl_info->setText(t);
-            lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_LINK));
-        } else {
-            int ng = 0;
-            for (const QString& l : info)
-                if (l.contains("NG")) ++ng;
-            lbl_info->setText(QStringLiteral("NG %1件（クリックで一覧）").arg(ng));
-            lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
-        }
-        _refresh_markwarn();
-        const ojson& s = case_()["spans"].at(size_t(cur));
-        if (beam::flag_or(s, "self_auto", true)) {
-            Loading guard(_loading);
-            try {
-                e_self_w->setText(qfmt_fixed(beam::self_weight(case_(), cur), 2));
-            } catch (const std::exception&) {
+    }
+    {
+        QSignalBlocker block(tv_res);
+        tv_res->clear();
+        const ojson& spans = result["spans"];
+        std::vector<screen::ListGroup> unused;
+        for (int i = 0; i < int(spans.size()); ++i) {
+            const ojson& r = spans[size_t(i)];
+            auto opt = [&](const char* k) -> std::optional<double> {
+                if (r.contains(k) && r[k].is_number()) return r[k].get<double>();
+                return std::nullopt;
+            };
+            auto* it = new QTreeWidgetItem(tv_res);
+            const QStringList vals{qspan_name(case_(), i), f0(opt("ML")),
+                                   opt("Mc") ? f0(opt("Mc")) : QStringLiteral("—"), f0(opt("MR")),
+                                   f2(opt("delta")), ratio_str(opt("dL")), ratio_str(opt("DL"))};
+            for (int col = 0; col < vals.size(); ++col) {
+                it->setText(col, vals[col]);
+                it->setTextAlignment(col, Qt::AlignCenter);
             }
-        }
-        {
-            QSignalBlocker block(tv_res);
-            tv_res->clear();
-            const ojson& spans = result["spans"];
-            std::vector<screen::ListGroup> unused;
-            for (int i = 0; i < int(spans.size()); ++i) {
-                const ojson& r = spans[size_t(i)];
-                auto opt = [&](const char* k) -> std::optional<double> {
-                    if (r.contains(k) && r[k].is_number()) return r[k].get<double>();
-                    return std::nullopt;
-                };
-                auto* it = new QTreeWidgetItem(tv_res);
-                const QStringList vals{qspan_name(case_(), i), f0(opt("ML")),
-                                       opt("Mc") ? f0(opt("Mc")) : QStringLiteral("—"), f0(opt("MR")),
-                                       f2(opt("delta")), ratio_str(opt("dL")), ratio_str(opt("DL"))};
-                for (int col = 0; col < vals.size(); ++col) {
-                    it->setText(col, vals[col]);
-                    it->setTextAlignment(col, Qt::AlignCenter);
-                }
-                it->setData(0, Qt::UserRole, QString::number(i));
-                bool ng = false;
-                if (r.contains("sec") && r["sec"].is_object()) {
-                    const ojson& sec = r["sec"];
-                    if (sec.contains("checks") && sec["checks"].is_array())
-                        for (const ojson& chk : sec["checks"])
-                            if (chk.is_array() && chk.size() >= 2 && chk[1].is_boolean() && !chk[1].get<bool>()) ng = true;
-                }
-                for (int col = 0; col < 7; ++col) {
-                    if (i % 2) it->setBackground(col, theme::map_color(QColor("#f3f6fb")));
-                    if (ng) it->setForeground(col, theme::map_color(QColor(FG_NG)));
-                }
-                if (i == cur) tv_res->setCurrentItem(it);
+            it->setData(0, Qt::UserRole, QString::number(i));
+            bool ng = false;
+            if (r.contains("sec") && r["sec"].is_object()) {
+                const ojson& sec = r["sec"];
+                if (sec.contains("checks") && sec["checks"].is_array())
+                    for (const ojson& chk : sec["checks"])
+                        if (chk.is_array() && chk.size() >= 2 && chk[1].is_boolean() && !chk[1].get<bool>()) ng = true;
             }
+            for (int col = 0; col < 7; ++col) {
+                if (i % 2) it->setBackground(col, theme::map_color(QColor("#f3f6fb")));
+                if (ng) it->setForeground(col, theme::map_color(QColor(FG_NG)));
+            }
+            if (i == cur) tv_res->setCurrentItem(it);
         }
-        _refresh_span_views();
-        _draw_moment();
-        refresh_marks();
-    });
+    }
+    _refresh_span_views();
+    _draw_moment();
+    refresh_marks();
 }
 
 void BeamApp::_show_section() {
-    theme::refreshed(this, [&] {
-        const ojson& c = case_();
-        auto axis_or_no = [&](int j) {
-            QStringList a = filled_axes(c, nspans());
-            const QString t = j < a.size() ? a[j].trimmed() : QString();
-            return t.isEmpty() ? QString::number(j + 1) : t;
+    refresh([this] { _show_section_body(); });
+}
+
+void BeamApp::_show_section_body() {
+    const ojson& c = case_();
+    auto axis_or_no = [&](int j) {
+        QStringList a = filled_axes(c, nspans());
+        const QString t = j < a.size() ? a[j].trimmed() : QString();
+        return t.isEmpty() ? QString::number(j + 1) : t;
+    };
+    sec_heads[0]->setText(axis_or_no(cur) + QStringLiteral(" 端"));
+    sec_heads[1]->setText(QStringLiteral("中央"));
+    sec_heads[2]->setText(axis_or_no(cur + 1) + QStringLiteral(" 端"));
+    lbl_main_def->setText(QStringLiteral("初期値 ") + QString::fromStdString(beam::text_or(c, "main_dia", "D25")));
+    lbl_st_def->setText(QStringLiteral("初期値 ") + QString::fromStdString(beam::text_or(c, "st_dia", "D13")));
+    for (auto& [key, l] : sec_cells) {
+        l->clear();
+        l->setStyleSheet(QStringLiteral("background:white;color:black;"));
+    }
+    const ojson& s = c["spans"].at(size_t(cur));
+    auto num = [&](const char* k) { return s.contains(k) && s[k].is_number() ? s[k].get<double>() : 0.0; };
+    sec_cells[{1, 0}]->setText(g(num("B")) + " x " + g(num("D")));
+    if (!(result.is_object() && result.contains("spans") && cur < int(result["spans"].size()))) return;
+    const ojson& r = result["spans"][size_t(cur)];
+    if (!r.contains("sec") || !r["sec"].is_object()) return;
+    const ojson& sec = r["sec"];
+    if (!sec.contains("pos") || !sec["pos"].is_array()) return;
+    for (int p = 0; p < 3 && p < int(sec["pos"].size()); ++p) {
+        const ojson& q = sec["pos"][size_t(p)];
+        auto opt = [&](const char* k) -> std::optional<double> {
+            if (q.contains(k) && q[k].is_number()) return q[k].get<double>();
+            return std::nullopt;
         };
-        sec_heads[0]->setText(axis_or_no(cur) + QStringLiteral(" 端"));
-        sec_heads[1]->setText(QStringLiteral("中央"));
-        sec_heads[2]->setText(axis_or_no(cur + 1) + QStringLiteral(" 端"));
-        lbl_main_def->setText(QStringLiteral("初期値 ") + QString::fromStdString(beam::text_or(c, "main_dia", "D25")));
-        lbl_st_def->setText(QStringLiteral("初期値 ") + QString::fromStdString(beam::text_or(c, "st_dia", "D13")));
-        for (auto& [key, l] : sec_cells) {
-            l->clear();
-            l->setStyleSheet(QStringLiteral("background:white;color:black;"));
+        auto set = [&](int row, const QString& t, bool red = false) {
+            sec_cells[{row, p}]->setText(t);
+            sec_cells[{row, p}]->setStyleSheet(
+                QStringLiteral("background:white;color:%1;").arg(red ? FG_NG : "black"));
+        };
+        if (auto M = opt("M")) {
+            set(2, f0(std::fabs(*M)));
+            set(4, f2(opt("ratio")), !judge::ok(opt("ratio")));
+            if (auto pt = opt("pt")) set(6, f2(*pt * 100));
         }
-        const ojson& s = c["spans"].at(size_t(cur));
-        auto num = [&](const char* k) { return s.contains(k) && s[k].is_number() ? s[k].get<double>() : 0.0; };
-        sec_cells[{1, 0}]->setText(g(num("B")) + " x " + g(num("D")));
-        if (!(result.is_object() && result.contains("spans") && cur < int(result["spans"].size()))) return;
-        const ojson& r = result["spans"][size_t(cur)];
-        if (!r.contains("sec") || !r["sec"].is_object()) return;
-        const ojson& sec = r["sec"];
-        if (!sec.contains("pos") || !sec["pos"].is_array()) return;
-        for (int p = 0; p < 3 && p < int(sec["pos"].size()); ++p) {
-            const ojson& q = sec["pos"][size_t(p)];
-            auto opt = [&](const char* k) -> std::optional<double> {
-                if (q.contains(k) && q[k].is_number()) return q[k].get<double>();
-                return std::nullopt;
-            };
-            auto set = [&](int row, const QString& t, bool red = false) {
-                sec_cells[{row, p}]->setText(t);
-                sec_cells[{row, p}]->setStyleSheet(
-                    QStringLiteral("background:white;color:%1;").arg(red ? FG_NG : "black"));
-            };
-            if (auto M = opt("M")) {
-                set(2, f0(std::fabs(*M)));
-                set(4, f2(opt("ratio")), !judge::ok(opt("ratio")));
-                if (auto pt = opt("pt")) set(6, f2(*pt * 100));
-            }
-            if (auto Q = opt("Q")) set(3, f0(std::fabs(*Q)));
-            if (auto qr = opt("q_ratio")) {
-                set(5, f2(*qr), !judge::ok(qr));
-                set(8, f2(opt("alpha")));
-            }
-            if (auto pw = opt("pw")) set(7, f2(*pw * 100), *pw < 0.002);
-            if (auto mcr = opt("mcr")) set(9, f0(*mcr));
+        if (auto Q = opt("Q")) set(3, f0(std::fabs(*Q)));
+        if (auto qr = opt("q_ratio")) {
+            set(5, f2(*qr), !judge::ok(qr));
+            set(8, f2(opt("alpha")));
         }
-    });
+        if (auto pw = opt("pw")) set(7, f2(*pw * 100), *pw < 0.002);
+        if (auto mcr = opt("mcr")) set(9, f0(*mcr));
+    }
 }
 
 void BeamApp::_draw_moment() {
-    theme::refreshed(this, [&] {
-        auto* mc = static_cast<MomentCanvas*>(moment_canvas);
-        if (!mc) return;
-        mc->items.clear();
-        _span_hits.clear();
-        auto* area = qobject_cast<QScrollArea*>(mc->parentWidget() ? mc->parentWidget()->parentWidget() : nullptr);
-        const int W = std::max(300, area ? area->viewport()->width() : mc->width());
-        if (!calc) {
-            mc->resize(W, mc->height());
-            mc->update();
-            return;
-        }
-        std::vector<beam::SpanResult> res(calc->spans.begin(), calc->spans.end());
-        const int row_h = 120;
-        mc->items = beam::moment_geometry(case_(), res, W, row_h);
-        int rows = 1;
-        for (const auto& it : mc->items)
-            if (const auto* sp = std::get_if<beam::moment_item::Span>(&it)) {
-                _span_hits.push_back({sp->x1, sp->y1, sp->x2, sp->y2, double(sp->span)});
-                rows = std::max(rows, sp->row + 1);
-            }
-        mc->shown = cur;
-        mc->resize(W, row_h * rows);
+    refresh([this] { _draw_moment_body(); });
+}
+
+void BeamApp::_draw_moment_body() {
+    auto* mc = static_cast<MomentCanvas*>(moment_canvas);
+    if (!mc) return;
+    mc->items.clear();
+    _span_hits.clear();
+    auto* area = qobject_cast<QScrollArea*>(mc->parentWidget() ? mc->parentWidget()->parentWidget() : nullptr);
+    const int W = std::max(300, area ? area->viewport()->width() : mc->width());
+    if (!calc) {
+        mc->resize(W, mc->height());
         mc->update();
-    });
+        return;
+    }
+    std::vector<beam::SpanResult> res(calc->spans.begin(), calc->spans.end());
+    const int row_h = 120;
+    mc->items = beam::moment_geometry(case_(), res, W, row_h);
+    int rows = 1;
+    for (const auto& it : mc->items)
+        if (const auto* sp = std::get_if<beam::moment_item::Span>(&it)) {
+            _span_hits.push_back({sp->x1, sp->y1, sp->x2, sp->y2, double(sp->span)});
+            rows = std::max(rows, sp->row + 1);
+        }
+    mc->shown = cur;
+    mc->resize(W, row_h * rows);
+    mc->update();
 }
 
 }  // namespace torvi::beam_app

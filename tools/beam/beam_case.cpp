@@ -319,7 +319,9 @@ ojson& upgrade_case(ojson& c) {
     // 5.
     if (!c.contains("m0_mode")) c["m0_mode"] = M0_MAX;
     if (!c.contains("cant_rot")) c["cant_rot"] = true;
-    // 6. Bar counts in three layers.
+    // 6. Bar counts in three layers. The insertions above may have moved the case's members, so
+    // the spans are looked up again.
+    sp = c.find("spans");
     if (sp != c.end() && sp->is_array()) {
         for (auto& s : *sp) {
             if (!s.is_object()) continue;
@@ -411,6 +413,8 @@ double self_weight(const ojson& c, int i) {
     if (!flag_or(s, "self_auto", true)) return number_or(s, "self_w", 0.0, "自重");
     if (auto w = opt_number(s, "w_auto", "自重")) return *w;
     const double gamma = required_number(c, "gamma", "単位体積重量");
+    // A negative unit weight would lift the beam and lessen every check.
+    if (!(gamma >= 0)) throw InputError("単位体積重量 γ を確認してください");
     const double B = required_number(s, "B", "梁幅 B");
     const double D = required_number(s, "D", "梁成 D");
     const double add = number_or(s, "add_top", 0.0, "梁上増打") + number_or(s, "add_bot", 0.0, "梁下増打");

@@ -24,6 +24,11 @@ ojson in_stored_order(const ojson& c, const ojson& stored) {
 RcbData parse_rcb(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
     if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("cases がありません");
+    if (data["cases"].size() > MAX_CASES)
+        throw InputError(QStringLiteral("検討データが多すぎます（%1 件まで）").arg(MAX_CASES));
+    for (const char* key : {"rebar_table", "floor_loads"})
+        if (data.contains(key) && data[key].is_array() && data[key].size() > MAX_TABLE_ROWS)
+            throw InputError(QStringLiteral("%1 の行が多すぎます（%2 行まで）").arg(key).arg(MAX_TABLE_ROWS));
     RcbData out;
     int no = 0;
     for (const ojson& stored : data["cases"]) {

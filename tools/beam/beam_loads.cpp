@@ -124,7 +124,11 @@ LoadShape load_of(const ojson& load, bool strict) {
     LoadShape l;
     l.shape = text_or(load, "shape", "");
     auto it = load.is_object() ? load.find("prm") : load.end();
-    if (load.is_object() && it != load.end()) l.prm = params_of(*it, strict);
+    if (load.is_object() && it != load.end()) {
+        // Parameters that are not a record would make the load vanish without a word.
+        if (!it->is_object()) throw InputError("荷重の形状「" + l.shape + "」のパラメータを確認してください");
+        l.prm = params_of(*it, strict);
+    }
     l.both = flag_or(load, "both", false);
     return l;
 }

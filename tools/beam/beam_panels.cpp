@@ -346,7 +346,7 @@ void BeamApp::_build_floor_tab() {
 }
 
 void BeamApp::refresh_floor(std::optional<int> sel) {
-    theme::refreshed(this, [&] {
+    refresh([&] {
         if (!tv_floor) return;
         std::optional<QSignalBlocker> block(tv_floor);
         tv_floor->clear();
@@ -497,36 +497,38 @@ void BeamApp::_build_mark_tab() {
 }
 
 void BeamApp::refresh_marks() {
-    theme::refreshed(this, [&] {
-        if (!_mark_win || !screen::shown(_mark_win.data()) || !tv_mark) return;
-        std::vector<int> targets;
-        if (cb_mark_all->isChecked())
-            for (int i = 0; i < int(cases.size()); ++i) targets.push_back(i);
-        else
-            targets.push_back(idx_);
-        const MarkReport rep = mark_report(cases, targets);
-        std::vector<screen::ListGroup> groups;
-        for (const MarkGroup& gr : rep.groups) {
-            screen::ListGroup lg;
-            lg.mark = gr.mark;
-            lg.values = gr.header.values;
-            lg.tags = gr.header.ng ? QStringList{"grp", "ng"} : QStringList{"grp"};
-            for (const MarkRow& m : gr.members) lg.rows.push_back({m.id, m.values, m.ng ? QStringList{"ng"} : QStringList{}});
-            groups.push_back(lg);
-        }
-        for (int c = 0; c < 9; ++c)
-            if (QTreeWidgetItem* hi = tv_mark->headerItem()) hi->setTextAlignment(c, c == 8 ? Qt::AlignLeft : Qt::AlignCenter);
-        screen::insert_groups(tv_mark, groups);
-        for (int r = 0; r < tv_mark->topLevelItemCount(); ++r)
-            for (int c = 0; c < 8; ++c) tv_mark->topLevelItem(r)->setTextAlignment(c, Qt::AlignCenter);
-        if (rep.nbad > 0) {
-            lbl_mark_sum->setText(QStringLiteral("不一致 %1 本").arg(rep.nbad));
-            lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
-        } else {
-            lbl_mark_sum->setText(QStringLiteral("不一致なし"));
-            lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(FG_OK));
-        }
-    });
+    refresh([this] { _refresh_marks_body(); });
+}
+
+void BeamApp::_refresh_marks_body() {
+    if (!_mark_win || !screen::shown(_mark_win.data()) || !tv_mark) return;
+    std::vector<int> targets;
+    if (cb_mark_all->isChecked())
+        for (int i = 0; i < int(cases.size()); ++i) targets.push_back(i);
+    else
+        targets.push_back(idx_);
+    const MarkReport rep = mark_report(cases, targets);
+    std::vector<screen::ListGroup> groups;
+    for (const MarkGroup& gr : rep.groups) {
+        screen::ListGroup lg;
+        lg.mark = gr.mark;
+        lg.values = gr.header.values;
+        lg.tags = gr.header.ng ? QStringList{"grp", "ng"} : QStringList{"grp"};
+        for (const MarkRow& m : gr.members) lg.rows.push_back({m.id, m.values, m.ng ? QStringList{"ng"} : QStringList{}});
+        groups.push_back(lg);
+    }
+    for (int c = 0; c < 9; ++c)
+        if (QTreeWidgetItem* hi = tv_mark->headerItem()) hi->setTextAlignment(c, c == 8 ? Qt::AlignLeft : Qt::AlignCenter);
+    screen::insert_groups(tv_mark, groups);
+    for (int r = 0; r < tv_mark->topLevelItemCount(); ++r)
+        for (int c = 0; c < 8; ++c) tv_mark->topLevelItem(r)->setTextAlignment(c, Qt::AlignCenter);
+    if (rep.nbad > 0) {
+        lbl_mark_sum->setText(QStringLiteral("不一致 %1 本").arg(rep.nbad));
+        lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+    } else {
+        lbl_mark_sum->setText(QStringLiteral("不一致なし"));
+        lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(FG_OK));
+    }
 }
 
 void BeamApp::_on_mark_dclick(QTreeWidgetItem* item) {

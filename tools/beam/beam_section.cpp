@@ -22,13 +22,24 @@ static double short_stress(const std::string& grade) {
     throw InputError("鉄筋の種別 " + grade + " の短期許容応力度がありません");
 }
 
+// Only the known grades have allowable stresses; another would be taken as SD345.
+static void known_grade(const std::string& grade) {
+    for (const auto g : rebar_table::GRADES)
+        if (grade == g) return;
+    throw InputError("鉄筋の種別 " + grade + " を確認してください");
+}
+
 double ft_main(const std::string& grade, const std::string& bar, bool short_term) {
+    known_grade(grade);
     if (short_term) return short_stress(grade);
     if (grade == "SD295") return 195;
     return bar_nominal(bar) < 29 ? 215 : 195;
 }
 
-double wft_st(const std::string& grade, bool short_term) { return short_term ? short_stress(grade) : 195; }
+double wft_st(const std::string& grade, bool short_term) {
+    known_grade(grade);
+    return short_term ? short_stress(grade) : 195;
+}
 
 // ---- bars of a span -------------------------------------------------------------------
 
@@ -77,6 +88,7 @@ ojson default_rebar_table() {
 double layer_pitch(const std::string& bar, const ojson* c) {
     if (const ojson* t = table_of(c)) {
         const auto e = rebar_table::lookup(*t, bar);
+        if (e.pitch && *e.pitch < 0) throw InputError("鉄筋径 " + bar + " の段間隔は正の値を入力してください");
         if (e.pitch && *e.pitch != 0 && finite(*e.pitch)) return *e.pitch;
     }
     if (!rebar::known(bar)) throw InputError("鉄筋径 " + bar + " を確認してください");
@@ -104,6 +116,9 @@ static Counts counts_of(const ojson& v, const std::string& where) {
     Counts n{l[0], l[1], l[2]};
     for (int x : n)
         if (x < 0) throw InputError(where + "：鉄筋本数に負の値が入力されています");
+    for (int x : n)
+        if (x > MAX_BARS_PER_LAYER)
+            throw InputError(where + "：主筋の本数は1段あたり" + std::to_string(MAX_BARS_PER_LAYER) + "本以下で入力してください");
     return n;
 }
 
@@ -201,15 +216,23 @@ SectionInput section_base(const ojson& c, int s, bool case_sizes) {
     in.stb = case_sizes ? text_or(c, "st_dia", "D13") : st_bar(c, s);
     in.grade = grade_of(c, in.bar, "main");
     in.st_grade = grade_of(c, in.stb, "st");
-    in.ft = ft_main(in.grade, in.bar, in.short_term);
-    in.wft = wft_st(in.st_grade, in.short_term);
+    try {
+        in.ft = ft_main(in.grade, in.bar, in.short_term);
+        in.wft = wft_st(in.st_grade, in.short_term);
+    } catch (const InputError& e) {
+        throw InputError(in.name + "：" + e.what());
+    }
     in.fs = std::min(in.Fc / 30.0, 0.49 + in.Fc / 100.0) * (in.light ? 0.9 : 1.0) * (in.short_term ? 1.5 : 1.0);
     in.fc = in.Fc / 3.0 * (in.short_term ? 2.0 : 1.0);
     in.a1 = area_of(in.bar);
     in.ast = area_of(in.stb);
     in.dt1_top = dt1_of(c, true);
     in.dt1_bot = dt1_of(c, false);
-    in.pitch = layer_pitch(in.bar, &c);
+    try {
+        in.pitch = layer_pitch(in.bar, &c);
+    } catch (const InputError& e) {
+        throw InputError(in.name + "：" + e.what());
+    }
     return in;
 }
 

@@ -45,6 +45,9 @@ AllowMoment allow_moment(double at, double ac, double d, double dc, double b, do
                          double n = N_YOUNG);
 
 using Counts = std::array<int, 3>;
+// More bars than this in one layer are an input error: no beam holds them, and the drawings
+// would draw each one.
+inline constexpr int MAX_BARS_PER_LAYER = 100;
 
 // The typed inputs of one span's check.
 struct SectionInput {

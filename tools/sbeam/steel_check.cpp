@@ -267,7 +267,7 @@ SpanCheck check_span(const ojson& c, size_t i, const SectionProps& p, const Axis
     k.pos[2].x = L;
 
     // 11. End joints.
-    k.nb = std::max(stored_count(sp, "bolt_n"), 0);
+    k.nb = stored_count(sp, "bolt_n");
     k.bsize = get_string(sp, "bolt_size", "M20");
     if (auto j = std_bolt(c, get_string(sp, "family", "H-細幅"), p.label)) {
         k.nb = j->n;
@@ -317,7 +317,8 @@ SpanCheck check_span(const ojson& c, size_t i, const SectionProps& p, const Axis
             else if (skip)
                 ps.bolt_note = "省略";
             else if (k.nb <= 0)
-                ps.bolt_note = "本数0";
+                // No bolts where the joint is checked would pass any shear: refused, not skipped.
+                throw InputError(std::to_string(i + 1) + "番目の梁：ボルト本数は1本以上としてください");
             else
                 ps.r_bolt = ps.Qb / (k.nb * k.Ra);
             ps.rQ = std::max(ps.r_web, ps.r_bolt.value_or(0.0));

@@ -53,6 +53,21 @@ private slots:
         QVERIFY(h.contains(QStringLiteral("<h2>C3</h2>")));
     }
 
+    // A steel beam file holds cases of the same shape, but saving it here would write the RC
+    // beam envelope over it: it is refused with the steel tool's name and the open data stay.
+    void a_steel_beam_file_is_refused() {
+        ojson d = file_of(beam::sample_case());
+        d["app"] = "SBeam";
+        const QString p = write_file(settings->dir, "steel.sbm", d);
+        w->add_case();
+        w->open_file(p);
+        QCOMPARE(prompter->messages.back().text,
+                 QStringLiteral("ファイルを開けませんでした。\n「Ziz・間柱の設計」のデータファイルです"));
+        QCOMPARE(w->case_count(), 2);
+        QVERIFY(w->path().isEmpty());
+        QVERIFY(w->dirty());
+    }
+
     // A case with no span at all cannot be shown: the file is refused and the open data stay.
     void a_case_without_spans_is_refused() {
         ojson c = beam::sample_case();

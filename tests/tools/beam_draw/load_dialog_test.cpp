@@ -13,7 +13,6 @@
 
 #include "common/tool_window.h"
 #include "tests/support/test_support.h"
-#include "tests/support/qtest_json.h"
 #include "tools/beam/beam_calc.h"
 #include "tools/beam/beam_draw.h"
 #include "tools/beam/load_dialog.h"

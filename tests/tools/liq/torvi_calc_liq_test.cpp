@@ -67,11 +67,12 @@ TEST(TorviCalcLiq, UnreadableFileIsOneError) {
 }
 
 TEST(TorviCalcLiq, ParseErrorQuotingBadBytesIsOneReadableError) {
-    // The parser quotes the byte it stopped at; printed raw, it made the record unwritable.
+    // The bytes themselves are never quoted (printed raw, they made the record unwritable): the
+    // reason names the place instead.
     const QString path = qEnvironmentVariable("TORVI_SOURCE_DIR") + "/tests/fuzz/liq/bad_invalid_utf8.liq";
     const auto out = run_calc({"liq", path});
     ASSERT_EQ(out.size(), 1u);
     const std::string msg = out[0].at("error").get<std::string>();
     EXPECT_EQ(msg.rfind("ファイルを開けませんでした。\n", 0), 0u) << msg;
-    EXPECT_NE(msg.find("\xEF\xBF\xBD"), std::string::npos) << "the bad byte as U+FFFD";
+    EXPECT_NE(msg.find("UTF-8 のテキストではありません（"), std::string::npos) << msg;
 }

@@ -193,8 +193,17 @@ TEST_F(CheckFixture, EndBoltsRules) {
     c["bolt_skip"] = true;
     EXPECT_EQ(check_span(c, 0, p, r).pos[2].bolt_note, "省略");
     c["bolt_skip"] = false;
-    c["spans"][0]["bolt_n"] = 0;
-    EXPECT_EQ(check_span(c, 0, p, r).pos[2].bolt_note, "本数0");
+    // No bolts, or a negative count, where the joint is checked is refused rather than skipped.
+    for (const int n : {0, -2}) {
+        c["spans"][0]["bolt_n"] = n;
+        try {
+            check_span(c, 0, p, r);
+            ADD_FAILURE() << "bolt_n " << n << " was accepted";
+        } catch (const InputError& e) {
+            EXPECT_STREQ(e.what(), "1番目の梁：ボルト本数は1本以上としてください");
+        }
+    }
+    c["spans"][0]["bolt_n"] = 2;
     // Standard joints replace the span's own count.
     c["bolt_std"] = true;
     const SpanCheck s = check_span(c, 0, p, r);

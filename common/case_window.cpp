@@ -1,0 +1,570 @@
+#include "common/case_window.h"
+
+#include <stdexcept>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "common/data_sort_dialog.h"
+#include "common/form_model.h"
+#include "common/guard.h"
+#include "common/print_settings.h"
+#include "common/prompter.h"
+#include "common/report_output.h"
+#include "common/screen.h"
+#include "common/theme.h"
+#include "core/input_error.h"
+#include "core/text.h"
+
+namespace torvi {
+
+std::optional<QString> input_error_message(const std::exception& e) {
+    if (auto* ie = dynamic_cast<const InputError*>(&e)) return ie->message();
+    // A missing key, a wrong type, an index outside a list, a number too large for its type.
+    if (dynamic_cast<const ojson::exception*>(&e) || dynamic_cast<const std::out_of_range*>(&e) ||
+        dynamic_cast<const std::invalid_argument*>(&e) || dynamic_cast<const std::domain_error*>(&e) ||
+        dynamic_cast<const std::range_error*>(&e) || dynamic_cast<const std::overflow_error*>(&e) ||
+        dynamic_cast<const std::underflow_error*>(&e))
+        return QString::fromUtf8(e.what());
+    return std::nullopt;
+}
+
+QString suite_tool_of_app(const QString& app) {
+    struct Row {
+        const char* app;
+        const char* tool;
+    };
+    static const Row rows[] = {
+        {"ZIVuvi", "スラブの設計"},        {"ZIDoru", "小梁の設計"},   {"SBeam", "Ziz・間柱の設計"},
+        {"ZovivAviz", "クレーン走行荷重の応力計算"}, {"Settle", "沈下量算定"},  {"Liquefaction", "液状化判定"},
+        {"RCBond", "RC梁 付着の検討"},     {"RCStiff", "RC梁 剛度増大率"}, {"RCJoint", "VIdizezadi"},
+    };
+    for (const Row& r : rows)
+        if (app == QLatin1String(r.app)) return QString::fromUtf8(r.tool);
+    return {};
+}
+
+QString case_error_block(const QString& title, const QString& message) {
+    return QStringLiteral("<h2>%1</h2><p>入力エラー：%2</p>").arg(html_escape(title), html_escape(message));
+}
+
+CaseWindow::CaseWindow(QWidget* parent) : QMainWindow(parent) {}
+
+CaseWindow::~CaseWindow() = default;
+
+void CaseWindow::init(const QString& path) {
+    const Settings& s = window_settings();
+    _setup_fonts();
+    resize(s.GEOMETRY);
+    setMinimumSize(s.MIN_SIZE);
+    cases = _initial_cases();
+    idx_ = 0;
+    path_.clear();
+    dirty_ = false;
+    _loading = true;
+    result = ojson();
+    if (!s.RECALC_KEEPS_PENDING) {
+        _after = new QTimer(this);
+        _after->setSingleShot(true);
+        _after->setInterval(s.RECALC_DELAY_MS);
+        connect(_after, &QTimer::timeout, this, [this] { guarded(this, app_name(), [this] { recalc(); }); });
+    }
+
+    central = new QWidget(this);
+    auto* col = new QVBoxLayout(central);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    setCentralWidget(central);
+
+    _build_menu();
+    _build_toolbar();
+    _build_body();
+    _bind_shortcuts();
+
+    _loading = false;
+    load_case();
+    if (!path.isEmpty()) open_file(path);
+    _update_title();
+    theme::install(this, s.WA_TITLE.isEmpty() ? s.APP_NAME : s.WA_TITLE);
+    themed_ = true;
+    _after_theme();
+}
+
+void CaseWindow::_after_theme() {}
+
+void CaseWindow::_setup_fonts() {
+    const QString fam = screen::ui_family();
+    QFont base = QApplication::font();
+    if (!fam.isEmpty()) base.setFamily(fam);
+    base.setPointSizeF(10);
+    QApplication::setFont(base);
+    setFont(base);
+    font_bold_ = base;
+    font_bold_.setBold(true);
+    font_big_ = font_bold_;
+    font_big_.setPointSizeF(13);
+    font_small_ = base;
+    font_small_.setPointSizeF(9);
+}
+
+void CaseWindow::_bind_shortcuts() {
+    auto bind = [this](const QKeySequence& k, std::function<void()> f) {
+        auto* sc = new QShortcut(k, this);
+        sc->setContext(Qt::ApplicationShortcut);
+        connect(sc, &QShortcut::activated, this, [this, f] {
+            // Under a modal dialog the dialog waits for its own answer: opening or saving
+            // underneath would mix the two.
+            if (QApplication::activeModalWidget()) return;
+            guarded(this, app_name(), f);
+        });
+    };
+    bind(QKeySequence(QStringLiteral("Ctrl+S")), [this] { save(); });
+    bind(QKeySequence(QStringLiteral("Ctrl+O")), [this] { open_file(); });
+    bind(QKeySequence(Qt::Key_F5), [this] { recalc(); });
+    // The keys serve this window and the windows it owns (panels, dialogs). With another tool
+    // window active they stand aside: two enabled bindings of one key would both stay silent.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        QWidget* active = QApplication::activeWindow();
+        bool mine = active == nullptr;
+        for (QWidget* p = active; p && !mine; p = p->parentWidget()) mine = p == this;
+        for (QShortcut* sc : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) sc->setEnabled(mine);
+    });
+}
+
+void CaseWindow::_build_menu() {
+    QMenuBar* bar = menuBar();
+    auto act = [this](QMenu* m, const QString& text, std::function<void()> f, const QString& keys = {}) {
+        QAction* a = m->addAction(text);
+        if (!keys.isEmpty()) a->setShortcut(QKeySequence(keys));
+        // The keys are bound for the whole process (_bind_shortcuts); the menu only shows them.
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, [this, f] { guarded(this, app_name(), f); });
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    act(file, QStringLiteral("新規作成"), [this] { new_file(); });
+    act(file, QStringLiteral("開く..."), [this] { open_file(); }, QStringLiteral("Ctrl+O"));
+    act(file, QStringLiteral("上書き保存"), [this] { save(); }, QStringLiteral("Ctrl+S"));
+    act(file, QStringLiteral("名前を付けて保存..."), [this] { save_as(); });
+    file->addSeparator();
+    act(file, QStringLiteral("出力設定..."), [this] { print_settings::dialog(this); });
+    act(file, QStringLiteral("計算書の表示（印刷）"), [this] { show_report(); });
+    act(file, QStringLiteral("計算書をHTMLで保存..."), [this] { save_report(); });
+    file->addSeparator();
+    act(file, QStringLiteral("終了"), [this] { on_exit(); });
+    QAction* pv = bar->addAction(QStringLiteral("プレビュー"));
+    connect(pv, &QAction::triggered, this, [this] { guarded(this, app_name(), [this] { preview_report(); }); });
+    data_sort::add_menu(*this, bar);
+    _add_own_menus(bar);
+}
+
+void CaseWindow::_add_own_menus(QMenuBar*) {}
+
+QPushButton* CaseWindow::tool_button(QWidget* bar, const QString& text, std::function<void()> f) {
+    auto* b = new QPushButton(text, bar);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, f] { guarded(this, app_name(), f); });
+    bar->layout()->addWidget(b);
+    return b;
+}
+
+void CaseWindow::_build_toolbar() {
+    toolbar = new QFrame(central);
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(2);
+    tool_button(toolbar, QStringLiteral("開く"), [this] { open_file(); });
+    tool_button(toolbar, QStringLiteral("保存"), [this] { save(); });
+    tool_button(toolbar, QStringLiteral("出力"), [this] { show_report(); });
+    row->addSpacing(8);
+    auto* sep = new QFrame(toolbar);
+    sep->setFrameShape(QFrame::VLine);
+    row->addWidget(sep);
+    row->addSpacing(8);
+    row->addWidget(new QLabel(QStringLiteral("このデータ"), toolbar));
+    cb_case_ = new QComboBox(toolbar);
+    cb_case_->setEditable(false);
+    cb_case_->setMinimumContentsLength(window_settings().CASE_CHARS);
+    cb_case_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(cb_case_, &QComboBox::activated, this,
+            [this](int i) { guarded(this, app_name(), [this, i] { goto_case(i); }); });
+    row->addWidget(cb_case_);
+    lbl_count = new QLabel(QStringLiteral("1 / 1"), toolbar);
+    lbl_count->setAlignment(Qt::AlignCenter);
+    lbl_count->setMinimumWidth(lbl_count->fontMetrics().averageCharWidth() * 8 + 8);
+    row->addWidget(lbl_count);
+    for (auto* b : {tool_button(toolbar, QStringLiteral("◀"), [this] { goto_case(idx_ - 1); }),
+                    tool_button(toolbar, QStringLiteral("▶"), [this] { goto_case(idx_ + 1); })})
+        b->setFixedWidth(b->fontMetrics().averageCharWidth() * 3 + 16);
+    tool_button(toolbar, screen::NEW_DATA_TEXT, [this] { add_case(); });
+    tool_button(toolbar, QStringLiteral("複製"), [this] { dup_case(); });
+    tool_button(toolbar, QStringLiteral("削除"), [this] { del_case(); });
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(central->layout())->addWidget(toolbar);
+}
+
+void CaseWindow::recolor_after_refresh() {
+    if (themed_) theme::recolor_window(this);
+}
+
+// ---- refresh operations -----------------------------------------------------------------
+
+void CaseWindow::load_case() {
+    refresh([this] {
+        if (idx_ < 0 || idx_ >= case_count()) idx_ = 0;
+        _load_case_body();
+    });
+}
+
+void CaseWindow::_forget_pending() {
+    if (window_settings().RECALC_KEEPS_PENDING) _after = nullptr;
+    else if (_after) _after->stop();
+}
+
+void CaseWindow::recalc() {
+    ++recalc_count;
+    _forget_pending();
+    refresh([this] {
+        std::optional<QString> err;
+        try {
+            _recalc_body();
+        } catch (const std::exception& e) {
+            err = input_error_message(e);
+            if (!err) throw;
+        }
+        if (err) {
+            result = ojson();
+            _show_input_error(*err);
+        }
+    });
+}
+
+void CaseWindow::_schedule_recalc() {
+    const Settings& s = window_settings();
+    if (!s.RECALC_KEEPS_PENDING) {
+        _after->start(s.RECALC_DELAY_MS);
+        return;
+    }
+    if (_after) {
+        _after->stop();
+        _after->deleteLater();
+    }
+    auto* t = new QTimer(this);
+    t->setSingleShot(true);
+    connect(t, &QTimer::timeout, this, [this, t] {
+        t->deleteLater();
+        if (_after == t) _after = nullptr;
+        guarded(this, app_name(), [this] { recalc(); });
+    });
+    _after = t;
+    t->start(s.RECALC_DELAY_MS);
+}
+
+// ---- case list --------------------------------------------------------------------------
+
+QString CaseWindow::case_title(int i) const {
+    if (i < 0 || i >= case_count()) return {};
+    const ojson& c = cases[size_t(i)];
+    auto it = c.is_object() ? c.find("title") : c.end();
+    return it != c.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+QStringList CaseWindow::case_titles() const {
+    QStringList titles;
+    for (int i = 0; i < case_count(); ++i) titles << case_title(i);
+    return titles;
+}
+
+void CaseWindow::reorder_cases(const std::vector<int>& order) {
+    std::vector<ojson> next;
+    next.reserve(order.size());
+    for (int i : order)
+        if (i >= 0 && i < case_count()) next.push_back(cases[size_t(i)]);
+    cases.swap(next);
+}
+
+void CaseWindow::_refresh_case_list() {
+    if (!cb_case_) return;
+    QSignalBlocker block(cb_case_);
+    cb_case_->clear();
+    for (int i = 0; i < case_count(); ++i) cb_case_->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(case_title(i)));
+    cb_case_->setCurrentIndex(idx_);
+    lbl_count->setText(QStringLiteral("%1 / %2").arg(idx_ + 1).arg(case_count()));
+}
+
+void CaseWindow::_store_before_leave() {
+    try {
+        form_to_case();
+    } catch (const std::exception&) {
+        // What could not be stored stays in the form; the command goes on with the stored data.
+    }
+}
+
+void CaseWindow::_on_case_switch() {}
+
+void CaseWindow::goto_case(int i) {
+    if (i < 0 || i >= case_count() || i == idx_) {
+        _refresh_case_list();
+        return;
+    }
+    _store_before_leave();
+    _on_case_switch();
+    idx_ = i;
+    load_case();
+}
+
+void CaseWindow::add_case() {
+    _store_before_leave();
+    cases.push_back(_added_case());
+    _on_case_switch();
+    idx_ = case_count() - 1;
+    dirty_ = true;
+    _update_title();
+    load_case();
+}
+
+void CaseWindow::dup_case() {
+    _store_before_leave();
+    auto k = screen::choose_case(this, case_titles(), idx_);
+    if (!k || *k < 0 || *k >= case_count()) return;
+    ojson copy = cases[size_t(*k)];
+    copy["title"] = (case_title(*k) + QStringLiteral("(複製)")).toStdString();
+    cases.push_back(std::move(copy));
+    _on_case_switch();
+    idx_ = case_count() - 1;
+    dirty_ = true;
+    _update_title();
+    load_case();
+}
+
+void CaseWindow::del_case() {
+    _store_before_leave();
+    auto k = screen::choose_delete(this, case_titles(), idx_, app_name());
+    if (!k || *k < 0 || *k >= case_count()) return;
+    cases.erase(cases.begin() + *k);
+    _on_case_switch();
+    idx_ = screen::index_after_delete(idx_, *k, case_count());
+    dirty_ = true;
+    _update_title();
+    load_case();
+}
+
+// ---- title and data file ----------------------------------------------------------------
+
+void CaseWindow::_update_title() { setWindowTitle(window_title(dirty_, path_, app_name())); }
+
+bool CaseWindow::_confirm_discard() {
+    if (!dirty_) return true;
+    switch (prompter().ask_yes_no_cancel(this, app_name(), QStringLiteral("変更を保存しますか？"))) {
+    case Prompter::Answer::Cancel: return false;
+    case Prompter::Answer::No: return true;
+    case Prompter::Answer::Yes: return save();
+    }
+    return false;
+}
+
+QString CaseWindow::_filetypes() const {
+    const Settings& s = window_settings();
+    if (!s.FILE_TYPES.isEmpty()) return s.FILE_TYPES;
+    return QStringLiteral("%1データ (*%2);;JSON (*.json);;すべて (*.*)").arg(s.APP_NAME, s.FILE_EXT);
+}
+
+void CaseWindow::new_file() {
+    _store_before_leave();
+    if (!_confirm_discard()) return;
+    // Made while the old list is still the window's: a tool may carry values over from it.
+    std::vector<ojson> fresh = _new_file_cases();
+    _on_case_switch();
+    cases.swap(fresh);
+    idx_ = 0;
+    path_.clear();
+    _reset_file_values();
+    _show_clean();
+}
+
+void CaseWindow::_show_clean() {
+    // The window is clean with its new cases even when showing the first one fails.
+    struct Clean {
+        CaseWindow* w;
+        ~Clean() {
+            w->dirty_ = false;
+            w->_update_title();
+        }
+    } clean{this};
+    load_case();
+}
+
+std::vector<ojson> CaseWindow::_read_cases(const ojson& data) {
+    return form::read_cases(data, [this](const ojson& stored) { return _convert_stored(stored); });
+}
+
+ojson CaseWindow::_convert_stored(const ojson& stored) { return stored; }
+void CaseWindow::_reset_file_values() {}
+void CaseWindow::_read_file_values(const ojson&) {}
+void CaseWindow::_write_file_values(ojson&) {}
+ojson CaseWindow::_case_to_file(const ojson& c) { return c; }
+
+void CaseWindow::open_file(const QString& given) {
+    QString p = given;
+    if (p.isEmpty()) {
+        _store_before_leave();
+        if (!_confirm_discard()) return;
+        p = prompter().open_file(this, QStringLiteral("開く"), QString(), _filetypes());
+        if (p.isEmpty()) return;
+    }
+    ojson data;
+    std::vector<ojson> read;
+    try {
+        data = read_json_file(p);
+        // Saving another tool's file here would write this tool's envelope over its data.
+        if (data.is_object() && data.contains("app") && data["app"].is_string()) {
+            const QString app = QString::fromStdString(data["app"].get<std::string>());
+            const QString other = suite_tool_of_app(app);
+            if (app != window_settings().APP_KEY && !other.isEmpty())
+                throw InputError(QStringLiteral("「%1」のデータファイルです").arg(other));
+        }
+        read = _read_cases(data);
+    } catch (const std::exception& e) {
+        prompter().error(this, app_name(), QStringLiteral("ファイルを開けませんでした。\n") + QString::fromUtf8(e.what()));
+        return;
+    }
+    _on_case_switch();
+    cases.swap(read);
+    idx_ = 0;
+    path_ = p;
+    _read_file_values(data);
+    _show_clean();
+}
+
+bool CaseWindow::save() {
+    _store_before_leave();
+    if (!path_.isEmpty()) return _write(path_);
+    return save_as();
+}
+
+bool CaseWindow::save_as() {
+    _store_before_leave();
+    const Settings& s = window_settings();
+    const QString proposed = path_.isEmpty() ? QStringLiteral("無題") + s.FILE_EXT : path_;
+    QString p = prompter().save_file(this, QStringLiteral("名前を付けて保存"), proposed, _filetypes());
+    if (p.isEmpty()) return false;
+    if (QFileInfo(p).suffix().isEmpty()) p += s.FILE_EXT;
+    return _write(p);
+}
+
+ojson CaseWindow::_file_data() {
+    const Settings& s = window_settings();
+    ojson d = ojson::object();
+    d["app"] = s.APP_KEY.toStdString();
+    d["version"] = s.FILE_VERSION;
+    d["cases"] = ojson::array();
+    for (const ojson& c : cases) d["cases"].push_back(_case_to_file(c));
+    _write_file_values(d);
+    return d;
+}
+
+bool CaseWindow::_write(const QString& p) {
+    _store_before_leave();
+    try {
+        write_json_file(p, _file_data(), window_settings().FILE_INDENT);
+    } catch (const std::exception& e) {
+        prompter().error(this, app_name(), QStringLiteral("保存できませんでした。\n") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    path_ = p;
+    dirty_ = false;
+    _update_title();
+    return true;
+}
+
+void CaseWindow::on_exit() {
+    if (!_confirm_discard()) return;
+    closing_ok_ = true;
+    close();
+}
+
+void CaseWindow::closeEvent(QCloseEvent* e) {
+    // The close box asks here: a close() issued from inside this handler would be ignored, so
+    // the answer decides the event itself.
+    bool ok = closing_ok_;
+    if (!ok) guarded(this, app_name(), [&] { ok = _confirm_discard(); });
+    if (ok) {
+        closing_ok_ = true;
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+// ---- report -----------------------------------------------------------------------------
+
+QString CaseWindow::_report_page() {
+    return QStringLiteral(
+        "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\"><title>{{TITLE}} 計算書</title>\n"
+        "<style>\n"
+        "body{font-family:\"MS Mincho\",\"ＭＳ 明朝\",\"Yu Mincho\",serif;font-size:10pt;margin:15mm}\n"
+        "h2{font-size:12pt;margin:0 0 4px}\n"
+        ".pg{page-break-before:always}\n"
+        "table{border-collapse:collapse}\n"
+        "td,th{border:1px solid #999;padding:1px 4px}\n"
+        ".ng{color:#c00}\n"
+        "</style>\n</head>\n<body>\n{{BODY}}\n</body>\n</html>\n");
+}
+
+QString CaseWindow::_report_case(const ojson&) { throw InputError("計算書の書式がありません"); }
+
+QString CaseWindow::_report_separator() { return QStringLiteral("\n<div class=\"pg\"></div>\n"); }
+
+QString CaseWindow::build_report() {
+    QStringList blocks;
+    for (int i = 0; i < case_count(); ++i) {
+        // One case that fails gives its error block; the others are written all the same.
+        try {
+            blocks << _report_case(cases[size_t(i)]);
+        } catch (const InputError& e) {
+            blocks << case_error_block(case_title(i), e.message());
+        } catch (const std::exception& e) {
+            blocks << case_error_block(case_title(i), QString::fromUtf8(e.what()));
+        } catch (...) {
+            blocks << case_error_block(case_title(i), QStringLiteral("計算できませんでした"));
+        }
+    }
+    QString page = _report_page();
+    page.replace(QStringLiteral("{{TITLE}}"), html_escape(app_name()));
+    page.replace(QStringLiteral("{{BODY}}"), blocks.join(_report_separator()));
+    return page;
+}
+
+QString CaseWindow::report_prefix() const {
+    const Settings& s = window_settings();
+    return s.REPORT_PREFIX.isEmpty() ? s.APP_KEY.toLower() + QStringLiteral("_") : s.REPORT_PREFIX;
+}
+
+void CaseWindow::show_report() {
+    _store_before_leave();
+    report_output::output(this, build_report(), report_prefix());
+}
+
+void CaseWindow::preview_report() {
+    _store_before_leave();
+    report_output::preview(this, build_report(), report_prefix());
+}
+
+void CaseWindow::save_report() {
+    _store_before_leave();
+    report_output::save_report_html(this, build_report(), app_name());
+}
+
+}  // namespace torvi

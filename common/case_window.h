@@ -1,0 +1,247 @@
+#pragma once
+// The shell shared by every case-list tool window: the case list and its commands, the window
+// title, the question before unsaved changes are dropped, the data file (open, save, save as),
+// the report commands, the menu bar, the toolbar and the keyboard shortcuts.
+//
+// A window derives from CaseWindow (directly, or through ToolFrame, FormApp or BeamApp), sets its
+// settings record in its constructor and overrides the protected hooks. The factory constructs
+// the window, then calls init(path), so the hooks that run are the tool's own.
+//
+// The refresh operations recalc() and load_case() run the tool's _recalc_body() /
+// _load_case_body() and then recolour the window, and recalc() turns an input error, a missing or
+// wrong-typed key or an overflow into the tool's input-error display. A tool puts its own code in
+// the bodies; an override of recalc() or load_case() only adds around the base's. A window's own
+// drawing operations recolour the same way through refresh().
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <QFont>
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include "common/tool_window.h"
+#include "core/data_file.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+
+namespace torvi {
+
+// The message of a failure that a recalculation shows as an input error (an input error of the
+// engine, a missing or wrong-typed key, a division or range error, an overflow), or none for any
+// other kind of failure, which is passed on.
+std::optional<QString> input_error_message(const std::exception& e);
+
+// The tool name of the suite's data files by their `app` value ("ZIDoru" → 小梁の設計), or
+// empty for a value that names no tool of the suite.
+QString suite_tool_of_app(const QString& app);
+
+// The report block of a case whose calculation or writer failed, title and message escaped.
+QString case_error_block(const QString& title, const QString& message);
+
+class CaseWindow : public QMainWindow, public ToolWindow {
+    Q_OBJECT
+public:
+    // The values that tell one tool window from another.
+    struct Settings {
+        QString APP_NAME;        // tool name: window title, message boxes, report title
+        QString FILE_EXT;        // data-file extension, with its point
+        QString FILE_TYPES;      // dialog filters; empty: "{APP_NAME}データ (*{FILE_EXT});;JSON (*.json);;すべて (*.*)"
+        QString APP_KEY;         // `app` of the data file
+        int FILE_VERSION = 1;    // `version` of the data file
+        int FILE_INDENT = 1;     // indent of the written JSON
+        QString REPORT_PREFIX;   // prefix of the report's temporary folders; empty: APP_KEY in lower case + "_"
+        QString WA_TITLE;        // heading of the theme's title band; empty: APP_NAME
+        QSize GEOMETRY{1280, 780};
+        QSize MIN_SIZE{1150, 700};
+        int CASE_CHARS = 28;         // width of the case selector in characters
+        int RECALC_DELAY_MS = 400;   // quiet time between the last edit and the recalculation
+        // A recalculation started otherwise (F5, a case shown) only forgets a pending one, which
+        // still runs; off: it cancels it.
+        bool RECALC_KEEPS_PENDING = false;
+    };
+
+    explicit CaseWindow(QWidget* parent = nullptr);
+    ~CaseWindow() override;
+
+    // The settings record of the window (the derived window holds it as `settings`).
+    virtual const Settings& window_settings() const = 0;
+
+    // ToolWindow
+    void init(const QString& path) override;
+    QMainWindow* main_window() override { return this; }
+    QString app_name() const override { return window_settings().APP_NAME; }
+    int case_count() const override { return int(cases.size()); }
+    QString case_title(int i) const override;
+    QStringList case_titles() const;
+    void reorder_cases(const std::vector<int>& order) override;
+    int idx() const override { return idx_; }
+    void set_idx(int i) override { idx_ = i; }
+    bool dirty() const override { return dirty_; }
+    void set_dirty(bool d) override { dirty_ = d; }
+    QString path() const override { return path_; }
+    QComboBox* cb_case() const override { return cb_case_; }
+    std::optional<QFont> font_bold() const override { return font_bold_; }
+    void update_title() override { _update_title(); }
+    // Shows the shown case: the tool's _load_case_body, then recolours.
+    void load_case() override;
+    // Recalculates the shown case now: drops the pending recalculation, runs _recalc_body; an
+    // input error empties `result` and goes to _show_input_error. Then recolours.
+    void recalc() override;
+
+    // The shown case.
+    ojson& case_() { return cases[size_t(idx_)]; }
+    const ojson& case_() const { return cases[size_t(idx_)]; }
+
+    // Case commands.
+    virtual void _refresh_case_list();
+    void goto_case(int i);
+    virtual void add_case();
+    void dup_case();
+    void del_case();
+
+    // Title and data file.
+    virtual void _update_title();
+    bool _confirm_discard();
+    QString _filetypes() const;
+    virtual void new_file();
+    virtual void open_file(const QString& path = {});
+    bool save();
+    virtual bool save_as();
+    virtual bool _write(const QString& path);
+    void on_exit();
+
+    // Report.
+    virtual QString build_report();
+    void show_report();
+    void preview_report();
+    void save_report();
+
+    // Restarts the quiet time before a recalculation (an accepted edit).
+    void _schedule_recalc();
+
+    std::vector<ojson> cases;
+    ojson result;  // the last successful result of the shown case; null after an input error
+    // True while the inputs are filled from a case: change handlers ignore writes meanwhile.
+    bool _loading = true;
+    // The pending recalculation; with RECALC_KEEPS_PENDING it is null when none is pending.
+    QTimer* _after = nullptr;
+    // How many times recalc() has run (tests count recalculations with it).
+    int recalc_count = 0;
+
+    QWidget* central = nullptr;  // column of toolbar and body
+    QFrame* toolbar = nullptr;
+    QComboBox* cb_case_ = nullptr;
+    QLabel* lbl_count = nullptr;
+    QFont font_bold_, font_big_, font_small_;
+
+protected:
+    // ---- hooks of the construction ----
+    // The window's fonts (the default: the frame's family list at 10 pt).
+    virtual void _setup_fonts();
+    // The first case list of a new window.
+    virtual std::vector<ojson> _initial_cases() = 0;
+    // Menu bar: ファイル(F), プレビュー, データ管理(S), then _add_own_menus.
+    virtual void _build_menu();
+    virtual void _add_own_menus(QMenuBar* bar);
+    // Toolbar: 開く 保存 出力 | このデータ [cases] n / m ◀ ▶ 新規 複製 削除.
+    virtual void _build_toolbar();
+    // Everything below the toolbar, added to central's column.
+    virtual void _build_body() = 0;
+    // Steps after the theme is installed (fitting the window, narrowing the selector...).
+    virtual void _after_theme();
+
+    // ---- hooks of the refresh operations ----
+    // Fills the inputs from the shown case under a LoadingGuard, refreshes the case list and
+    // recalculates.
+    virtual void _load_case_body() = 0;
+    // Calculates the shown case and shows the result; throws for bad input.
+    virtual void _recalc_body() = 0;
+    // Shows "入力エラー：" + message in the tool's place for it.
+    virtual void _show_input_error(const QString& message) = 0;
+    // Runs a drawing or refresh body, then recolours the window once the theme is installed.
+    template <class F>
+    decltype(auto) refresh(F&& body) {
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+            std::forward<F>(body)();
+            recolor_after_refresh();
+        } else {
+            auto r = std::forward<F>(body)();
+            recolor_after_refresh();
+            return r;
+        }
+    }
+    void recolor_after_refresh();
+
+    // ---- hooks of the case commands ----
+    // The case 新規 appends (case_count() + 1 is its number).
+    virtual ojson _added_case() = 0;
+    // The case list of 新規作成.
+    virtual std::vector<ojson> _new_file_cases() = 0;
+    // Called when another case is about to be shown by a case or file command.
+    virtual void _on_case_switch();
+    // Stores pending edits of the form in the shown case before a command leaves it; failures
+    // of storing are not reported and the command goes on.
+    void _store_before_leave();
+
+    // ---- hooks of the data file ----
+    // The new case list from the object read from a file; throws with the reason. The default
+    // takes the list under `cases`, each record through _convert_stored; an empty list fails with
+    // "検討データがありません". Nothing of the window changes here.
+    virtual std::vector<ojson> _read_cases(const ojson& data);
+    virtual ojson _convert_stored(const ojson& stored);
+    // The per-process values kept in the file: reset by 新規作成, read after the cases of an
+    // opened file were taken, written after `cases`.
+    virtual void _reset_file_values();
+    virtual void _read_file_values(const ojson& data);
+    virtual void _write_file_values(ojson& data);
+    // A case as it is written to the file (the case in memory stays as it is).
+    virtual ojson _case_to_file(const ojson& c);
+    // The whole object written: app, version, cases, then _write_file_values.
+    virtual ojson _file_data();
+
+    // ---- hooks of the report ----
+    // The page template with {{TITLE}} and {{BODY}}.
+    virtual QString _report_page();
+    // One case's block (calculating it afresh); throws for a case that cannot be calculated.
+    virtual QString _report_case(const ojson& c);
+    virtual QString _report_separator();
+
+    void closeEvent(QCloseEvent* e) override;
+
+    int idx_ = 0;
+    bool dirty_ = false;
+    QString path_;
+
+private:
+    void _bind_shortcuts();
+    void _forget_pending();
+    // Shows the first case of a new list and leaves the window clean.
+    void _show_clean();
+    QPushButton* tool_button(QWidget* bar, const QString& text, std::function<void()> f);
+    QString report_prefix() const;
+    bool closing_ok_ = false;
+    bool themed_ = false;
+};
+
+// Sets a loading flag for its lifetime and restores it, also when the filling fails.
+struct LoadingGuard {
+    bool& flag;
+    bool saved;
+    explicit LoadingGuard(bool& f) : flag(f), saved(f) { flag = true; }
+    ~LoadingGuard() { flag = saved; }
+    LoadingGuard(const LoadingGuard&) = delete;
+    LoadingGuard& operator=(const LoadingGuard&) = delete;
+};
+
+}  // namespace torvi

@@ -1,0 +1,27 @@
+#pragma once
+// The joint data file (.rcj): the form-tool envelope {"app": "RCJoint", "version": 1,
+// "cases": [...], "judge_limit": ...}, every case brought up to date on reading.
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "core/data_file.h"
+
+namespace torvi::rcjoint {
+
+inline constexpr const char* APP_KEY = "RCJoint";
+inline constexpr const char* FILE_EXT = ".rcj";
+
+struct JointFile {
+    std::vector<ojson> cases;  // upgraded
+    ojson judge_limit;         // as stored (null when missing), for judge::from_data
+};
+
+// Reads a data file; throws std::runtime_error with the reason when it is not a joint data
+// file (missing, not JSON, no non-empty case list of records).
+JointFile read_joint_file(const QString& path);
+// The envelope of a case list for writing.
+ojson joint_file_json(const std::vector<ojson>& cases, double judge_limit);
+
+}  // namespace torvi::rcjoint

@@ -1,0 +1,100 @@
+#include "tools/rcjoint/joint_read.h"
+
+#include <cmath>
+
+#include "core/input_error.h"
+#include "core/numbers.h"
+
+namespace torvi::rcjoint {
+
+const ojson* member(const ojson& obj, std::string_view key) {
+    if (!obj.is_object()) return nullptr;
+    // A case is read member by member many times over: compare in place, lengths first, rather
+    // than build a key for ordered_json's find.
+    const size_t n = key.size();
+    for (const auto& [k, v] : obj.get_ref<const ojson::object_t&>()) {
+        if (k.size() != n || (n && k[0] != key[0])) continue;
+        if (std::string_view(k) == key) return &v;
+    }
+    return nullptr;
+}
+
+const ojson* member(const ojson* obj, std::string_view key) { return obj ? member(*obj, key) : nullptr; }
+
+std::string trimmed(std::string_view s) {
+    static constexpr std::string_view ideo = "\xE3\x80\x80";  // U+3000
+    auto blank_at_front = [&](std::string_view t) -> size_t {
+        if (t.empty()) return 0;
+        if (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r') return 1;
+        if (t.substr(0, 3) == ideo) return 3;
+        return 0;
+    };
+    auto blank_at_back = [&](std::string_view t) -> size_t {
+        if (t.empty()) return 0;
+        if (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r') return 1;
+        if (t.size() >= 3 && t.substr(t.size() - 3) == ideo) return 3;
+        return 0;
+    };
+    while (size_t n = blank_at_front(s)) s.remove_prefix(n);
+    while (size_t n = blank_at_back(s)) s.remove_suffix(n);
+    return std::string(s);
+}
+
+bool is_blank(const ojson* v) {
+    if (!v || v->is_null()) return true;
+    if (!v->is_string()) return false;
+    const std::string& s = v->get_ref<const std::string&>();
+    // Most texts read here are empty or plainly not blank: decide without a trimmed copy.
+    if (s.empty()) return true;
+    const unsigned char c0 = static_cast<unsigned char>(s[0]);
+    if (c0 != ' ' && c0 != '\t' && c0 != '\n' && c0 != '\r' && c0 != 0xE3) return false;
+    return trimmed(s).empty();
+}
+
+std::string What::str() const {
+    std::string s;
+    s.reserve(a.size() + b.size() + c.size());
+    s.append(a).append(b).append(c);
+    return s;
+}
+
+std::optional<double> real(const ojson* v, const What& w) {
+    if (is_blank(v)) return std::nullopt;
+    if (v->is_number()) {
+        const double d = v->get<double>();
+        if (finite(d)) return d;
+        throw InputError(w.str() + " の値が有限の数値ではありません");
+    }
+    if (v->is_string()) {
+        const std::string& s = v->get_ref<const std::string&>();
+        if (auto d = parse_number(s)) return *d;
+        throw InputError(w.str() + " の値「" + s + "」は数値ではありません");
+    }
+    throw InputError(w.str() + " の値は数値で入力してください");
+}
+
+long long count(const ojson* v, const What& what) {
+    const double d = real_or(v, 0.0, what);
+    // A count beyond any bar arrangement would overflow the truncation; refuse it plainly.
+    if (std::fabs(d) > 1e9) throw InputError(what.str() + " の値が大きすぎます");
+    return trunc_to_int(d);
+}
+
+bool flag(const ojson* v, bool fallback) {
+    if (!v || v->is_null()) return fallback;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) return v->get<double>() != 0.0;
+    if (v->is_string()) return !v->get_ref<const std::string&>().empty();
+    if (v->is_array() || v->is_object()) return !v->empty();
+    return fallback;
+}
+
+std::string text(const ojson* v, const std::string& fallback) {
+    if (!v) return fallback;
+    if (v->is_string()) return v->get<std::string>();
+    if (v->is_number_integer()) return std::to_string(v->get<long long>());
+    if (v->is_number()) return fmt_g(v->get<double>());
+    return fallback;
+}
+
+}  // namespace torvi::rcjoint
