@@ -42,15 +42,24 @@ CellTable::CellTable(QWidget* parent) : QScrollArea(parent) {
 QString CellTable::frame_background() const { return frame_->palette().color(QPalette::Window).name(); }
 
 void CellTable::set_cells(const std::vector<Cell>& cells, const QFont& small, const QFont& bold) {
-    for (QLabel* l : labels_) delete l;
-    labels_.clear();
+    // The labels are kept and reused: a recalculation rebuilds the tables several times a second
+    // while typing, and making hundreds of widgets each time is what would be slow.
+    for (QLabel* l : labels_) grid_->removeWidget(l);
     cells_ = cells;
     QPalette pal = frame_->palette();
     pal.setColor(QPalette::Window, QColor(cells.empty() ? QStringLiteral("white") : LINE));
     frame_->setPalette(pal);
-    for (const Cell& c : cells) {
-        auto* l = new QLabel(c.text, frame_);
+    while (labels_.size() < cells.size()) {
+        auto* l = new QLabel(frame_);
         l->setTextFormat(Qt::PlainText);
+        l->setAutoFillBackground(true);
+        l->installEventFilter(this);
+        labels_.push_back(l);
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        QLabel* l = labels_[i];
+        l->setText(c.text);
         l->setFont(c.font == Cell::Font::Bold ? bold : small);
         Qt::Alignment al = Qt::AlignVCenter;
         if (c.anchor == QLatin1String("w")) al |= Qt::AlignLeft;
@@ -58,16 +67,20 @@ void CellTable::set_cells(const std::vector<Cell>& cells, const QFont& small, co
         else al |= Qt::AlignRight;
         l->setAlignment(al);
         l->setContentsMargins(c.padx, 1, c.padx, 1);
-        l->setAutoFillBackground(true);
         QPalette p = l->palette();
         p.setColor(QPalette::Window, QColor(c.bg));
         p.setColor(QPalette::WindowText, QColor(c.fg.isEmpty() ? INK : c.fg));
         l->setPalette(p);
-        if (c.height > 0) l->setFixedHeight(c.height);
-        l->installEventFilter(this);
+        if (c.height > 0) {
+            l->setFixedHeight(c.height);
+        } else {
+            l->setMinimumHeight(0);
+            l->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
         grid_->addWidget(l, c.row, c.col, c.rowspan, c.colspan);
-        labels_.push_back(l);
+        l->show();
     }
+    for (size_t i = cells.size(); i < labels_.size(); ++i) labels_[i]->hide();
     frame_->adjustSize();
     fit_width();
     verticalScrollBar()->setValue(0);

@@ -285,7 +285,8 @@ void LiqApp::_recalc_body() {
     res->fill_judge(&R);
     res->fill_beta(&R);
     res->set_text(process_lines(n, R));
-    _draw_charts();
+    // recalc recolours the window once when it is done.
+    draw_charts_now();
 }
 
 void LiqApp::_show_input_error(const QString& message) {
@@ -295,21 +296,23 @@ void LiqApp::_show_input_error(const QString& message) {
     res->fill_beta(nullptr);
     _err(QStringLiteral("入力エラー：") + message);
     res->set_text({});
-    _draw_charts();
+    draw_charts_now();
 }
 
 void LiqApp::_draw_charts() {
-    refresh([this] {
-        ojson c;
-        try {
-            c = _case_num();
-        } catch (const std::exception&) {
-            c = new_case();
-            c["layers"] = ojson::array();
-            c["gwl"] = 0.0;
-        }
-        res->draw_charts(c, liq_result ? &*liq_result : nullptr);
-    });
+    refresh([this] { draw_charts_now(); });
+}
+
+void LiqApp::draw_charts_now() {
+    ojson c;
+    try {
+        c = _case_num();
+    } catch (const std::exception&) {
+        c = new_case();
+        c["layers"] = ojson::array();
+        c["gwl"] = 0.0;
+    }
+    res->draw_charts(c, liq_result ? &*liq_result : nullptr);
 }
 
 }  // namespace torvi::liq

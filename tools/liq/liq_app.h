@@ -59,6 +59,7 @@ protected:
 
 private:
     QWidget* build_conditions(QWidget* parent);
+    void draw_charts_now();
     void row_inserted();
 };
 
