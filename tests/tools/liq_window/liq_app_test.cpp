@@ -15,6 +15,7 @@
 
 #include "common/theme.h"
 #include "core/data_file.h"
+#include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
 #include "tools/liq/cell_table.h"
 #include "tools/liq/liq_app.h"
@@ -111,6 +112,46 @@ private slots:
         QCOMPARE(w->res->jd->cell_at(0, 0)->text(), QStringLiteral("判　定"));
         QVERIFY(w->grid->computed(0, 3)->text().endsWith(QStringLiteral("gal〜")));
         QVERIFY(!w->dirty());
+    }
+
+    void toolModeOpensTheSampleAndKeepsItForABadFile() {
+        const auto& reg = tool_mode::registry();
+        QVERIFY(reg.count("liq"));
+        QTemporaryDir d;
+        const QString bad = d.filePath("壊れ.liq");
+        QVERIFY(test::write_bytes(bad, "{\"cases\": [1, 2"));
+        std::unique_ptr<QMainWindow> hold(tool_mode::build_tool("liq", bad, reg.at("liq")));
+        auto* app = qobject_cast<LiqApp*>(hold.get());
+        QVERIFY(app);
+        QCOMPARE(app->case_title(0), QStringLiteral("サンプル"));
+        QCOMPARE(app->grid->count(), 20);
+        QCOMPARE(rp->messages.size(), size_t(1));
+        QCOMPARE(rp->messages[0].title, QStringLiteral("液状化判定"));
+        QVERIFY(rp->messages[0].text.startsWith(QStringLiteral("ファイルを開けませんでした。\n")));
+    }
+
+    // Every file of the liquefaction corpus opens in the window or is refused with a message,
+    // and an opened one shows its cases without an exception escaping.
+    void corpusOpensOrIsRefused() {
+        open();
+        const QDir corpus(QString::fromUtf8(qgetenv("TORVI_SOURCE_DIR")) + "/tests/fuzz/liq");
+        const QStringList files = corpus.entryList({"*.liq"}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        int refused = 0;
+        for (const QString& f : files) {
+            rp->messages.clear();
+            w->open_file(corpus.filePath(f));
+            if (w->path() == corpus.filePath(f)) {
+                QVERIFY2(rp->messages.empty(), qPrintable(f));
+                for (int i = 0; i < w->case_count(); ++i) w->goto_case(i);
+                QVERIFY2(w->grid->count() >= 1, qPrintable(f));
+            } else {
+                QCOMPARE(rp->messages.size(), size_t(1));
+                QVERIFY2(rp->messages[0].text.startsWith(QStringLiteral("ファイルを開けませんでした。\n")), qPrintable(f));
+                ++refused;
+            }
+        }
+        QVERIFY(refused > 0);
     }
 
     void typingGrowsTheGridAndRowsOneAndThreeGiveTwoLayers() {
