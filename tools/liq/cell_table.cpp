@@ -23,10 +23,9 @@ CellTable::CellTable(QWidget* parent) : QScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setWidgetResizable(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette vp = viewport()->palette();
-    vp.setColor(QPalette::Window, Qt::white);
-    viewport()->setPalette(vp);
-    viewport()->setAutoFillBackground(true);
+    // A style sheet the theme knows how to map; the id keeps it off the cells.
+    viewport()->setObjectName(QStringLiteral("cell_view"));
+    viewport()->setStyleSheet(QStringLiteral("#cell_view { background: white; }"));
     frame_ = new QWidget;
     frame_->setObjectName(QStringLiteral("cells"));
     frame_->setAutoFillBackground(true);

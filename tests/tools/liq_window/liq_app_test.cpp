@@ -375,6 +375,15 @@ private slots:
             QApplication::processEvents();
             QVERIFY(w->grab().save(QDir(out).filePath(QStringLiteral("liq_tab%1.png").arg(i + 1))));
         }
+        // The judgement after an input error, and the grid with blank rows and a pasted N column.
+        w->grid->rows_set({{"1.3", "3", "17.5", "10.6"}, {}, {"2.3", "x", "17.5", ""}});
+        w->recalc();
+        w->nb->setCurrentIndex(2);
+        QApplication::processEvents();
+        QVERIFY(w->grab().save(QDir(out).filePath(QStringLiteral("liq_error_judge.png"))));
+        w->nb->setCurrentIndex(0);
+        QApplication::processEvents();
+        QVERIFY(w->grab().save(QDir(out).filePath(QStringLiteral("liq_error_grid.png"))));
     }
 };
 
