@@ -11,10 +11,14 @@ namespace torvi::settle {
 
 inline constexpr const char* APP = "Settle";  // `app` of the data file
 inline constexpr int VERSION = 1;             // `version` of the data file
+inline constexpr int MAX_SOIL = 20;           // rows of the soil-constant table the window holds
+
 
 // A stored case as the reader makes it: the default case titled "沈下1" with every key of the
 // stored case laid over it, so that missing keys take their defaults and keys the default lacks
-// stay. A stored value that is not a key-value record is an InputError.
+// stay. A stored value that is not a key-value record is an InputError, and so is a case with
+// more than MAX_LAYER layer rows or MAX_SOIL soil rows: the window could not show those rows and
+// its next edit would drop them.
 ojson case_from_file(const ojson& stored);
 
 // Reads a .snk file whole: the envelope, then every case converted. Any failure (file missing or

@@ -67,6 +67,12 @@ const FileFailureCase kFileFailures[] = {
     {"cases_not_a_list", R"({"cases": {"title": "x"}})", "検討データがありません"},
     {"empty_cases", R"({"app": "Settle", "version": 1, "cases": []})", "検討データがありません"},
     {"case_not_a_record", R"({"cases": [{"title": "A"}, "B"]})", "検討データの形式が正しくありません"},
+    // The window holds ten layer rows and twenty soil rows: more would be dropped by its next edit.
+    {"eleven_layer_rows", R"({"cases": [{"title": "A"}, {"title": "東棟", "layers": [{},{},{},{},{},{},{},{},{},{},{}]}]})",
+     "検討データ「東棟」の地層は 11 行あります（最大 10 行まで）"},
+    {"twenty_one_soil_rows",
+     R"({"cases": [{"soils": [[],[],[],[],[],[],[],[],[],[],[],[],[],[],[],[],[],[],[],[],[]]}]})",
+     "検討データ「沈下1」の土質定数表は 21 行あります（最大 20 行まで）"},
 };
 
 class SettleFileFailures : public ::testing::TestWithParam<FileFailureCase> {};
@@ -116,4 +122,16 @@ TEST(SettleFile, MissingFileGivesItsReason) {
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("none.snk"), std::string::npos) << e.what();
     }
+}
+
+// The most the window shows opens: ten layer rows and twenty soil rows.
+TEST(SettleFile, TenLayerRowsAndTwentySoilRowsOpen) {
+    ojson c = ojson::object();
+    c["layers"] = ojson::array();
+    for (int i = 0; i < MAX_LAYER; ++i) c["layers"].push_back(ojson::object());
+    c["soils"] = ojson::array();
+    for (int i = 0; i < MAX_SOIL; ++i) c["soils"].push_back(ojson::array({"土" + std::to_string(i), 18.0, 0.3}));
+    const ojson k = case_from_file(c);
+    EXPECT_EQ(k["layers"].size(), size_t(MAX_LAYER));
+    EXPECT_EQ(k["soils"].size(), size_t(MAX_SOIL));
 }

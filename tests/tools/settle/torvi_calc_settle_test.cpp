@@ -83,3 +83,16 @@ TEST(TorviCalcSettle, UnreadableFileIsOneError) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], (ojson{{"error", "ファイルを開けませんでした。\n検討データがありません"}}));
 }
+
+// The calculator reads through the window's conversion: a case with more layer rows than the
+// window holds refuses the whole file, naming the case.
+TEST(TorviCalcSettle, MoreLayerRowsThanTheWindowHoldsRefuseTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.snk");
+    ojson many = new_case("西棟");
+    for (int i = 0; i < 7; ++i) many["layers"].push_back(many["layers"][3]);
+    write_json_file(path, snk_envelope({new_case("東棟"), many}), 1);
+    const auto out = run_calc({"settle", path});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], (ojson{{"error", "ファイルを開けませんでした。\n検討データ「西棟」の地層は 11 行あります（最大 10 行まで）"}}));
+}

@@ -1,0 +1,138 @@
+#include "tools/settle/settle_app.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/guard.h"
+#include "common/screen.h"
+#include "tools/settle/settle_chart.h"
+#include "tools/settle/settle_file.h"
+#include "tools/settle/settle_inputs.h"
+#include "tools/settle/settle_report.h"
+#include "tools/settle/settle_results.h"
+#include "tools/settle/settle_view.h"
+
+namespace torvi::settle {
+
+SettleApp::SettleApp() {
+    settings.APP_NAME = QStringLiteral("沈下量算定");
+    settings.FILE_EXT = QStringLiteral(".snk");
+    settings.FILE_TYPES = QStringLiteral("沈下量データ (*.snk);;JSON (*.json);;すべて (*.*)");
+    settings.APP_KEY = QString::fromLatin1(APP);
+    settings.FILE_VERSION = VERSION;
+    settings.FILE_INDENT = 1;
+    settings.REPORT_PREFIX = QStringLiteral("settle_");
+    settings.WA_TITLE = QStringLiteral("即時沈下量の算定");
+    settings.GEOMETRY = QSize(1280, 780);
+    settings.MIN_SIZE = QSize(1150, 700);
+    settings.CASE_CHARS = 28;
+    settings.RECALC_DELAY_MS = 400;
+    settings.FONT_BIG_PT = 13;
+}
+
+SettleApp::~SettleApp() = default;
+
+std::vector<ojson> SettleApp::_initial_cases() { return {new_case(screen::SAMPLE_TITLE.toStdString())}; }
+
+ojson SettleApp::_added_case() {
+    // The foundation values and the soil table of the default case stay; the layers are the user's.
+    ojson c = new_case("沈下" + std::to_string(case_count() + 1));
+    c["layers"] = ojson::array();
+    return c;
+}
+
+std::vector<ojson> SettleApp::_new_file_cases() { return {new_case("沈下1")}; }
+
+ojson SettleApp::_convert_stored(const ojson& stored) { return case_from_file(stored); }
+
+void SettleApp::_build_input_area(QWidget* parent) { _build_inputs(parent); }
+
+void SettleApp::_build_result_area(QWidget* parent) { _build_results(parent); }
+
+void SettleApp::_build_inputs(QWidget* parent) {
+    auto* col = new QVBoxLayout(parent);
+    col->setContentsMargins(0, 0, 0, 0);
+    inputs = new SettleInputs(font_bold_, font_small_, parent);
+    col->addWidget(inputs);
+    for (const QString& k : input_keys()) _var(k, inputs->input(k));
+    lbl_q = inputs->lbl_q;
+    cb_soil = inputs->cb_soil;
+    connect(inputs->btn_reset, &QPushButton::clicked, this, [this] { guarded(this, app_name(), [this] { reset_soils(); }); });
+}
+
+void SettleApp::_build_results(QWidget* parent) {
+    auto* col = new QVBoxLayout(parent);
+    col->setContentsMargins(8, 0, 0, 0);
+    results = new SettleResults(font_bold_, font_big_, font_small_, parent);
+    col->addWidget(results);
+    lbl_conv = results->lbl_conv;
+    lbl_cond = results->lbl_cond;
+    tv_es = results->tv_es;
+    tv_is = results->tv_is;
+    tv_his = results->tv_his;
+    cv = results->cv;
+    res = results->res;
+}
+
+// Every entry is stored as typed (the engine reports what does not read), so every edit is taken.
+bool SettleApp::_take_edit(const QString&) {
+    _apply();
+    return true;
+}
+
+void SettleApp::_apply() {
+    apply_form(case_(), inputs->texts());
+    _refresh_soil_list();
+    _refresh_case_list();
+}
+
+void SettleApp::_refresh_soil_list() {
+    // Rebuilding the choosers writes their texts back: not an edit.
+    LoadingGuard loading(_loading);
+    inputs->set_soil_names(soil_names(case_()));
+}
+
+void SettleApp::_fill_inputs() {
+    inputs->show_texts(form_texts(case_()));
+    _refresh_soil_list();
+}
+
+void SettleApp::reset_soils() {
+    reset_soil_table(case_());
+    dirty_ = true;
+    _update_title();
+    load_case();
+}
+
+void SettleApp::_recalc_body() {
+    results->clear();
+    lbl_q->clear();
+    calc_.reset();
+    SettleResult r = calculate(case_());
+    const ResultTexts t = result_texts(r);
+    lbl_q->setText(t.q_line);
+    results->show_result(t, chart_series(r));
+    result = to_json(r, false);
+    calc_ = std::move(r);
+    // recalc recolours once its body is done; the chart paints its own colours.
+    cv->update();
+}
+
+void SettleApp::_show_input_error(const QString& message) {
+    calc_.reset();
+    lbl_q->clear();
+    results->show_error(message);
+}
+
+void SettleApp::_draw_chart() {
+    refresh([this] { cv->update(); });
+}
+
+QString SettleApp::_report_page() { return REPORT_HTML; }
+
+QString SettleApp::_report_case(const ojson& c) { return report_case(c); }
+
+}  // namespace torvi::settle
+
+torvi::ToolWindow* torvi_create_settle_app() { return new torvi::settle::SettleApp(); }
