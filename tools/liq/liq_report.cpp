@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "common/case_window.h"
 #include "common/comment_tab.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
@@ -262,10 +263,6 @@ QString report_block(const ojson& c) {
     return report_case(n, R);
 }
 
-QString error_block(const QString& title, const QString& message) {
-    return QStringLiteral("<h2>%1</h2><p>入力エラー：%2</p>").arg(html_escape(title), html_escape(message));
-}
-
 QString build_report(const std::vector<ojson>& cases) {
     QStringList blocks;
     for (const ojson& c : cases) {
@@ -273,7 +270,7 @@ QString build_report(const std::vector<ojson>& cases) {
         try {
             blocks << report_block(c);
         } catch (const std::exception& e) {
-            blocks << error_block(QString::fromStdString(get_string(c, "title")), QString::fromUtf8(e.what()));
+            blocks << case_error_block(QString::fromStdString(get_string(c, "title")), QString::fromUtf8(e.what()));
         }
     }
     QString page = REPORT_HTML();

@@ -25,11 +25,8 @@ QString report_case(const ojson& c, const LiqResult& R);
 // InputError when the case does not convert or calculate.
 QString report_block(const ojson& c);
 
-// The error block of a case that fails: "<h2>{title}</h2><p>入力エラー：{message}</p>", escaped.
-QString error_block(const QString& title, const QString& message);
-
-// The whole report of a case list: every case's block (or its error block) joined by page-break
-// blocks in place of {{BODY}}.
+// The whole report of a case list, as the window writes it: every case's block (or the common
+// error block of a case that fails) joined by page-break blocks in place of {{BODY}}.
 QString build_report(const std::vector<ojson>& cases);
 
 }  // namespace torvi::liq

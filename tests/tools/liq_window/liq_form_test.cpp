@@ -221,6 +221,26 @@ TEST(LiqTables, SummaryOfTheSampleAndCoefficients) {
     EXPECT_EQ(s(at(judge, 0, 5)->text), "150 gal");
     for (int item = 1; item <= 4; ++item) EXPECT_FALSE(at(judge, item, 5)->text.isEmpty());
     EXPECT_TRUE(at(judge, 4, 5)->text.indexOf(u'（') < 0);  // the PL rank up to its first "（"
+    // Every acceleration: as many FL cells on its fill, bold red, as the summary counts layers,
+    // and no fill where FL > 1.
+    for (size_t i = 0; i < R.accels.size(); ++i) {
+        const double a = R.accels[i];
+        const int col = 5 + 2 * int(i);
+        int filled = 0;
+        for (int row = 8; row < 8 + int(R.rows.size()); ++row) {
+            const Cell* fl = at(judge, row, col);
+            ASSERT_NE(fl, nullptr);
+            const bool liq = fl->text.toDouble() <= 1.0;
+            EXPECT_EQ(fl->bg == ACC_FILL.at(a), liq) << row;
+            EXPECT_EQ(at(judge, row, col + 1)->bg == ACC_FILL.at(a), liq) << row;
+            if (liq) {
+                EXPECT_EQ(s(fl->fg), s(FG_NG));
+                ++filled;
+            }
+        }
+        EXPECT_TRUE(at(judge, 1, col)->text.startsWith(QString::number(filled) + QStringLiteral(" 層（"))) << a;
+        EXPECT_EQ(s(at(judge, 1, col)->fg), s(filled > 0 ? FG_NG : FG_OK));
+    }
     const auto coef = coef_cells();
     EXPECT_EQ(s(at(coef, 2, 0)->text), "0 ≦ z < 10m");
     EXPECT_EQ(s(at(coef, 2, 1)->text), "2.85");
