@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -211,6 +214,30 @@ private slots:
         // 500 in all is taken.
         QVERIFY(grid_->paste(0, 0));
         QCOMPARE(grid_->count(), MAX_SOIL_ROWS + 1);
+    }
+
+    // The wheel over an entry scrolls the grid one unit per notch (at least one for a fine wheel)
+    // and goes no further.
+    void wheelOverAnEntryScrollsTheGrid() {
+        GridRows rows;
+        for (int k = 0; k < 60; ++k) rows.push_back({QString::number(k + 1), "3", "17.5", ""});
+        grid_->rows_set(rows);
+        QApplication::processEvents();
+        QScrollBar* bar = grid_->canvas()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 3 * SoilGrid::UNIT_PX);
+        auto wheel = [&](int dy) {
+            QWidget* e = grid_->entry(0, 1);
+            QWheelEvent ev(QPointF(5, 5), e->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(e, &ev);
+            return ev.isAccepted();
+        };
+        wheel(-240);
+        QCOMPARE(bar->value(), 2 * SoilGrid::UNIT_PX);
+        wheel(30);
+        QCOMPARE(bar->value(), SoilGrid::UNIT_PX);
+        wheel(120);
+        QCOMPARE(bar->value(), 0);
     }
 
     void computedColumnsAndTheirColours() {
