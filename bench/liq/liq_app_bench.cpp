@@ -58,6 +58,27 @@ void BM_WindowRecalc30Layers3Accels(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowRecalc30Layers3Accels)->Unit(benchmark::kMillisecond);
 
+// A case of the largest size the grid takes shown, after a case of one layer (the grid grows from
+// 2 to 501 rows and back each time).
+void BM_ShowCase500Rows(benchmark::State& state) {
+    app();
+    LiqApp w;
+    w.init(QString());
+    ojson big = profile30();
+    ojson layers = ojson::array();
+    for (int k = 0; k < MAX_SOIL_ROWS; ++k) layers.push_back({{"z", 0.1 * (k + 1)}, {"N", 5}, {"g", 17.5}, {"Fc", 10}});
+    big["layers"] = layers;
+    ojson small = profile30();
+    small["layers"] = ojson::array({layers[0]});
+    w.cases = {small, big};
+    w.show();
+    for (auto _ : state) {
+        w.goto_case(1);
+        w.goto_case(0);
+    }
+}
+BENCHMARK(BM_ShowCase500Rows)->Unit(benchmark::kMillisecond);
+
 void BM_ReportHtml50Cases(benchmark::State& state) {
     std::vector<ojson> cases;
     for (int i = 0; i < 50; ++i) cases.push_back(i % 2 ? profile30() : new_case("サンプル"));
