@@ -218,7 +218,8 @@ void LiqApp::_fill_inputs() {
     if (auto it = c.find("layers"); it != c.end() && it->is_array())
         for (const auto& l : *it)
             rows.push_back({shown_value(l, "z"), shown_value(l, "N"), shown_value(l, "g"), shown_value(l, "Fc")});
-    rows.push_back(GridRow{});
+    // A full grid has no blank row to type a layer beyond the limit into.
+    if (int(rows.size()) < MAX_SOIL_ROWS) rows.push_back(GridRow{});
     grid->write_rows(rows);
 }
 

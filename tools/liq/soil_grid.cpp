@@ -217,14 +217,15 @@ void SoilGrid::write_rows(const GridRows& rows) {
 
 void SoilGrid::rows_set(const GridRows& rows) {
     GridRows kept = without_trailing_blanks(rows);
-    kept.push_back(GridRow{});
+    if (int(kept.size()) < MAX_SOIL_ROWS) kept.push_back(GridRow{});
     write_rows(kept);
     emit rows_replaced();
 }
 
 bool SoilGrid::keep_blank_tail() {
     bool changed = false;
-    if (count() == 0 || row_filled(rows_get().back())) {
+    // A full grid offers no row to type a layer beyond the limit into.
+    if (count() == 0 || (count() < MAX_SOIL_ROWS && row_filled(rows_get().back()))) {
         add_row();
         changed = true;
     }
@@ -275,12 +276,14 @@ void SoilGrid::row_insert(std::optional<int> k) {
         return;
     }
     GridRows rows = rows_get();
-    if (int(layer_grid_nos(rows).size()) >= MAX_SOIL_ROWS) {
-        prompter().info(this, app_name, row_limit_message(int(rows.size()) + 1));
+    const int used = int(without_trailing_blanks(rows).size());
+    if (used >= MAX_SOIL_ROWS && *k < used) {
+        prompter().info(this, app_name, row_limit_message(used + 1));
         return;
     }
     rows.insert(rows.begin() + *k, GridRow{});
-    if (row_filled(rows.back())) rows.push_back(GridRow{});
+    if (row_filled(rows.back()) && int(rows.size()) < MAX_SOIL_ROWS) rows.push_back(GridRow{});
+    if (int(rows.size()) > MAX_SOIL_ROWS) rows.resize(size_t(MAX_SOIL_ROWS));
     write_rows(rows);
     emit row_inserted();
     focus_row(*k);
@@ -299,9 +302,9 @@ bool SoilGrid::paste(int k, int j) {
     if (p.ordinary) return false;
     if (p.lines.empty()) return true;
     const GridRows rows = apply_paste(rows_get(), k, j, p.lines);
-    const int filled = int(layer_grid_nos(rows).size());
-    if (filled > MAX_SOIL_ROWS) {
-        prompter().info(this, app_name, row_limit_message(filled));
+    const int used = int(without_trailing_blanks(rows).size());
+    if (used > MAX_SOIL_ROWS) {
+        prompter().info(this, app_name, row_limit_message(used));
         return true;
     }
     rows_set(rows);

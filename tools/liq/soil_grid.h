@@ -66,9 +66,11 @@ public:
     void set_soil_count(int n);
     // Sizes the grid to the rows and writes their texts (never an edit).
     void write_rows(const GridRows& rows);
-    // Drops trailing blank rows, shows the rest and one blank row, then rows_replaced.
+    // Drops trailing blank rows, shows the rest and one blank row (none when the rest fills the
+    // grid's MAX_SOIL_ROWS rows), then rows_replaced. The caller keeps the rest within the limit.
     void rows_set(const GridRows& rows);
-    // Keeps exactly one blank row at the end; true when rows were added or removed.
+    // Keeps exactly one blank row at the end (none beyond MAX_SOIL_ROWS rows); true when rows
+    // were added or removed.
     bool keep_blank_tail();
 
     std::optional<int> cur_row() const { return cur_row_; }

@@ -338,6 +338,14 @@ private slots:
         QCOMPARE(rp->messages[0].text, QStringLiteral("ファイルを開けませんでした。\n土質データは 500 行までです（501 行あります）"));
         QCOMPARE(w->case_()["title"], ojson("サンプル"));
         QCOMPARE(w->grid->count(), 20);
+        // 500 layers open and fill the grid, without a blank row for a 501st.
+        const int cut = int(layers.lastIndexOf(",{"));
+        const QString p500 = file("full.liq", "{\"cases\":[{\"title\":\"F\",\"layers\":[" + layers.left(cut) + "]}]}");
+        w->open_file(p500);
+        QCOMPARE(w->path(), p500);
+        QCOMPARE(w->grid->count(), 500);
+        QCOMPARE(w->case_()["layers"].size(), size_t(500));
+        QVERIFY(w->liq_result.has_value());  // no Fc given: judged with the warning only
     }
 
     void goldenFile() {

@@ -211,9 +211,22 @@ private slots:
         QVERIFY(grid_->paste(1, 0));
         QCOMPARE(grid_->rows_get(), before);
         QCOMPARE(prompter_->messages.back().text, QStringLiteral("土質データは 500 行までです（501 行あります）"));
-        // 500 in all is taken.
+        // 500 in all is taken; the full grid then has no blank row to type a 501st layer into,
+        // and no row can be put in above a filled one.
         QVERIFY(grid_->paste(0, 0));
-        QCOMPARE(grid_->count(), MAX_SOIL_ROWS + 1);
+        QCOMPARE(grid_->count(), MAX_SOIL_ROWS);
+        QVERIFY(row_filled(grid_->rows_get().back()));
+        QTest::keyClicks(grid_->entry(MAX_SOIL_ROWS - 1, 3), QStringLiteral("5"));
+        QCOMPARE(grid_->count(), MAX_SOIL_ROWS);
+        const GridRows full = grid_->rows_get();
+        grid_->row_insert(10);
+        QCOMPARE(grid_->rows_get(), full);
+        QCOMPARE(prompter_->messages.back().text, QStringLiteral("土質データは 500 行までです（501 行あります）"));
+        // Deleting one row gives the blank row back.
+        grid_->focus_row(0);
+        grid_->row_delete(0);
+        QCOMPARE(grid_->count(), MAX_SOIL_ROWS);
+        QVERIFY(!row_filled(grid_->rows_get().back()));
     }
 
     // The wheel over an entry scrolls the grid one unit per notch (at least one for a fine wheel)
