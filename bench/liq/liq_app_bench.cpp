@@ -1,0 +1,89 @@
+// The liquefaction window: the recalculation of a 30-layer profile at three accelerations as the
+// window does it (numeric copy, engine, grid columns, both tables, process text, the five charts
+// drawn), and the report HTML of 50 cases.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "tools/liq/liq_app.h"
+#include "tools/liq/liq_canvas.h"
+#include "tools/liq/liq_report.h"
+#include "tools/liq/liq_results.h"
+
+using namespace torvi;
+using namespace torvi::liq;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "liq_app_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication a(argc, argv);
+    return a;
+}
+
+// 30 layers 0.7 m apart down to 21 m (the last ones beyond 20 m), N 2 to 25, Fc 5 to 40 %.
+ojson profile30() {
+    ojson c = new_case("30層");
+    c["accels"] = ojson::array({150.0, 200.0, 300.0});
+    ojson layers = ojson::array();
+    for (int k = 0; k < 30; ++k)
+        layers.push_back({{"z", 0.7 * (k + 1)}, {"N", 2 + (k * 7) % 24}, {"g", 17.5}, {"Fc", 5 + (k * 3) % 36}});
+    c["layers"] = layers;
+    return c;
+}
+
+void BM_WindowRecalc30Layers3Accels(benchmark::State& state) {
+    app();
+    LiqApp w;
+    w.init(QString());
+    w.cases[0] = profile30();
+    w.load_case();
+    w.show();
+    QImage img(600, 500, QImage::Format_ARGB32);
+    for (auto _ : state) {
+        w.recalc();
+        // The five canvases painted, the hidden ones too.
+        for (const auto& [key, cv] : w.res->cvs) {
+            QPainter p(&img);
+            plot::CanvasBackend b(p, w.font(), w.font());
+            cv->paint_to(b);
+        }
+        benchmark::DoNotOptimize(w.liq_result);
+    }
+}
+BENCHMARK(BM_WindowRecalc30Layers3Accels)->Unit(benchmark::kMillisecond);
+
+// A case of the largest size the grid takes shown, after a case of one layer (the grid grows from
+// 2 to 501 rows and back each time).
+void BM_ShowCase500Rows(benchmark::State& state) {
+    app();
+    LiqApp w;
+    w.init(QString());
+    ojson big = profile30();
+    ojson layers = ojson::array();
+    for (int k = 0; k < MAX_SOIL_ROWS; ++k) layers.push_back({{"z", 0.1 * (k + 1)}, {"N", 5}, {"g", 17.5}, {"Fc", 10}});
+    big["layers"] = layers;
+    ojson small = profile30();
+    small["layers"] = ojson::array({layers[0]});
+    w.cases = {small, big};
+    w.show();
+    for (auto _ : state) {
+        w.goto_case(1);
+        w.goto_case(0);
+    }
+}
+BENCHMARK(BM_ShowCase500Rows)->Unit(benchmark::kMillisecond);
+
+void BM_ReportHtml50Cases(benchmark::State& state) {
+    std::vector<ojson> cases;
+    for (int i = 0; i < 50; ++i) cases.push_back(i % 2 ? profile30() : new_case("サンプル"));
+    for (auto _ : state) benchmark::DoNotOptimize(build_report(cases));
+}
+BENCHMARK(BM_ReportHtml50Cases)->Unit(benchmark::kMillisecond);
+
+}  // namespace

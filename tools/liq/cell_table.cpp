@@ -1,0 +1,119 @@
+#include "tools/liq/cell_table.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "tools/liq/liq_charts.h"
+
+namespace torvi::liq {
+
+int wheel_notches(int delta_y) {
+    if (delta_y == 0) return 0;
+    const int n = delta_y / 120;
+    if (n != 0) return n;
+    return delta_y > 0 ? 1 : -1;
+}
+
+CellTable::CellTable(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setWidgetResizable(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A style sheet the theme knows how to map; the id keeps it off the cells.
+    viewport()->setObjectName(QStringLiteral("cell_view"));
+    viewport()->setStyleSheet(QStringLiteral("#cell_view { background: white; }"));
+    frame_ = new QWidget;
+    frame_->setObjectName(QStringLiteral("cells"));
+    frame_->setAutoFillBackground(true);
+    grid_ = new QGridLayout(frame_);
+    grid_->setSpacing(1);
+    grid_->setContentsMargins(0, 0, 1, 1);
+    grid_->setSizeConstraint(QLayout::SetFixedSize);
+    setWidget(frame_);
+    frame_->installEventFilter(this);
+    clear_cells();
+}
+
+QString CellTable::frame_background() const { return frame_->palette().color(QPalette::Window).name(); }
+
+void CellTable::set_cells(const std::vector<Cell>& cells, const QFont& small, const QFont& bold) {
+    // The labels are kept and reused: a recalculation rebuilds the tables several times a second
+    // while typing, and making hundreds of widgets each time is what would be slow.
+    for (QLabel* l : labels_) grid_->removeWidget(l);
+    cells_ = cells;
+    QPalette pal = frame_->palette();
+    pal.setColor(QPalette::Window, QColor(cells.empty() ? QStringLiteral("white") : LINE));
+    frame_->setPalette(pal);
+    while (labels_.size() < cells.size()) {
+        auto* l = new QLabel(frame_);
+        l->setTextFormat(Qt::PlainText);
+        l->setAutoFillBackground(true);
+        l->installEventFilter(this);
+        labels_.push_back(l);
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        QLabel* l = labels_[i];
+        l->setText(c.text);
+        l->setFont(c.font == Cell::Font::Bold ? bold : small);
+        Qt::Alignment al = Qt::AlignVCenter;
+        if (c.anchor == QLatin1String("w")) al |= Qt::AlignLeft;
+        else if (c.anchor == QLatin1String("center")) al |= Qt::AlignHCenter;
+        else al |= Qt::AlignRight;
+        l->setAlignment(al);
+        l->setContentsMargins(c.padx, 1, c.padx, 1);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, QColor(c.bg));
+        p.setColor(QPalette::WindowText, QColor(c.fg.isEmpty() ? INK : c.fg));
+        l->setPalette(p);
+        if (c.height > 0) {
+            l->setFixedHeight(c.height);
+        } else {
+            l->setMinimumHeight(0);
+            l->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        grid_->addWidget(l, c.row, c.col, c.rowspan, c.colspan);
+        l->show();
+    }
+    for (size_t i = cells.size(); i < labels_.size(); ++i) labels_[i]->hide();
+    frame_->adjustSize();
+    fit_width();
+    verticalScrollBar()->setValue(0);
+}
+
+QLabel* CellTable::cell_at(int row, int col) const {
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i].row == row && cells_[i].col == col) return labels_[i];
+    return nullptr;
+}
+
+QSize CellTable::sizeHint() const {
+    return {frame_->sizeHint().width() + verticalScrollBar()->sizeHint().width(), 200};
+}
+
+void CellTable::fit_width() {
+    // The area takes the width the cells ask for, so the table is never cut across.
+    setMinimumWidth(std::max(10, frame_->sizeHint().width() + verticalScrollBar()->sizeHint().width()));
+    updateGeometry();
+}
+
+void CellTable::wheelEvent(QWheelEvent* e) {
+    const int n = wheel_notches(e->angleDelta().y());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - n * NOTCH_UNITS * UNIT_PX);
+    e->accept();
+}
+
+bool CellTable::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(e));
+        return true;
+    }
+    if (o == frame_ && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)) fit_width();
+    return QScrollArea::eventFilter(o, e);
+}
+
+}  // namespace torvi::liq
