@@ -452,7 +452,7 @@ QLabel* StiffApp::_text(QWidget* parent, const QString& text, bool is_grey) {
 }
 
 void StiffApp::build_inputs(QWidget*) {
-    const int label_w = char_width(inner, 9);
+    const int label_w = inner->fontMetrics().horizontalAdvance(QStringLiteral("スラブ厚 ts")) + 8;
     auto label = [&](QWidget* p, const QString& t) {
         QLabel* l = _text(p, t);
         l->setFixedWidth(label_w);
@@ -785,6 +785,7 @@ void StiffApp::_recalc_body() {
         cur.insertText(lines[i].text, tag == "h" ? head : tag == "ng" ? ng : plain_f);
     }
     txt_steps->setReadOnly(true);
+    txt_steps->moveCursor(QTextCursor::Start);
     _draw_section();
 }
 

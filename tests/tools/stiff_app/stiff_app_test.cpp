@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -21,6 +22,10 @@
 #include <functional>
 
 #include "common/form_services.h"
+#include "common/html_pdf.h"
+#include "common/pdf_doc.h"
+#include "common/print_settings.h"
+#include "common/report_output.h"
 #include "common/rebar_table_dialog.h"
 #include "core/data_file.h"
 #include "core/numbers.h"
@@ -190,6 +195,7 @@ private slots:
         QVERIFY(w->txt_steps->isReadOnly());
         QVERIFY(w->cv_sec->ops().empty());
         w->nb->setCurrentIndex(0);
+        QCoreApplication::processEvents();
         w->grab().save(test::screenshot_path("stiff_error.png"));
         type(*w, "b", "600");
         w->recalc();
@@ -558,6 +564,28 @@ private slots:
         QVERIFY(html.contains("入力エラー：梁幅 b・梁せい D を入力してください"));
         QCOMPARE(html.count("<div class=\"pg\"></div>"), 3);
         QCOMPARE(html.count("<h2"), 4);
+
+        // The preview's case markers: one on each case heading, the selector showing the names
+        // as typed.
+        w->_refresh_case_list();
+        const QStringList names = report_output::_data_names(w.get());
+        QCOMPARE(names.size(), 4);
+        QCOMPARE(names[1], QString("2. <&>"));
+        QStringList titles;  // what the preview takes of the selector: the text after "N. "
+        for (const QString& n : names) titles << n.mid(n.indexOf(". ") + 2);
+        const QString marked = report_output::_mark_data(print_settings::apply(html), titles);
+        for (int i = 0; i < 4; ++i) QVERIFY2(marked.contains(report_output::marker_span(i)), qPrintable(QString::number(i)));
+
+        if (QStandardPaths::findExecutable("chromium").isEmpty() && QStandardPaths::findExecutable("google-chrome").isEmpty())
+            QSKIP("no Chromium on this machine");
+        const QString hp = d.filePath("stiff.html"), pp = d.filePath("stiff.pdf");
+        QVERIFY(test::write_bytes(hp, marked.toUtf8()));
+        html_pdf::html_to_pdf(hp, pp);
+        auto doc = PdfDoc::open(pp);
+        QVERIFY(doc);
+        QVERIFY(doc->page_count() >= 4);
+        for (int i = 0; i < doc->page_count(); ++i)
+            QVERIFY(doc->render(i, 1.5).save(test::screenshot_path(QStringLiteral("stiff_window_report_p%1.png").arg(i + 1))));
     }
 
     void pictures() {
