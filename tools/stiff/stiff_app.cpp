@@ -733,6 +733,7 @@ void StiffApp::_clear_results() {
 void StiffApp::_recalc_body() {
     _clear_results();
     _sync_dt_auto();
+    last_.reset();  // F5 calculates afresh
     const Result& R = typed(current());
     result = to_json(R);
     shown_ = R;
