@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -29,6 +30,7 @@
 #include "common/rebar_table_dialog.h"
 #include "core/data_file.h"
 #include "core/numbers.h"
+#include "launcher/suite_window.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
 #include "tools/stiff/stiff_app.h"
@@ -139,6 +141,36 @@ private slots:
         QTRY_COMPARE(w->minimumWidth(), 960);
         QVERIFY(w->minimumHeight() > 0);
         QVERIFY(rp.messages.empty());
+    }
+
+    // The tile and an .rbs file of the launcher start the stiffness tool (whose window the test
+    // above builds as tool mode does).
+    void launcherTileAndFileStartTheStiffnessTool() {
+        test::ScopedEnv site("TORVI_SITE_URL", QString());
+        test::RecordingPrompter rp;
+        std::vector<std::pair<QString, QString>> started;
+        set_tool_starter([&](const QString& key, const QString& path, const std::optional<tool_mode::Near>&,
+                             QObject*) -> QProcess* {
+            started.push_back({key, path});
+            return nullptr;
+        });
+        {
+            Suite suite;
+            suite.show();
+            auto* tile = suite.findChild<QFrame*>("tile_stiff");
+            QVERIFY(tile);
+            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 10));
+            QTRY_COMPARE(started.size(), size_t(1));
+            QCOMPARE(started[0], (std::pair<QString, QString>{"stiff", QString()}));
+            QTemporaryDir d;
+            const QString f = d.filePath("梁 剛度.rbs");
+            rp.file_answers = {f};
+            suite.open_file();
+            QTRY_COMPARE(started.size(), size_t(2));
+            QCOMPARE(started[1].first, QString("stiff"));
+            QCOMPARE(started[1].second, f);
+        }
+        set_tool_starter({});
     }
 
     void unreadableFileKeepsTheSample() {
