@@ -286,6 +286,27 @@ private slots:
         QVERIFY(w->lbl_err->text().contains("梁幅 b・梁せい D"));
     }
 
+    // 新規作成 carries over from the case shown before, keeps the window's bar table and brings the
+    // limit back to 1.00.
+    void newFileCarriesOverAndKeepsTheBarTable() {
+        test::RecordingPrompter rp;
+        QTemporaryDir d;
+        ojson a = plain_case("a", "Fc30");
+        a["rebar_table"] = ojson::parse(R"([["D25","SD345",70.0]])");
+        auto w = open(rbs(d, data_file({a}, 0.9)));
+        QVERIFY(w->rebar_table);
+        w->new_file();
+        QCOMPARE(w->case_count(), 1);
+        QCOMPARE(w->case_title(0), QString("検討1"));
+        QCOMPARE(w->current()["fc"], ojson("Fc30"));
+        QCOMPARE(w->current()["rebar_table"], a["rebar_table"]);
+        QCOMPARE(w->current()["b"], ojson(0.0));
+        QVERIFY(w->path().isEmpty());
+        QVERIFY(!w->dirty());
+        QCOMPARE(form_services::judge_limit(), 1.0);
+        QVERIFY(w->rebar_table);
+    }
+
     void commonDialogReachesEveryCase() {
         QTemporaryDir d;
         ojson a = plain_case("a");
