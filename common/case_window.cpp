@@ -411,6 +411,7 @@ std::vector<ojson> CaseWindow::_read_cases(const ojson& data) {
 }
 
 ojson CaseWindow::_convert_stored(const ojson& stored) { return stored; }
+QString CaseWindow::_path_after_open(const QString& opened, const ojson&) { return opened; }
 void CaseWindow::_reset_file_values() {}
 void CaseWindow::_read_file_values(const ojson&) {}
 void CaseWindow::_write_file_values(ojson&) {}
@@ -443,7 +444,7 @@ void CaseWindow::open_file(const QString& given) {
     _on_case_switch();
     cases.swap(read);
     idx_ = 0;
-    path_ = p;
+    path_ = _path_after_open(p, data);
     _read_file_values(data);
     _show_clean();
 }

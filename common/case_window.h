@@ -200,6 +200,9 @@ protected:
     // "検討データがありません". Nothing of the window changes here.
     virtual std::vector<ojson> _read_cases(const ojson& data);
     virtual ojson _convert_stored(const ojson& stored);
+    // The window's path after a file was opened and its cases taken: the opened file by default;
+    // empty for a file this tool only imports, so that saving asks for a name of its own.
+    virtual QString _path_after_open(const QString& opened, const ojson& data);
     // The per-process values kept in the file: reset by 新規作成, read after the cases of an
     // opened file were taken, written after `cases`.
     virtual void _reset_file_values();

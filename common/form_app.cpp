@@ -62,7 +62,15 @@ ojson FormApp::_convert_stored(const ojson& stored) { return upgrade_case(stored
 void FormApp::_reset_file_values() { form_services::judge_reset(); }
 void FormApp::_read_file_values(const ojson& data) { form_services::judge_from_data(data); }
 void FormApp::_write_file_values(ojson& data) { data["judge_limit"] = form_services::judge_limit(); }
-void FormApp::_add_own_menus(QMenuBar* bar) { form_services::add_judge_menu(this, bar, [this] { recalc(); }); }
+std::function<void()> FormApp::_common_command() { return {}; }
+void FormApp::_add_own_menus(QMenuBar* bar) {
+    if (std::function<void()> own = _common_command()) {
+        QAction* a = bar->addAction("共通条件");
+        connect(a, &QAction::triggered, this, [this, own] { guarded(this, settings.APP_NAME, own); });
+        return;
+    }
+    form_services::add_judge_menu(this, bar, [this] { recalc(); });
+}
 
 void FormApp::_setup_fonts() {
     CaseWindow::_setup_fonts();

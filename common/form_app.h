@@ -123,6 +123,9 @@ protected:
 
     std::vector<ojson> _initial_cases() override;
     void _add_own_menus(QMenuBar* bar) override;
+    // The command of the menu entry 共通条件; empty (the default) gives the frame's window of the
+    // judgement limit. A tool without a use for the limit puts its own dialog there.
+    virtual std::function<void()> _common_command();
     void _load_case_body() override;
     void _recalc_body() override;
     void _show_input_error(const QString& message) override;

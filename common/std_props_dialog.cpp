@@ -52,41 +52,14 @@ StdPropsDialog::StdPropsDialog(QWidget* master, const conc_std::StdTable& std)
     if (auto f = bold_font_of(master)) heading->setFont(*f);
     outer->addWidget(heading);
 
-    auto* frames = new QHBoxLayout;
-    frames->setSpacing(12);
-    entries_.resize(rows_.size());
-    const int entry_width = QFontMetrics(font()).horizontalAdvance(QLatin1Char('0')) * 8 + 10;
-    for (const QString& kind : conc_std::KINDS) {
-        auto* box = new QGroupBox(conc_std::is_light(kind) ? QStringLiteral("軽量コンクリート")
-                                                           : QStringLiteral("普通コンクリート"),
-                                  this);
-        auto* grid = new QGridLayout(box);
-        grid->setContentsMargins(8, 4, 8, 4);
-        const QString heads[] = {QStringLiteral("Fc"), QStringLiteral("比重 γ\n(kN/m3)"),
-                                 QStringLiteral("ヤング係数 E\n(×10⁴ N/mm2)"), QStringLiteral("変形増大\n係数")};
-        for (int c = 0; c < 4; ++c) {
-            auto* h = plain_label(heads[c], box);
-            h->setAlignment(Qt::AlignCenter);
-            grid->addWidget(h, 0, c);
-        }
-        int line = 1;
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            const Row& r = rows_[i];
-            if (r.kind != kind) continue;
-            grid->addWidget(plain_label(conc_std::label(r.Fc, r.light()), box), line, 0, Qt::AlignLeft);
-            const double values[] = {r.gamma, r.E, r.kdef};
-            for (int c = 0; c < 3; ++c) {
-                auto* e = new QLineEdit(box);
-                e->setAlignment(Qt::AlignRight);
-                e->setFixedWidth(entry_width);
-                grid->addWidget(e, line, c + 1);
-                entries_[i][size_t(c)].edit = e;
-                fill(entries_[i][size_t(c)], values[c]);
-            }
-            ++line;
-        }
-        frames->addWidget(box, 0, Qt::AlignTop);
-    }
+    std::vector<StdRowGrid::Line> lines;
+    for (const Row& r : rows_) lines.push_back({r.light(), conc_std::label(r.Fc, r.light()), {r.gamma, r.E, r.kdef}});
+    grid_ = std::make_unique<StdRowGrid>(
+        this,
+        QStringList{QStringLiteral("Fc"), QStringLiteral("比重 γ\n(kN/m3)"), QStringLiteral("ヤング係数 E\n(×10⁴ N/mm2)"),
+                    QStringLiteral("変形増大\n係数")},
+        lines, 8);
+    QHBoxLayout* frames = grid_->layout();
     outer->addLayout(frames);
 
     auto* note = plain_label(
@@ -117,15 +90,57 @@ std::optional<std::vector<Row>> StdPropsDialog::ask(QWidget* master, const conc_
     return d.result();
 }
 
-QLineEdit* StdPropsDialog::entry(int row, int column) const {
-    if (row < 0 || row >= row_count() || column < 0 || column > 2) return nullptr;
-    return entries_[size_t(row)][size_t(column)].edit;
+QLineEdit* StdPropsDialog::entry(int row, int column) const { return grid_->entry(row, column); }
+
+StdRowGrid::StdRowGrid(QWidget* parent, const QStringList& heads, const std::vector<Line>& lines, int entry_chars)
+    : layout_(new QHBoxLayout), columns_(int(heads.size()) - 1) {
+    layout_->setSpacing(12);
+    cells_.resize(lines.size());
+    const int entry_width = QFontMetrics(parent->font()).horizontalAdvance(QLatin1Char('0')) * entry_chars + 10;
+    for (const bool light : {false, true}) {
+        auto* box = new QGroupBox(light ? QStringLiteral("軽量コンクリート") : QStringLiteral("普通コンクリート"), parent);
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(8, 4, 8, 4);
+        for (int c = 0; c < heads.size(); ++c) {
+            auto* h = plain_label(heads[c], box);
+            h->setAlignment(Qt::AlignCenter);
+            grid->addWidget(h, 0, c);
+        }
+        int line = 1;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line& r = lines[i];
+            if (r.light != light) continue;
+            grid->addWidget(plain_label(r.label, box), line, 0, Qt::AlignLeft);
+            cells_[i].resize(size_t(columns_));
+            for (int c = 0; c < columns_; ++c) {
+                auto* e = new QLineEdit(box);
+                e->setAlignment(Qt::AlignRight);
+                e->setFixedWidth(entry_width);
+                grid->addWidget(e, line, c + 1);
+                cells_[i][size_t(c)].edit = e;
+                fill(int(i), c, c < int(r.values.size()) ? r.values[size_t(c)] : 0.0);
+            }
+            ++line;
+        }
+        layout_->addWidget(box, 0, Qt::AlignTop);
+    }
 }
 
-void StdPropsDialog::fill(Cell& c, double v) {
+QLineEdit* StdRowGrid::entry(int row, int column) const {
+    if (row < 0 || row >= row_count() || column < 0 || column >= columns_) return nullptr;
+    return cells_[size_t(row)][size_t(column)].edit;
+}
+
+void StdRowGrid::fill(int row, int column, double v) {
+    Cell& c = cells_[size_t(row)][size_t(column)];
     c.value = v;
     c.shown = shortest(v);
     c.edit->setText(c.shown);
+}
+
+std::optional<double> StdRowGrid::value(int row, int column) const {
+    const Cell& c = cells_[size_t(row)][size_t(column)];
+    return c.edit->text() == c.shown ? std::optional<double>(c.value) : parse_number(c.edit->text());
 }
 
 void StdPropsDialog::showEvent(QShowEvent* e) {
@@ -141,9 +156,9 @@ void StdPropsDialog::restore_defaults() {
     for (size_t i = 0; i < rows_.size(); ++i) {
         for (const Row& d : defaults) {
             if (d.kind != rows_[i].kind || d.Fc != rows_[i].Fc) continue;
-            fill(entries_[i][0], d.gamma);
-            fill(entries_[i][1], d.E);
-            fill(entries_[i][2], d.kdef);
+            grid_->fill(int(i), 0, d.gamma);
+            grid_->fill(int(i), 1, d.E);
+            grid_->fill(int(i), 2, d.kdef);
         }
     }
 }
@@ -154,8 +169,7 @@ void StdPropsDialog::accept_entries() {
     for (size_t i = 0; i < rows_.size(); ++i) {
         double v[3];
         for (int c = 0; c < 3; ++c) {
-            const Cell& cell = entries_[i][size_t(c)];
-            auto x = cell.edit->text() == cell.shown ? std::optional<double>(cell.value) : parse_number(cell.edit->text());
+            const std::optional<double> x = grid_->value(int(i), c);
             if (!x || !(*x > 0)) {
                 prompter().error(this, title(), QStringLiteral("γ・E・変形増大係数は正の数値で入力してください。"));
                 return;

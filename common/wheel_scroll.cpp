@@ -15,6 +15,10 @@ void mark_scroll_area(QAbstractScrollArea* area) {
     if (area) area->setProperty(MARK, true);
 }
 
+void unmark_scroll_area(QAbstractScrollArea* area) {
+    if (area) area->setProperty(MARK, false);
+}
+
 bool scroll_holder(QWidget* w, QWheelEvent* e) {
     for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {
         auto* area = qobject_cast<QAbstractScrollArea*>(p);

@@ -10,6 +10,8 @@ namespace torvi::wheel {
 
 // Marks a scroll area whose boxes pass the wheel to it.
 void mark_scroll_area(QAbstractScrollArea* area);
+// Takes the mark away again (a form that fits without scrolling).
+void unmark_scroll_area(QAbstractScrollArea* area);
 // Scrolls the marked scroll area that holds `w` by the wheel event; false when none holds it.
 bool scroll_holder(QWidget* w, QWheelEvent* e);
 
