@@ -297,11 +297,13 @@ void apply_gua(const Ss7Parsed& P, ojson& c, const Joint& j) {
         const DirSides s = dir_sides(e.d);
         const char side = e.sg == '+' ? s.left : s.right;
         if (!beam_present(c, side)) continue;
-        ojson& beam = c[std::string(1, side)];
+        const std::string key(1, side);
         std::optional<CalcResult> r;
         {
-            Trial slab(beam, "slab", "なし");
+            // The case-level member first: setting it cannot move the beam record under the
+            // second trial (a missing key would be inserted into the case's member list).
             Trial ov(c, "use_ov", false);
+            Trial slab(c[key], "slab", "なし");
             r = try_calculate(c);
         }
         if (!r) continue;
@@ -313,7 +315,7 @@ void apply_gua(const Ss7Parsed& P, ojson& c, const Joint& j) {
         const double n = (std::fabs(*tu) - bars_T) / (ts1 * fac);
         if (!finite(n)) continue;
         const double whole = std::round(n);
-        if (whole >= 0 && whole <= 2 && std::fabs(n - whole) <= 0.15) beam["slab"] = SLAB_SIDES[size_t(whole)];
+        if (whole >= 0 && whole <= 2 && std::fabs(n - whole) <= 0.15) c[key]["slab"] = SLAB_SIDES[size_t(whole)];
     }
 }
 
