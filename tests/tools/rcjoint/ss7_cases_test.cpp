@@ -259,6 +259,32 @@ TEST(Ss7Cases, AHigherNodeWithoutAColumnBelowIsNoJoint) {
     EXPECT_EQ(js[1], (Joint{"1FL", "X1", "Y1"}));
 }
 
+TEST(Ss7Cases, AnInclinedBeamFiledUnderAnotherFrameIsFoundFromTheNodes) {
+    // RFL Y1 X1–X2 is 6500 long and ends at the node X2/Y2 (6000, 2500): √(6000² + 2500²) =
+    // 6500. There is no node X2/Y1, so its end 2 is the candidate on axis X2 whose distance
+    // matches the length; the joint X2/Y2 finds it on its left, at the beam's end R.
+    std::string t = mini({{"RFL", "Y1", "X1", "X2", "G", "400×700", "6500"}, {"1FL", "Y1", "X1", "X2", "F", "400×700", "6000"}},
+                         {{"1F", "X1", "Y1", "C", 80, "3500"}, {"1F", "X2", "Y2", "C", 80, "3500"}});
+    t += "\nname=節点座標(構造心)\n<data>\nRFL,X1,Y1,0,0,0\nRFL,X2,Y2,6000,2500,0\nRFL,X1,Y2,0,2500,0\n";
+    const Ss7Read r = read_text(t);
+    const auto ends = beam_ends(r.P, {"RFL", "Y1", "X1", "X2"}, 6500.0);
+    ASSERT_TRUE(ends);
+    EXPECT_EQ(ends->second.x, 6000.0);
+    EXPECT_EQ(ends->second.y, 2500.0);
+    EXPECT_FALSE(beam_ends(r.P, {"RFL", "Y1", "X1", "X2"}, 6400.0));  // 100 off: beyond max(5, 0.002 × 6400)
+    EXPECT_DOUBLE_EQ(*r.P.incl.find({"RFL", "Y1", "X1", "X2"}), 6000.0 / 6500.0);
+    const auto at = beam_at(r.P, "RFL", "X2", "Y2", 'L');
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->key, (BeamKey{"RFL", "Y1", "X1", "X2"}));
+    EXPECT_EQ(at->end, 'R');
+    EXPECT_FALSE(beam_at(r.P, "RFL", "X1", "Y2", 'R'));  // a node off the beam's ends
+    const auto cases = cases_of(r);
+    const ojson& c = by_title(cases, "RFL / X2 / Y2");
+    EXPECT_EQ(c["L"]["cos"], 0.9231);  // 0.923077 to four decimals
+    EXPECT_EQ(c["L"]["skew_side"], "下側");  // the far node (0, 0) lies below (6000, 2500)
+    EXPECT_EQ(c["skew_note"], "軸振れの梁 G（cosθ＝0.923）");
+}
+
 TEST(Ss7Lists, MergeKeepsPlacesAndAppendsNewMarks) {
     const ojson old{{"A", 1}, {"B", 2}, {"C", 3}};
     const ojson fresh{{"D", 4}, {"B", 20}};

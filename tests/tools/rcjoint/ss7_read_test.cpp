@@ -309,6 +309,25 @@ TEST(Ss7Building, SectionsSplitOverFilesJoinInOrder) {
     EXPECT_EQ(two.levels, (std::vector<std::string>{"3FL", "RFL", "2FL", "1FL"}));
 }
 
+TEST(Ss7Building, RowsAfterASectionsEndAndOtherJointResultSectionsAreIgnored) {
+    // A beam row after the blank row that ends 2.7.1 is no beam; only the first 7.3.20 section
+    // is read; a guarantee section without case= is no loading case.
+    std::string t = ss7fix::building();
+    const std::string stray = ss7fix::csv_line(ss7fix::beam_sec_row("9FL", "Y1", "X1", "X2", "9G", "400×700", "Fc30", "3-D25", "3-D25"));
+    t.insert(t.find("stray,row"), stray);
+    ss7fix::Cells p = ss7fix::sized(21);
+    p[9] = "L+Ey", p[16] = "777";
+    t += "name=RC接合部(短期時)Y方向\r\n<data>\r\n[RFL,X1,Y1]\r\n" + ss7fix::csv_line(p) + "\r\n";
+    ss7fix::Cells g = ss7fix::sized(18);
+    g[0] = "RFL", g[1] = "X1", g[2] = "Y1", g[5] = "柱";
+    t += "name=RC接合部保証設計\r\n<data>\r\n" + ss7fix::csv_line(g);
+    const Ss7Parsed P = parse_one(t);
+    EXPECT_FALSE(P.beam_sec.contains({"9FL", "Y1", "X1", "X2"}));
+    EXPECT_EQ(P.levels.size(), 3u);
+    EXPECT_EQ(P.short_.size(), 1u);
+    EXPECT_EQ(P.gua.size(), 4u);
+}
+
 TEST(Ss7Building, EstimatedInclinationWithoutNodes) {
     // Without coordinates the beam 7500 long against the usual 7200 of X? Y1–Y2 is taken as
     // inclined, cosθ = 7200 / 7500; and RFL Y2 X2–X3 (8100 against 6000) too: 6000 / 8100.
