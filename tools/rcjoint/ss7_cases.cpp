@@ -229,7 +229,7 @@ std::vector<Joint> joints(const Ss7Parsed& P) {
 // ---- cases ----------------------------------------------------------------------------------
 
 void apply_short(const Ss7Parsed& P, ojson& c, const Joint& j) {
-    ojson& ss7 = c["ss7"];
+    ojson ss7 = ojson::object();
     for (char d : {'X', 'Y'}) {
         const ojson* rec = P.short_.find({j.level, j.x, j.y, d});
         if (!rec) continue;
@@ -244,6 +244,8 @@ void apply_short(const Ss7Parsed& P, ojson& c, const Joint& j) {
     for (char d : {'X', 'Y'})
         for (char sg : {'+', '-'})
             if (const ojson* g = P.gua.find({j.level, j.x, j.y, d, sg})) ss7["gua"][std::string(1, d)][sign_key(sg)] = *g;
+    // Only what SS7 gave: a joint without SS7 results carries no comparison record.
+    if (!ss7.empty()) c["ss7"] = std::move(ss7);
 }
 
 void apply_gua(const Ss7Parsed& P, ojson& c, const Joint& j) {

@@ -132,6 +132,7 @@ TEST(Ss7Cases, TopJointWithAnInclinedBeamFoundFromTheNodes) {
     EXPECT_EQ(c["skew_note"], "軸振れの梁 RG①（cosθ＝0.960）");
     EXPECT_EQ(by_title(cases, "RFL / X3 / Y1")["U"]["skew_side"], "右側");
     EXPECT_FALSE(by_title(cases, "RFL / X2 / Y2").contains("skew_note"));
+    EXPECT_FALSE(by_title(cases, "RFL / X2 / Y2").contains("ss7"));  // no SS7 results for this joint
 }
 
 TEST(Ss7Cases, SplitBeamMembersAndFirstStageValues) {
