@@ -286,6 +286,24 @@ TEST(Ss7Cases, AnInclinedBeamFiledUnderAnotherFrameIsFoundFromTheNodes) {
     EXPECT_EQ(c["skew_note"], "軸振れの梁 G（cosθ＝0.923）");
 }
 
+TEST(Ss7Cases, ColumnSizesSs7DidNotGiveAreNothingInTheListAndZeroInTheCase) {
+    // A of 0 gives no size: the list holds nothing, the case 0, and its calculation asks for
+    // the sizes instead of checking a joint of no column.
+    const Ss7Read r = read_text(mini({{"RFL", "Y1", "X1", "X2", "G", "400×700", "6000"}, {"1FL", "Y1", "X1", "X2", "F", "400×700", "6000"}},
+                                     {{"1F", "X1", "Y1", "C0", 0, "3500"}, {"1F", "X2", "Y1", "C0", 0, "3500"}}));
+    EXPECT_EQ(r.lists.cols["C0"], (ojson{{"Dx", nullptr}, {"Dy", nullptr}, {"fc", "Fc30"}}));
+    const auto cases = cases_of(r);
+    ASSERT_FALSE(cases.empty());
+    EXPECT_EQ(cases[0]["Dx"], 0.0);
+    EXPECT_EQ(cases[0]["Dy"], 0.0);
+    try {
+        calculate(cases[0]);
+        ADD_FAILURE() << "calculated without column sizes";
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()), "Fc・柱せい・柱幅を入力してください");
+    }
+}
+
 TEST(Ss7Lists, MergeKeepsPlacesAndAppendsNewMarks) {
     const ojson old{{"A", 1}, {"B", 2}, {"C", 3}};
     const ojson fresh{{"D", 4}, {"B", 20}};
