@@ -146,7 +146,7 @@ void BM_Ss7ImportBuilding(benchmark::State& st) {
         const ListsStep ls = lists_step(r, shown);
         const size_t nj = joints(r.P).size();
         const CasesStep cs = cases_step(r, ls, {shown}, shown, false, nj);
-        n = cs.cases.size();
+        n = cs.fresh.size();
         benchmark::DoNotOptimize(cs.merged.data());
     }
     st.counters["joints"] = double(n);

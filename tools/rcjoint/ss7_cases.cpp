@@ -564,40 +564,50 @@ CasesStep cases_step(const Ss7Read& r, const ListsStep& lists, const std::vector
     base["col_list"] = lists.cols;
     base["beam_list"] = lists.beams;
     CaseNotes notes;
-    s.cases = make_cases(r.P, base, &notes);
-    if (s.cases.empty()) {
+    std::vector<ojson> cases = make_cases(r.P, base, &notes);
+    if (cases.empty()) {
         s.merged = old;
         s.shown = -1;
         s.msg = lists.msg + "\n\n検討箇所 " + std::to_string(njoints) +
                 " 箇所のいずれにも SS7 の柱（上下）が無いため、データは作成しませんでした。柱リスト・梁リストは読込みました。";
         return s;
     }
-    if (untouched_samples(old, path_open)) {
-        s.merged = s.cases;
-    } else {
-        s.merged = old;
-        for (const auto& c : s.cases) {
-            const std::string t = text(member(c, "title"));
-            auto it = std::find_if(s.merged.begin(), s.merged.end(), [&](const ojson& o) { return text(member(o, "title")) == t; });
-            if (it != s.merged.end()) *it = c;
-            else s.merged.push_back(c);
-        }
-    }
-    const std::string first = text(member(s.cases.front(), "title"));
-    for (size_t i = 0; i < s.merged.size(); ++i)
-        if (text(member(s.merged[i], "title")) == first) {
-            s.shown = int(i);
-            break;
-        }
 
     int skew = 0, nslab = 0, ncol = 0;
-    for (const auto& c : s.cases) {
+    for (const auto& c : cases) {
         if (member(c, "skew_note")) ++skew;
         for (char side : SIDES)
             if (beam_present(c, side) && text(member(*member(c, std::string_view(&side, 1)), "slab")) != "片側") ++nslab;
         for (const char* k : {"modeX", "modeXn", "modeY", "modeYn"})
             if (text(member(c, k)) == "柱") ++ncol;
     }
+    const bool none_s = flag(member(cases.front(), "slab_none_s"));
+    const size_t made = cases.size();
+
+    if (untouched_samples(old, path_open)) {
+        s.merged = std::move(cases);
+        for (size_t i = 0; i < s.merged.size(); ++i) s.fresh.push_back(i);
+    } else {
+        s.merged = old;
+        std::map<std::string, size_t> first_of;
+        for (size_t i = 0; i < s.merged.size(); ++i) first_of.try_emplace(text(member(s.merged[i], "title")), i);
+        for (auto& c : cases) {
+            const std::string t = text(member(c, "title"));
+            auto it = first_of.find(t);
+            if (it != first_of.end()) {
+                s.merged[it->second] = std::move(c);
+                s.fresh.push_back(it->second);
+            } else {
+                first_of.emplace(t, s.merged.size());
+                s.fresh.push_back(s.merged.size());
+                s.merged.push_back(std::move(c));
+            }
+        }
+    }
+    // The first case titled as the first new case: the new case itself, put where that title
+    // stood first.
+    s.shown = int(s.fresh.front());
+
     std::vector<std::string> lines;
     if (!r.P.gua.empty())
         lines.push_back("・14.1.23.RC接合部から：崩壊形（加力方向ごと）、柱崩壊 " + std::to_string(ncol) +
@@ -609,8 +619,7 @@ CasesStep cases_step(const Ss7Read& r, const ListsStep& lists, const std::vector
         lines.push_back("・7.3.20.RC接合部（短期時）から：梁の寄り b1、柱の短期設計用せん断力 QD");
     else
         lines.push_back("・梁の寄り（b1）は 0（梁の側面を柱面に合わせる）。柱の短期設計用せん断力 QD は入力してください");
-    if (flag(member(s.cases.front(), "slab_none_s")))
-        lines.push_back("・一次設計の梁の My はスラブ筋を考慮しない（7.3.20 の My から判定。共通条件で変更可）");
+    if (none_s) lines.push_back("・一次設計の梁の My はスラブ筋を考慮しない（7.3.20 の My から判定。共通条件で変更可）");
     if (skew > 0) lines.push_back("・軸振れ（傾いた梁）" + std::to_string(skew) + " 箇所：cosθ・傾きの側を節点座標から入力");
     if (!r.P.gua.empty() || !r.P.short_.empty()) lines.push_back("・SS7 の値は計算結果の表に「SS7」の行で表示（画面のみ）");
     if (!notes.no_length.empty())
@@ -619,7 +628,7 @@ CasesStep cases_step(const Ss7Read& r, const ListsStep& lists, const std::vector
         lines.push_back("・符号が同じで断面の異なる部材 " + join(r.lists.mixed, "、") +
                         "：リストは最後に読んだ断面（その符号の箇所は断面を確かめてください）");
     lines.push_back("・仕口部の帯筋は入力してください");
-    s.msg = std::to_string(s.cases.size()) + " 箇所のデータを作成しました（表題：階 / X軸 / Y軸）。\n読込んだ出力項目：" +
+    s.msg = std::to_string(made) + " 箇所のデータを作成しました（表題：階 / X軸 / Y軸）。\n読込んだ出力項目：" +
             join(r.P.found, "、") + "\n\n" + join(lines, "\n");
     return s;
 }

@@ -219,12 +219,14 @@ struct ListsStep {
 };
 ListsStep lists_step(const Ss7Read& r, const ojson& shown);
 
-// The cases step: new cases made from the shown case (lists already merged into it), and the
-// merged case list. `path_open` tells whether a data file is open. When no case could be made
-// `cases` is empty and `merged` equals the old list.
+// The cases step: new cases made from the shown case with the merged lists, and the merged
+// case list. `path_open` tells whether a data file is open. `fresh` holds the places of the new
+// cases in `merged`, in the new cases' order (each case is held once: an import of thousands of
+// joints copies no case list). When no case could be made `fresh` is empty, `merged` equals
+// the old list and `shown` is -1.
 struct CasesStep {
-    std::vector<ojson> cases;
     std::vector<ojson> merged;
+    std::vector<size_t> fresh;
     int shown = 0;
     std::string msg;  // the closing message
 };

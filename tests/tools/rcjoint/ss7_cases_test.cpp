@@ -336,9 +336,9 @@ TEST(Ss7Steps, ClosingMessageNamesLengthlessBeamsAndSharedMarks) {
     EXPECT_EQ(ls.msg, "柱リスト 1 件・梁リスト 3 件を読込みました。");
     const CasesStep cs = cases_step(r, ls, sample_cases(), shown, false, joints(r.P).size());
     // The G2 beam without a stiffness member keeps 6000 at both of its joints, counted once.
-    EXPECT_EQ(by_title(cs.cases, "RFL / X1 / Y1")["U"]["span"], 6000.0);
-    EXPECT_EQ(by_title(cs.cases, "RFL / X1 / Y2")["D"]["span"], 6000.0);
-    EXPECT_EQ(cs.msg, std::to_string(cs.cases.size()) +
+    EXPECT_EQ(by_title(cs.merged, "RFL / X1 / Y1")["U"]["span"], 6000.0);
+    EXPECT_EQ(by_title(cs.merged, "RFL / X1 / Y2")["D"]["span"], 6000.0);
+    EXPECT_EQ(cs.msg, std::to_string(cs.fresh.size()) +
                           " 箇所のデータを作成しました（表題：階 / X軸 / Y軸）。\n読込んだ出力項目：2.7.1.梁、3.1.部材剛性（梁）、3.3.部材剛性（柱）\n\n"
                           "・崩壊形は梁崩壊（14.1.23.RC接合部が無いため）。柱崩壊の箇所は崩壊形と柱の Tu・Mb を入力\n"
                           "・梁の寄り（b1）は 0（梁の側面を柱面に合わせる）。柱の短期設計用せん断力 QD は入力してください\n"
@@ -346,7 +346,8 @@ TEST(Ss7Steps, ClosingMessageNamesLengthlessBeamsAndSharedMarks) {
                           "・符号が同じで断面の異なる部材 梁 G1、柱 C1：リストは最後に読んだ断面（その符号の箇所は断面を確かめてください）\n"
                           "・仕口部の帯筋は入力してください");
     // Imported into the sample list of a new window: the samples are replaced.
-    EXPECT_EQ(cs.merged.size(), cs.cases.size());
+    EXPECT_EQ(cs.merged.size(), cs.fresh.size());
+    EXPECT_EQ(cs.fresh.back(), cs.fresh.size() - 1);
     EXPECT_EQ(cs.shown, 0);
 }
 
@@ -367,16 +368,19 @@ TEST(Ss7Steps, SmallBuildingMessagesAndMergingIntoHandMadeCases) {
     ojson old_joint = new_case("1FL / X1 / Y1");
     const std::vector<ojson> old{hand, old_joint};
     const CasesStep cs = cases_step(r, ls, old, shown, false, joints(r.P).size());
-    ASSERT_EQ(cs.cases.size(), 18u);
+    ASSERT_EQ(cs.fresh.size(), 18u);
     ASSERT_EQ(cs.merged.size(), 19u);
     EXPECT_EQ(cs.merged[0]["title"], "検討1");
     EXPECT_EQ(cs.merged[1]["title"], "1FL / X1 / Y1");
     EXPECT_EQ(cs.merged[1]["dn_none"], true);  // replaced in place by the imported case
     EXPECT_EQ(cs.merged[2]["title"], "RFL / X1 / Y1");
     EXPECT_EQ(cs.shown, 2);
+    EXPECT_EQ(cs.fresh.front(), 2u);  // RFL / X1 / Y1, the first new case, appended after both
+    EXPECT_EQ(cs.fresh[12], 1u);      // 1FL / X1 / Y1 in the place of the old case
+    EXPECT_EQ(cs.fresh.back(), 18u);
     // Every new case carries the merged lists and the shown case's bar table.
-    EXPECT_EQ(cs.cases[5]["col_list"], ls.cols);
-    EXPECT_EQ(cs.cases[5]["rebar_table"], SS7_TABLE());
+    EXPECT_EQ(cs.merged[cs.fresh[5]]["col_list"], ls.cols);
+    EXPECT_EQ(cs.merged[cs.fresh[5]]["rebar_table"], SS7_TABLE());
     EXPECT_EQ(cs.msg,
               "18 箇所のデータを作成しました（表題：階 / X軸 / Y軸）。\n読込んだ出力項目：2.7.1.梁、3.1.部材剛性（梁）、3.3.部材剛性（柱）、"
               "2.4.節点座標（構造心）、7.3.20.RC接合部（短期時）、14.1.23.RC接合部\n\n"
@@ -399,7 +403,7 @@ TEST(Ss7Steps, NoCaseMadeKeepsTheCasesAndSaysSo) {
     const ListsStep ls = lists_step(r, shown);
     const std::vector<ojson> old{new_case("検討1")};
     const CasesStep cs = cases_step(r, ls, old, shown, false, 2);
-    EXPECT_TRUE(cs.cases.empty());
+    EXPECT_TRUE(cs.fresh.empty());
     EXPECT_EQ(cs.merged, old);
     EXPECT_EQ(cs.shown, -1);
     EXPECT_EQ(cs.msg, "柱リスト 1 件・梁リスト 1 件を読込みました。\n\n検討箇所 2 箇所のいずれにも SS7 の柱（上下）が無いため、"

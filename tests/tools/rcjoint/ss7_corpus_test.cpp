@@ -41,9 +41,9 @@ TEST(Ss7Corpus, EveryFileAsExpected) {
             const ListsStep ls = lists_step(r, shown);
             const CasesStep cs = cases_step(r, ls, {shown}, shown, true, joints(r.P).size());
             ASSERT_TRUE(e.contains("cases")) << "read although malformed";
-            EXPECT_EQ(cs.cases.size(), e["cases"].get<size_t>());
+            EXPECT_EQ(cs.fresh.size(), e["cases"].get<size_t>());
             EXPECT_EQ(r.P.missing, e.value("missing", std::vector<std::string>{}));
-            for (const auto& c : cs.cases) EXPECT_TRUE(all_finite(c)) << c["title"];
+            for (size_t i : cs.fresh) EXPECT_TRUE(all_finite(cs.merged[i])) << cs.merged[i]["title"];
         } catch (const InputError& err) {
             ASSERT_TRUE(e.contains("error")) << err.what();
             EXPECT_EQ(std::string(err.what()), e["error"].get<std::string>());
