@@ -20,6 +20,7 @@
 #include "common/rebar_table_dialog.h"
 #include "common/screen.h"
 #include "core/data_file.h"
+#include "launcher/suite_window.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
 #include "tools/rcjoint/rcjoint_app.h"
@@ -158,6 +159,30 @@ private slots:
         QVERIFY(menus.indexOf("共通条件") < menus.indexOf("鉄筋材料"));
     }
 
+    // The launcher's 柱梁接合部 tile starts the joint tool (whose window the test above builds as
+    // tool mode does).
+    void launcherTileStartsTheJointTool() {
+        test::TempSettings settings;
+        test::ScopedEnv site("TORVI_SITE_URL", QString());
+        test::RecordingPrompter rp;
+        std::vector<std::pair<QString, QString>> started;
+        set_tool_starter([&](const QString& key, const QString& path, const std::optional<tool_mode::Near>&,
+                             QObject*) -> QProcess* {
+            started.push_back({key, path});
+            return nullptr;
+        });
+        {
+            Suite s;
+            s.show();
+            auto* tile = s.findChild<QFrame*>("tile_rcjoint");
+            QVERIFY(tile);
+            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 10));
+            QTRY_COMPARE(started.size(), size_t(1));
+            QCOMPARE(started[0], (std::pair<QString, QString>{"rcjoint", QString()}));
+        }
+        set_tool_starter({});
+    }
+
     void unreadableFileKeepsTheSamples() {
         test::RecordingPrompter rp;
         QTemporaryDir d;
@@ -235,6 +260,11 @@ private slots:
         QComboBox* mark = combo(*w, "L.name");
         QVERIFY(!mark->isEditable());
         QCOMPARE(mark->currentText(), QString("G1"));
+        // Typing into the mark box changes nothing.
+        mark->setFocus();
+        QTest::keyClicks(mark, "ZZ");
+        QCOMPARE(mark->currentText(), QString("G1"));
+        QCOMPARE(w->case_()["L"]["name"], ojson("G1"));
         QComboBox* missing = combo(*w, "R.name");
         QVERIFY(!missing->isEditable());
         QCOMPARE(missing->currentText(), QString("G9"));
