@@ -23,6 +23,7 @@
 #include "launcher/suite_window.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/rcjoint_app.h"
 
 using namespace torvi;
@@ -308,6 +309,18 @@ private slots:
         QVERIFY(!label(*w, "calc:L.ov.jt")->text().isEmpty());
         QVERIFY(!label(*w, "calc:X.pos.Tu")->text().isEmpty());
         QVERIFY(label(*w, "calc:X.pos.Qb")->text().isEmpty());
+        // Each label shows its own value of the engine's result, with one decimal.
+        const CalcResult r = rcjoint::calculate(w->case_(), 1.0);
+        QVERIFY(r.X && r.X->beamL && r.X->beamR && !r.Y);
+        auto one = [](double v) { return QString::asprintf("%.1f", v); };
+        QCOMPARE(label(*w, "calc:L.ov.b2")->text(), one(r.X->beamL->b2));
+        QCOMPARE(label(*w, "calc:R.ov.as")->text(), one(r.X->beamR->as));
+        QCOMPARE(label(*w, "calc:R.ov.Tub")->text(), one(r.X->beamR->calc.Tub));
+        QCOMPARE(label(*w, "calc:L.ov.Myb")->text(), one(r.X->beamL->calc.Myb));
+        QCOMPARE(label(*w, "calc:X.neg.Mb2")->text(), one(r.X->gua_neg.Mb2_c));
+        QCOMPARE(label(*w, "calc:X.pos.hc2")->text(), one(r.X->gua_pos.hc2));
+        QVERIFY(label(*w, "calc:U.ov.jt")->text().isEmpty());
+        QVERIFY(label(*w, "calc:Y.pos.Tu")->text().isEmpty());
         const ojson cols{{"C2", {{"Dx", 800.0}}}};
         w->_set_lists(&cols, nullptr);
         w->case_()["sec_direct"] = false;
