@@ -53,3 +53,61 @@ void BM_ReadFile100Cases(benchmark::State& st) {
 BENCHMARK(BM_ReadFile100Cases)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// What a result holds, MB: per axis the grid with the unit load's span, place, fixed-end
+// moments and trapezoid weight, the responses to unit fixed-end moments, the sections with their
+// coefficients and results; the span results are small beside them.
+double result_MB(const CraneResult& R) {
+    double b = 0;
+    for (const AxisRecord* ax : {&R.strong, &R.weak}) {
+        const size_t N = ax->inf->xs().size(), n = ax->beam->n, S = ax->sections.size();
+        b += double(N) * (5 * sizeof(double) + sizeof(unsigned)) + double(n * n) * 4 * sizeof(EndMoments);
+        b += double(S) * (sizeof(Section) + sizeof(Influence::SecCoef) + sizeof(SectionResult) + sizeof(double));
+    }
+    return b / 1e6;
+}
+
+// calculate of the sample: two 6 m spans, two wheels, 10 mm step, 100 divisions.
+void BM_CalculateSample(benchmark::State& st) {
+    const ojson c = sample_case();
+    for (auto _ : st) benchmark::DoNotOptimize(calculate(c)->all_ok);
+    st.counters["result_MB"] = result_MB(*calculate(c));
+}
+BENCHMARK(BM_CalculateSample)->Unit(benchmark::kMillisecond);
+
+ojson long_girder(int spans, double L, double step, int ndiv, int n) {
+    ojson c = sample_case();
+    c["spans"] = ojson::array();
+    for (int i = 0; i < spans; ++i) {
+        ojson s = new_span(L, c["sec"]);
+        s["n"] = n;
+        c["spans"].push_back(s);
+    }
+    c["step"] = step;
+    c["ndiv"] = ndiv;
+    sync_axes(c);
+    return c;
+}
+
+// Ten 20 m spans at a 5 mm step with 100 divisions and the sample's wheels.
+void BM_CalculateTenSpans(benchmark::State& st) {
+    const ojson c = long_girder(10, 20.0, 0.005, 100, 0);
+    for (auto _ : st) benchmark::DoNotOptimize(calculate(c)->all_ok);
+    st.counters["result_MB"] = result_MB(*calculate(c));
+}
+BENCHMARK(BM_CalculateTenSpans)->Unit(benchmark::kMillisecond);
+
+// The largest case the limits let through: ten spans with 20 weak supports each (211 joints), 200
+// divisions, twelve unequal wheels and both trains: (235 + 14.3)/0.005 = 49,860 positions.
+void BM_CalculateLargestCapped(benchmark::State& st) {
+    ojson c = long_girder(10, 23.5, 0.005, 200, 20);
+    c["wheels"] = ojson::array();
+    for (int i = 0; i < 12; ++i) c["wheels"].push_back({{"P", 100.0 + 5 * i}, {"Pw", 10.0}, {"a", i ? 0.7 + 0.1 * i : 0.0}});
+    for (auto _ : st) benchmark::DoNotOptimize(calculate(c)->all_ok);
+    st.counters["result_MB"] = result_MB(*calculate(c));
+}
+BENCHMARK(BM_CalculateLargestCapped)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -186,9 +186,9 @@ MemberProps i_props(double H, double B, double tw, double tf, double r1, double 
          t0 * std::pow(bp - r2, 3) / 12},
         // rectangle at the toe
         {r2 * t1, w2 + bp - r2 / 2, h2 - t1 / 2, r2 * std::pow(t1, 3) / 12, t1 * std::pow(r2, 3) / 12},
-        // toe sector
+        // toe sector: a circular sector of angle γ whose bisector makes γ/2 with the horizontal
         {(ga / 2) * r2 * r2, w2 + bp - r2 + g * std::cos(ga / 2), h2 - t1 - g * std::sin(ga / 2),
-         (r2_4 / 8) * (ga + 0.5 * std::sin(2 * ga)) - std::pow(g * std::sin(ga / 2), 2) * (ga / 2) * r2 * r2,
+         (r2_4 / 8) * (ga - 0.5 * std::sin(2 * ga)) - std::pow(g * std::sin(ga / 2), 2) * (ga / 2) * r2 * r2,
          0.5 * (0.25 * ga * r2_4 * (1 + std::sin(ga) * std::cos(ga) / ga)) -
              std::pow(g * std::sin(ga / 2 + al), 2) * 0.5 * ga * r2 * r2},
         // toe triangle between the sector and the flange rectangle

@@ -14,6 +14,7 @@
 #include "tests/support/test_support.h"
 #include "tools/crane/crane_case.h"
 #include "tools/crane/crane_custom.h"
+#include "tools/crane/crane_engine.h"
 #include "tools/crane/crane_file.h"
 
 using namespace torvi;
@@ -122,6 +123,33 @@ TEST_F(Corpus, DataFilesReadOrAreRefused) {
         const bool good = QFileInfo(f).fileName().startsWith("good_");
         EXPECT_EQ(replay(f, dir), good ? Outcome::read : Outcome::refused);
     }
+}
+
+// Every case that reads also calculates: figures that are numbers, or an input error with its
+// message (never a crash, a hang or a silent OK on figures that are not numbers).
+TEST_F(Corpus, CasesThatReadCalculateOrGiveTheirMessage) {
+    size_t calculated = 0, refused = 0;
+    for (const QString& f : files_in("crn")) {
+        if (!QFileInfo(f).fileName().startsWith("good_")) continue;
+        for (const ojson& c : crane_file::read_crn(f).cases) {
+            SCOPED_TRACE(f.toStdString() + " " + c["title"].dump());
+            try {
+                const CraneResultPtr R = calculate(c);
+                ASSERT_EQ(R->spans.size(), c["spans"].size());
+                for (const SpanResult& s : R->spans) {
+                    for (double v : {s.Mmax, s.Mmin, s.Qmax, s.D, s.Dc, s.Qy, s.Dy, s.r_tau_x, s.allow.fb})
+                        EXPECT_TRUE(std::isfinite(v));
+                    for (const auto& [opt, k] : s.chk) EXPECT_TRUE(std::isfinite(k.r) && std::isfinite(k.r_tau_y));
+                }
+                ++calculated;
+            } catch (const InputError& e) {
+                EXPECT_FALSE(std::string(e.what()).empty());
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(calculated, 0u);
+    EXPECT_GT(refused, 0u);
 }
 
 TEST_F(Corpus, DamagedDataFilesNeverCrash) {

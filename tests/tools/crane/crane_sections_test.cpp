@@ -202,29 +202,23 @@ Quarter integrate_outline(double H, double B, double tw, double tf, double r1, d
     return q;
 }
 
-struct IRowCase {
-    int no;  // row number of the I table, from 1
-};
-
-struct IOutline : ::testing::TestWithParam<IRowCase> {};
+// The parameter is the row number of the I table, from 1.
+struct IOutline : ::testing::TestWithParam<int> {};
 
 TEST_P(IOutline, AreaAndSecondMomentsMatchTheIntegratedOutline) {
-    const IRow r = I_TABLE[GetParam().no - 1];
+    const IRow r = I_TABLE[GetParam() - 1];
     const MemberProps p = i_props(r.H, r.B, r.tw, r.tf, r.r1, r.r2);
     const Quarter q = integrate_outline(r.H, r.B, r.tw, r.tf, r.r1, r.r2);
-    // The catalogue's toe sector takes r2⁴/8·(γ + ½·sin 2γ) (γ = 82°) for its own moment about
-    // the horizontal axis, the outline gives r2⁴/8·(γ − ½·sin 2γ): its Ix is larger by four
-    // times r2⁴/8·sin 2γ, at most 2.3e-5 of Ix over the table. Every other piece is exact.
-    const double ga = 82.0 * PI / 180.0;
-    const double sector_term = 4 * std::pow(r.r2, 4) / 8 * std::sin(2 * ga);
+    // Every piece, the toe sector included, is exact: the whole section agrees with the
+    // integrated outline to the integration's own accuracy.
     EXPECT_NEAR(p.A, q.A, 1e-8 * q.A);
+    EXPECT_NEAR(p.Ix, q.Ix, 1e-8 * q.Ix);
     EXPECT_NEAR(p.Iy, q.Iy, 1e-8 * q.Iy);
-    EXPECT_NEAR(p.Ix, q.Ix + sector_term, 1e-8 * q.Ix);
-    EXPECT_GT(p.Ix, q.Ix);
 }
 
-// The smallest row, a middle row and the heaviest row (largest radii).
-INSTANTIATE_TEST_SUITE_P(Catalog, IOutline, ::testing::Values(IRowCase{1}, IRowCase{10}, IRowCase{20}));
+// Every row of the I table.
+INSTANTIATE_TEST_SUITE_P(Catalog, IOutline, ::testing::Range(1, int(I_TABLE.size()) + 1),
+                         [](const auto& info) { return "No" + std::to_string(info.param); });
 
 TEST(CraneProps, IRecordCompletesTheOutlineWithItsOwnFormulas) {
     const MemberProps p = props(ojson::parse(R"({"type":"I","dims":[300,150,8,13,12,6]})"));
