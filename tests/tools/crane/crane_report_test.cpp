@@ -210,10 +210,10 @@ TEST(CraneReport, FailingCaseKeepsItsPlace) {
     const size_t err = h.find("<h2>壊れ&lt;1&gt;</h2>\n<p class=\"ng\">入力エラー：スパンを入力してください</p>");
     ASSERT_NE(err, std::string::npos);
     const size_t first = h.find("<div class=\"case\">"), second = h.find("<div class=\"case\">", first + 1);
-    EXPECT_LT(h.find("</div>\n</div>", first) == std::string::npos ? first : first, err);
+    EXPECT_LT(first, err);
     EXPECT_GT(second, err);
-    // The first block is closed before the error: the text between holds no open case.
-    EXPECT_EQ(h.rfind("<h2>A</h2>", err) < err, true);
+    EXPECT_TRUE(contains(h, "<div class=\"case\">\n<h2>A</h2>"));
+    // The first block is closed before the error: the text between holds no open block.
     EXPECT_EQ(count(h.substr(first, err - first), "<div"), count(h.substr(first, err - first), "</div>"));
 
     const ResultFn thrower = [](size_t i, const ojson& k) -> CraneResultPtr {
