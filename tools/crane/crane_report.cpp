@@ -1,6 +1,7 @@
 #include "tools/crane/crane_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 
@@ -262,11 +263,19 @@ string line(double x1, double y1, double x2, double y2, const string& attrs) {
     return "<line x1=\"" + c1(x1) + "\" y1=\"" + c1(y1) + "\" x2=\"" + c1(x2) + "\" y2=\"" + c1(y2) + "\" " + attrs + "/>";
 }
 
+// Coordinate pairs with one decimal, written straight into one text: the figures hold
+// thousands of them.
 string points(const std::vector<std::pair<double, double>>& pts) {
     string s;
+    s.reserve(pts.size() * 14);
+    char buf[64];
     for (const auto& [x, y] : pts) {
         if (!s.empty()) s += ' ';
-        s += c1(x) + "," + c1(y);
+        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 1);
+        s.append(buf, r.ec == std::errc() ? r.ptr : buf);
+        s += ',';
+        r = std::to_chars(buf, buf + sizeof buf, y, std::chars_format::fixed, 1);
+        s.append(buf, r.ec == std::errc() ? r.ptr : buf);
     }
     return s;
 }
