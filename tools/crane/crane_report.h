@@ -38,6 +38,9 @@ std::vector<StepLine> process_lines(const ojson& c, const CraneResult& R,
 // "スパン{i} M−", axis "weak" "スパン{i} My+" and "スパン{i} My−".
 std::vector<std::pair<std::string, PosTag>> jump_items(const CraneResult& R, const std::string& axis);
 
+// The prefix of the temporary folders report output makes for this tool's documents.
+inline constexpr const char* REPORT_PREFIX = "crane_";
+
 // The document frame; "{{BODY}}" stands for the case blocks.
 extern const std::string REPORT_HTML;
 

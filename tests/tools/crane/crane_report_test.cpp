@@ -141,6 +141,29 @@ TEST(CraneReport, OptionsInTheCheckTables) {
     EXPECT_TRUE(contains(table_with(two, "検討"), "<colgroup><col style=\"width:26mm\">"));
     EXPECT_TRUE(contains(two, "弱軸（全断面）"));
     EXPECT_TRUE(contains(two, "<h3>5. 断面算定（弱軸は全断面・フランジ処理）</h3>"));
+    expect_figures_sound(two);
+}
+
+// The deflection table's ratio texts on a result edited to the edge values: δ/L of 0 gives "—",
+// 0.004 "1/250", 0.0016 "1/625", and 1e-25 is written in full without failing.
+TEST(CraneReport, DeflectionRatioTexts) {
+    const ojson c = sample_case();
+    CraneResult R = *calculate(c);
+    R.spans[0].dLc = 1e-25;
+    R.spans[1].dLc = 0;
+    R.spans[0].dL = 0.004;
+    R.spans[1].dL = 0;
+    R.spans[0].dLy = 0;
+    R.spans[1].dLy = 0.0016;
+    std::string h;
+    ASSERT_NO_THROW(h = report_case(c, R));
+    const std::string t = table_with(h, "検定位置</th><th>検討");
+    EXPECT_TRUE(contains(t, "<td class=\"n\">1/9999999999999998758486016</td>"));
+    EXPECT_TRUE(contains(t, "<td class=\"n\">1/250</td>"));
+    EXPECT_TRUE(contains(t, "<td class=\"n\">1/625</td>"));
+    R.spans[0].dLc = 0;
+    R.spans[0].Dc = 0;
+    EXPECT_TRUE(contains(table_with(report_case(c, R), "検定位置</th><th>検討"), "<td class=\"n\">—</td>"));
 }
 
 // A single simple span has no hogging: no "M−" figure. Weak loads of 0: no weak figure, the

@@ -115,7 +115,8 @@ const StepsCase STEPS_CASES[] = {
       // The second span, left empty, takes L/(n + 1) = 6000 mm with the note.
       {"   横座屈（新規準）：lb = 6000 mm（未入力：弱軸の支点間 L/(n＋1)）、C = 1.00（走行梁）", ""}},
      {}},
-    // Old rule: fb2 = 89000/(6000·588/6000) = 151.4 governs over fb1.
+    // Old rule: Λ = √(π²·205000/(0.6·235)) = 119.8, lb/if = 6000/79.6 = 75.4, fb1 = (1 − 0.4·
+    // 75.4²/119.8²)·156.7 = 131.9; fb2 = 89000/(6000·588/6000) = 151.4 governs.
     {"old_rule", [](ojson& c) { c["old_rule"] = true; },
      {{"・鋼材 SS400、E = 205000 N/mm2、横座屈を考慮（旧規準）、弱軸 Pw = P × 0.1", "note"},
       {"   横座屈（旧規準）：lb = 6000 mm（未入力：弱軸の支点間 L/(n＋1)）、C = 1.00（走行梁）", ""},
