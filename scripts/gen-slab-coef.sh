@@ -11,3 +11,4 @@ fi
 cmake --build "$BUILD" -j"${JOBS:-5}" --target slab_coefgen
 "$BUILD/tools/slab/coefgen/slab_coefgen" --out tools/slab/slab_coef_table.cpp --threads "${THREADS:-4}"
 git --no-pager diff --stat -- tools/slab/slab_coef_table.cpp
+"$BUILD/tools/slab/coefgen/slab_coefgen" --published

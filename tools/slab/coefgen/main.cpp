@@ -11,8 +11,8 @@
 // transverse shear is unbounded at such a corner, so its largest value belongs to no mesh, and
 // the hogging moment along a clamped edge ending there peaks at the corner and converges too
 // slowly. Those columns keep the given rows; the rows between follow the λ-shape of a
-// converging companion (the largest value of the column at least 0.1·Lx from those corners
-// for a shear, 0.05·Lx for a moment), scaled by a factor interpolated linearly in λ between its
+// converging companion (the largest value of the column at least 0.2·Lx from those corners
+// for a shear, 0.1·Lx for a moment), scaled by a factor interpolated linearly in λ between its
 // values at the given rows, so that they pass through the given rows.
 #include "tools/slab/coefgen/coef_data.h"
 #include "tools/slab/coefgen/levy_plate.h"
@@ -229,8 +229,11 @@ int main(int argc, char** argv) {
         else
             std::snprintf(buf, sizeof buf, "table %2d: spline plate (degree 5), %d → %d elements across Lx", t, r1.elements,
                           r2.elements);
-        report << buf << "; largest relative change " << worst << " (" << kFieldNames[worst_field] << ", λ " << worst_k / 10.0
-               << ")";
+        if (worst_k == 0)
+            report << buf << "; all rows given";
+        else
+            report << buf << "; largest relative change " << worst << " (" << kFieldNames[worst_field] << ", λ "
+                   << worst_k / 10.0 << ")";
         if (worst_companion > 0) report << "; corner-rule companions before scaling " << worst_companion;
         report << "\n";
         for (int f = 0; f < 7; ++f)
@@ -249,13 +252,14 @@ int main(int argc, char** argv) {
         for (int f = 0; f < 7; ++f) {
             ++given_checked;
             const double v = std::atof(g.text[f]);
+            const double own = corner_rule_column(g.table, f) && f >= 5 ? comp(g.table, g.k, 2)[f] : peak[f];
             const double tol = std::max(f == 0 ? 0.005 * std::abs(v) : 0.01 * std::abs(v), std::pow(10.0, -kDecimals[f]));
-            if (std::abs(peak[f] - v) > tol * (1 + 1e-9)) {
+            if (std::abs(own - v) > tol * (1 + 1e-9)) {
                 ++misses;
                 const bool corner_shear = table_has_singular_shear(g.table) && f >= 5;
                 report << "  miss: table " << g.table << " λ " << g.k / 10.0 << " " << kFieldNames[f] << ": given " << g.text[f]
-                       << ", solution " << peak[f] << " (" << (peak[f] - v) / v * 100 << " %)"
-                       << (corner_shear ? ": corner shear, value 0.1·Lx from the clamped–free corners" : "") << "\n";
+                       << ", solution " << own << " (" << (own - v) / v * 100 << " %)"
+                       << (corner_shear ? ": corner shear, companion 0.2·Lx from the clamped–free corners" : "") << "\n";
             }
         }
         for (int f = 0; f < 7; ++f) rows[{g.table, g.k}][f] = std::atof(g.text[f]);

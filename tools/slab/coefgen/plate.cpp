@@ -66,6 +66,39 @@ Coefs extremes(const Field& f, const Edges& e, double lambda, double nu, const E
                 if (q[k] > best[k]) best[k] = q[k], bx[k] = x, by[k] = y;
         }
     }
+    // A value that rises toward a corner peaks on the edge of the disc left out around it:
+    // search that quarter circle by angle, so the maximum does not depend on the grid.
+    auto circle = [&](const Corner& c, double r, int first, int last) {
+        const double sx = c.x == 0 ? 1 : -1, sy = c.y == 0 ? 1 : -1;
+        // t sweeps the quarter circle that lies inside the panel.
+        auto point = [&](double t) { return std::pair{c.x + sx * r * std::cos(t), c.y + sy * r * std::sin(t)}; };
+        for (int k = first; k <= last; ++k) {
+            constexpr int n = 180;
+            double bt = 0, bv = -std::numeric_limits<double>::infinity();
+            for (int i = 0; i <= n; ++i) {
+                const double t = M_PI / 2 * i / n;
+                const auto [x, y] = point(t);
+                const double v = s.at(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, lambda))[k];
+                if (v > bv) bv = v, bt = t;
+            }
+            for (double h = M_PI / 2 / n; h > 1e-9; h *= 0.5)
+                for (double t : {bt - h, bt + h}) {
+                    if (t < 0 || t > M_PI / 2) continue;
+                    const auto [x, y] = point(t);
+                    const double v = s.at(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, lambda))[k];
+                    if (v > bv) bv = v, bt = t;
+                }
+            if (bv > best[k]) {
+                best[k] = bv;
+                const auto [x, y] = point(bt);
+                bx[k] = std::clamp(x, 0.0, 1.0), by[k] = std::clamp(y, 0.0, lambda);
+            }
+        }
+    };
+    for (const auto& c : opt.search_gap_circles ? s.corners : std::vector<Corner>{}) {
+        if (opt.moment_corner_gap > 0) circle(c, opt.moment_corner_gap * (1 + 1e-12), 0, 4);
+        if (opt.shear_corner_gap > 0) circle(c, opt.shear_corner_gap * (1 + 1e-12), 5, 6);
+    }
     // Local refinement of each maximum on shrinking 5×5 grids kept inside the panel.
     for (int k = 0; k < kQuantities; ++k) {
         double sx = hx, sy = hy;

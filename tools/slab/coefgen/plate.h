@@ -44,6 +44,9 @@ struct ExtremeOptions {
     // Deflection and moments likewise: the discrete field oscillates within about one element
     // of such a corner (a moment that must vanish on the free edge does not there).
     double moment_corner_gap = 0;
+    // Search the circles of those radii too: a companion value that rises toward the corner
+    // peaks there. Off for the largest values proper, whose field oscillates close in.
+    bool search_gap_circles = false;
     // Sampling grid: points per unit length before the local refinement.
     int samples_per_unit = 48;
 };

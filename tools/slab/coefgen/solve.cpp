@@ -64,6 +64,7 @@ Coefs solve_spline(int table, double lambda, double nu, int elements, Coefs* com
     if (companion) {
         ExtremeOptions away = opt;
         away.moment_corner_gap = kCompanionMomentGap;
+        away.search_gap_circles = true;
         *companion = extremes(f, e, lambda, nu, away);
     }
     return extremes(f, e, lambda, nu, opt);

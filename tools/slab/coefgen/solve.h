@@ -20,9 +20,10 @@ bool table_has_singular_shear(int table);
 // larger) around those corners, where the discrete field oscillates within about an element.
 inline constexpr double kMomentCornerGap = 0.0125;
 // The companion of a column under the corner rule: its largest value at least this far from
-// the clamped–free corners (shear 0.1·Lx, moment 0.05·Lx), which converges.
-inline constexpr double kShearCornerGap = 0.1;
-inline constexpr double kCompanionMomentGap = 0.05;
+// the clamped–free corners (shear 0.2·Lx, moment 0.1·Lx), which converges; nearer the corner
+// the pollution of the singular field slows the convergence of the shear below 4 digits.
+inline constexpr double kShearCornerGap = 0.2;
+inline constexpr double kCompanionMomentGap = 0.1;
 
 // Columns under the corner rule: both shears of those tables, and the hogging moment normal
 // to a clamped edge that ends at a clamped–free corner, whose peak lies at the corner and
