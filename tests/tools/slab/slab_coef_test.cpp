@@ -160,3 +160,13 @@ TEST(SlabCoef, SquarePanelsAreSymmetricOrMirrored) {
     for (int t : {2, 7, 10, 13}) EXPECT_TRUE(mirrored(COEF.at(t, 10), COEF.at(t, 10))) << t;
     for (auto [a, b] : {std::pair{3, 4}, {5, 6}, {8, 9}, {11, 12}}) EXPECT_TRUE(mirrored(COEF.at(a, 10), COEF.at(b, 10))) << a;
 }
+
+// Where one direction's edges are both pinned, its only hogging moment is the Poisson share at
+// the other direction's clamped edges: βy端部 = 0.2·βx端部 in tables 5 and 8, βx端部 =
+// 0.2·βy端部 in tables 6 and 9 (within the rounding of both to four decimals).
+TEST(SlabCoef, PinnedDirectionHogsOnlyByPoissonShare) {
+    for (int k = 10; k <= 40; ++k) {
+        for (int t : {5, 8}) EXPECT_NEAR(COEF.at(t, k)[3], 0.2 * COEF.at(t, k)[1], 0.6e-4) << t << " " << k;
+        for (int t : {6, 9}) EXPECT_NEAR(COEF.at(t, k)[1], 0.2 * COEF.at(t, k)[3], 0.6e-4) << t << " " << k;
+    }
+}
