@@ -26,6 +26,7 @@ int run_stiff(const QString& path, const Options& opt, std::ostream& out);
 int run_liq(const QString& path, const Options& opt, std::ostream& out);
 int run_bond(const QString& path, const Options& opt, std::ostream& out);
 int run_rcjoint(const QString& path, const Options& opt, std::ostream& out);
+int run_slab(const QString& path, const Options& opt, std::ostream& out);
 
 // Add a tool here with its runner.
 inline const std::vector<CalcTool>& calc_tools() {
@@ -37,6 +38,7 @@ inline const std::vector<CalcTool>& calc_tools() {
         {"liq", run_liq},
         {"bond", run_bond},
         {"rcjoint", run_rcjoint},
+        {"slab", run_slab},
     };
     return tools;
 }
