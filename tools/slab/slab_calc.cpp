@@ -713,6 +713,15 @@ SlabResult calculate(const SlabInput& input) {
     R.all_ok = ng.empty();
     if (!R.all_ok) R.info.push_back("NG項目：" + ng);
 
+    // Values far outside any slab (a thickness of 1e200 mm, a spacing of 1e-320 mm) overflow the
+    // arithmetic; an infinite steel area or stiffness would read as OK, so they are refused.
+    std::vector<double> figures{R.d_x, R.Ec, R.D, R.EI, R.wx, R.Qx, R.Qy, R.tau, R.delta_e, R.delta,
+                                R.t_req, R.tl, R.pt_x, R.pt_y};
+    for (const PosResult& P : R.pos) figures.insert(figures.end(), {P.M, P.at1, P.at, P.as_, P.dt, P.d, P.ratio});
+    for (double x : figures)
+        if (!finite(x) || (x != 0 && std::abs(x) < std::numeric_limits<double>::min()))
+            throw InputError("入力値を確認してください（計算できない大きさの値があります）");
+
     R.delta_ratio = R.delta > 0 ? _fmt_ratio(R.delta / Lmm) : "—";
     R.tl_str = _fmt_ratio(R.tl);
     R.ft = std::min({R.pos[0].ft, R.pos[1].ft, R.pos[2].ft, R.pos[3].ft});

@@ -166,6 +166,10 @@ const ErrorRow kErrors[] = {
      [](SlabInput& c) { c.support = "片持ち版"; c.p = -1; }, "先端荷重 p は w と同じ向き（同じ符号）で入力してください"},
     {"cantilever p with an upward w",
      [](SlabInput& c) { c.support = "片持ち版"; c.w = -4; c.p = -1; }, ""},
+    {"thickness beyond arithmetic", [](SlabInput& c) { c.t = 1e200; }, "入力値を確認してください（計算できない大きさの値があります）"},
+    {"spacing beyond arithmetic",
+     [](SlabInput& c) { c.bars["短辺中央"] = {"D10", 1e-320, {}, false}; },
+     "入力値を確認してください（計算できない大きさの値があります）"},
     {"second layer outside the slab",
      [](SlabInput& c) {
          c.use_multi = true;
