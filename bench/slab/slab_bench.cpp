@@ -1,5 +1,6 @@
 // The slab engine on the sample case, and a 500-case file through reader, engine and writer.
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@ static void BM_File500(benchmark::State& state) {
     std::vector<slab::SlabInput> cases(500, slab::sample_case());
     for (auto& c : cases) c.prop_auto = false;
     slab_file::write_rcs(path, cases, slab::default_rebar_table(), 1.0);
+    state.counters["file_bytes"] = double(QFileInfo(path).size());
     for (auto _ : state) {
         const slab_file::RcsData d = slab_file::read_rcs(path);
         ojson out = ojson::array();
@@ -30,3 +32,23 @@ static void BM_File500(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_File500)->Unit(benchmark::kMillisecond);
+
+// The parse alone of the same file, for comparison with the whole road.
+static void BM_File500ParseOnly(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("big.rcs");
+    std::vector<slab::SlabInput> cases(500, slab::sample_case());
+    slab_file::write_rcs(path, cases, slab::default_rebar_table(), 1.0);
+    for (auto _ : state) benchmark::DoNotOptimize(read_json_file(path));
+}
+BENCHMARK(BM_File500ParseOnly)->Unit(benchmark::kMillisecond);
+
+// The reader alone (parse, from_dict of every case, the bar table).
+static void BM_File500ReadOnly(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("big.rcs");
+    std::vector<slab::SlabInput> cases(500, slab::sample_case());
+    slab_file::write_rcs(path, cases, slab::default_rebar_table(), 1.0);
+    for (auto _ : state) benchmark::DoNotOptimize(slab_file::read_rcs(path));
+}
+BENCHMARK(BM_File500ReadOnly)->Unit(benchmark::kMillisecond);

@@ -728,81 +728,89 @@ SlabResult calculate(const SlabInput& input) {
     return R;
 }
 
+namespace {
+// Appends a key the record does not hold yet: the ordered object's own insertion searches every
+// key before it, which made the result record the slowest part of a 500-case run.
+void put(ojson& obj, std::string key, ojson value) {
+    obj.get_ref<ojson::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+}  // namespace
+
 ojson to_json(const SlabResult& R) {
     ojson j = ojson::object();
-    j["lam"] = R.lam;
-    j["method"] = R.method;
-    j["code"] = R.code;
-    j["table_no"] = R.table_no;
-    j["thick_type"] = R.thick_type;
-    j["d_x"] = R.d_x;
-    j["d_y"] = R.d_y;
-    j["j_x"] = R.j_x;
-    j["j_y"] = R.j_y;
-    j["ft"] = R.ft;
-    j["fs0"] = R.fs0;
-    j["fs"] = R.fs;
-    j["alpha_s"] = R.alpha_s;
-    j["Ec"] = R.Ec;
-    j["D"] = R.D;
-    j["EI"] = R.EI;
-    j["wx"] = R.wx;
+    put(j, "lam", R.lam);
+    put(j, "method", R.method);
+    put(j, "code", R.code);
+    put(j, "table_no", R.table_no);
+    put(j, "thick_type", R.thick_type);
+    put(j, "d_x", R.d_x);
+    put(j, "d_y", R.d_y);
+    put(j, "j_x", R.j_x);
+    put(j, "j_y", R.j_y);
+    put(j, "ft", R.ft);
+    put(j, "fs0", R.fs0);
+    put(j, "fs", R.fs);
+    put(j, "alpha_s", R.alpha_s);
+    put(j, "Ec", R.Ec);
+    put(j, "D", R.D);
+    put(j, "EI", R.EI);
+    put(j, "wx", R.wx);
     ojson coef = ojson::object();
-    for (size_t i = 0; i < 7; ++i) coef[std::string(kCoefKeys[i])] = R.coef[i];
-    j["coef"] = coef;
+    for (size_t i = 0; i < 7; ++i) put(coef, std::string(kCoefKeys[i]), R.coef[i]);
+    put(j, "coef", std::move(coef));
     ojson pos = ojson::object();
     for (size_t i = 0; i < 4; ++i) {
         const PosResult& P = R.pos[i];
         ojson p = ojson::object();
-        p["M"] = P.M;
-        p["at1"] = P.at1;
-        p["at"] = P.at;
-        p["bar"] = P.bar;
-        p["spacing"] = P.spacing;
-        p["auto"] = P.auto_;
-        p["n"] = P.n;
-        p["n2"] = P.n2;
-        p["lab1"] = P.lab1;
-        p["lab2"] = P.lab2;
-        p["dt2"] = P.dt2 ? ojson(*P.dt2) : ojson();
-        p["bar2"] = P.bar2 ? ojson(*P.bar2) : ojson();
-        p["spacing2"] = P.spacing2;
-        p["label"] = P.label;
-        p["dt"] = P.dt;
-        p["d"] = P.d;
-        p["as_"] = P.as_;
-        p["ratio"] = P.ratio;
-        p["side"] = P.side;
-        p["ft"] = P.ft;
-        p["ok"] = P.ok;
-        pos[std::string(POSITIONS[i])] = p;
+        put(p, "M", P.M);
+        put(p, "at1", P.at1);
+        put(p, "at", P.at);
+        put(p, "bar", P.bar);
+        put(p, "spacing", P.spacing);
+        put(p, "auto", P.auto_);
+        put(p, "n", P.n);
+        put(p, "n2", P.n2);
+        put(p, "lab1", P.lab1);
+        put(p, "lab2", P.lab2);
+        put(p, "dt2", P.dt2 ? ojson(*P.dt2) : ojson());
+        put(p, "bar2", P.bar2 ? ojson(*P.bar2) : ojson());
+        put(p, "spacing2", P.spacing2);
+        put(p, "label", P.label);
+        put(p, "dt", P.dt);
+        put(p, "d", P.d);
+        put(p, "as_", P.as_);
+        put(p, "ratio", P.ratio);
+        put(p, "side", P.side);
+        put(p, "ft", P.ft);
+        put(p, "ok", P.ok);
+        put(pos, std::string(POSITIONS[i]), std::move(p));
     }
-    j["pos"] = pos;
-    j["Qx"] = R.Qx;
-    j["Qy"] = R.Qy;
-    j["tau"] = R.tau;
-    j["delta_e"] = R.delta_e;
-    j["delta"] = R.delta;
-    j["delta_ratio"] = R.delta_ratio;
-    j["delta_ok"] = R.delta_ok;
-    j["t_req"] = R.t_req;
-    j["t_req_raw"] = R.t_req_raw ? ojson(*R.t_req_raw) : ojson();
-    j["t_ok"] = R.t_ok;
-    j["tl"] = R.tl;
-    j["tl_str"] = R.tl_str;
-    j["tl_lim"] = R.tl_lim;
-    j["tl_omit"] = R.tl_omit;
-    j["pt_x"] = R.pt_x;
-    j["pt_y"] = R.pt_y;
-    j["lim_x"] = R.lim_x;
-    j["lim_y"] = R.lim_y;
-    j["smax_x"] = R.smax_x;
-    j["smax_y"] = R.smax_y;
+    put(j, "pos", std::move(pos));
+    put(j, "Qx", R.Qx);
+    put(j, "Qy", R.Qy);
+    put(j, "tau", R.tau);
+    put(j, "delta_e", R.delta_e);
+    put(j, "delta", R.delta);
+    put(j, "delta_ratio", R.delta_ratio);
+    put(j, "delta_ok", R.delta_ok);
+    put(j, "t_req", R.t_req);
+    put(j, "t_req_raw", R.t_req_raw ? ojson(*R.t_req_raw) : ojson());
+    put(j, "t_ok", R.t_ok);
+    put(j, "tl", R.tl);
+    put(j, "tl_str", R.tl_str);
+    put(j, "tl_lim", R.tl_lim);
+    put(j, "tl_omit", R.tl_omit);
+    put(j, "pt_x", R.pt_x);
+    put(j, "pt_y", R.pt_y);
+    put(j, "lim_x", R.lim_x);
+    put(j, "lim_y", R.lim_y);
+    put(j, "smax_x", R.smax_x);
+    put(j, "smax_y", R.smax_y);
     ojson checks = ojson::array();
     for (const auto& [label, ok] : R.checks) checks.push_back(ojson::array({label, ok}));
-    j["checks"] = checks;
-    j["all_ok"] = R.all_ok;
-    j["info"] = R.info;
+    put(j, "checks", std::move(checks));
+    put(j, "all_ok", R.all_ok);
+    put(j, "info", R.info);
     return j;
 }
 
