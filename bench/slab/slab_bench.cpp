@@ -10,8 +10,7 @@
 using namespace torvi;
 
 static void BM_CalculateSample(benchmark::State& state) {
-    slab::SlabInput c = slab::sample_case();
-    c.prop_auto = false;
+    slab::SlabInput c = slab::sample_case();  // its properties from the slab concrete table
     c.rebar_table = slab::default_rebar_table();
     for (auto _ : state) benchmark::DoNotOptimize(slab::calculate(c));
 }
@@ -21,7 +20,6 @@ static void BM_File500(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("big.rcs");
     std::vector<slab::SlabInput> cases(500, slab::sample_case());
-    for (auto& c : cases) c.prop_auto = false;
     slab_file::write_rcs(path, cases, slab::default_rebar_table(), 1.0);
     state.counters["file_bytes"] = double(QFileInfo(path).size());
     for (auto _ : state) {

@@ -295,9 +295,14 @@ SlabInput SlabInput::from_dict(const ojson& rec) {
     }
     if (!rec.contains("use_count")) {
         c.use_count = false;
-        for (const BarMap* m : {&c.bars, &c.bars2})
-            for (const auto& [pos, v] : *m)
-                if (v.has_count && bar_count(v, true) > 1) c.use_count = true;
+        for (const auto& [key, m] : {std::pair{"bars", &c.bars}, std::pair{"bars2", &c.bars2}})
+            for (const auto& [pos, v] : *m) {
+                try {
+                    if (v.has_count && bar_count(v, true) > 1) c.use_count = true;
+                } catch (const InputError&) {
+                    r.fail(std::string(key) + "「" + pos + "」");
+                }
+            }
     }
     return c;
 }

@@ -481,6 +481,7 @@ TEST(SlabCase, WrongTypesAreRefusedNamingCaseAndKey) {
          "検討データ「A」の bars「短辺端部」 を確認してください"},
         {R"({"title": "A", "bars2": {"短辺端部": "D10"}})", "検討データ「A」の bars2「短辺端部」 を確認してください"},
         {R"({"title": "A", "rebar_table": "x"})", "検討データ「A」の rebar_table を確認してください"},
+        {R"({"title": "A", "bars2": {"短辺端部": ["D10", 200, 1e300]}})", "検討データ「A」の bars2「短辺端部」 を確認してください"},
     };
     for (const auto& r : rows) {
         try {
