@@ -189,4 +189,33 @@ ojson to_json(const Table& tbl) {
     return arr;
 }
 
+double allowable_ft(std::string_view grade, std::string_view dia, bool short_term) {
+    struct Grade {
+        std::string_view name;
+        double long_small, long_large, short_term;
+    };
+    static constexpr std::array<Grade, 5> kGrades{{{"SR235", 155, 155, 235},
+                                                   {"SD295", 195, 195, 295},
+                                                   {"SD345", 215, 195, 345},
+                                                   {"SD390", 215, 195, 390},
+                                                   {"SD490", 215, 195, 490}}};
+    for (const Grade& g : kGrades) {
+        if (g.name != grade) continue;
+        if (short_term) return g.short_term;
+        const auto n = nom(dia);
+        if (!n) throw InputError("鉄筋の径 " + std::string(dia) + " を確認してください");
+        return *n < 29 ? g.long_small : g.long_large;
+    }
+    throw InputError("鉄筋の種別 " + std::string(grade) + " を確認してください");
+}
+
+QString old_grade_notice(const QStringList& lines) {
+    QString t = QStringLiteral(
+        "鉄筋材料は「鉄筋材料」メニューで全検討データに一律設定します。\n"
+        "旧データの次の設定は一律設定の種別で計算します（必要に応じて設定を変更してください）。\n\n");
+    t += lines.mid(0, 15).join("\n");
+    if (lines.size() > 15) t += QStringLiteral("\n…");
+    return t;
+}
+
 }  // namespace torvi::rebar_table

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include <QString>
+#include <QStringList>
+
 #include "core/data_file.h"
 
 // Deformed bars D10 to D51: their properties, and the bar material table (鉄筋材料) that gives
@@ -108,5 +111,14 @@ Entry lookup(const Table& tbl, std::string_view dia);
 
 // The table as the data files hold it: [[designation, grade, pitch], ...], pitch a float.
 ojson to_json(const Table& tbl);
+
+// Allowable tensile stress of a deformed or round bar (N/mm2), long- or short-term, after the RC
+// standard: SR235 155 / 235, SD295 195 / 295; SD345, SD390 and SD490 215 long-term below D29 and
+// 195 from D29, short-term the grade's yield point. Any other grade raises InputError naming it.
+double allowable_ft(std::string_view grade, std::string_view dia, bool short_term);
+
+// The information text shown when an older file's per-case grades give way to the bar material
+// table: the lead lines, then the first 15 of `lines` and "…" when there are more.
+QString old_grade_notice(const QStringList& lines);
 
 }  // namespace torvi::rebar_table

@@ -27,6 +27,7 @@ int run_liq(const QString& path, const Options& opt, std::ostream& out);
 int run_bond(const QString& path, const Options& opt, std::ostream& out);
 int run_rcjoint(const QString& path, const Options& opt, std::ostream& out);
 int run_crane(const QString& path, const Options& opt, std::ostream& out);
+int run_slab(const QString& path, const Options& opt, std::ostream& out);
 
 // Add a tool here with its runner.
 inline const std::vector<CalcTool>& calc_tools() {
@@ -39,6 +40,7 @@ inline const std::vector<CalcTool>& calc_tools() {
         {"bond", run_bond},
         {"rcjoint", run_rcjoint},
         {"crane", run_crane},
+        {"slab", run_slab},
     };
     return tools;
 }

@@ -19,6 +19,7 @@
 #include "common/judge_row.h"
 #include "common/materials/conc_std.h"
 #include "common/prompter.h"
+#include "common/materials/rebar.h"
 #include "common/rebar_table_dialog.h"
 #include "common/screen.h"
 #include "common/std_props_dialog.h"
@@ -249,7 +250,7 @@ void BeamApp::_read_file_values(const ojson&) {
     refresh_floor();
     if (d.old) {
         const QStringList lines = beam_file::old_grade_lines(cases, rebar_table);
-        if (!lines.isEmpty()) info(beam_file::old_grade_notice(lines));
+        if (!lines.isEmpty()) info(rebar_table::old_grade_notice(lines));
     }
 }
 

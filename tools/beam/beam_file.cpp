@@ -115,13 +115,4 @@ QStringList old_grade_lines(const std::vector<ojson>& cases, const ojson& table)
     return lines;
 }
 
-QString old_grade_notice(const QStringList& lines) {
-    QString t = QStringLiteral(
-        "鉄筋材料は「鉄筋材料」メニューで全検討データに一律設定します。\n"
-        "旧データの次の設定は一律設定の種別で計算します（必要に応じて設定を変更してください）。\n\n");
-    t += lines.mid(0, 15).join("\n");
-    if (lines.size() > 15) t += QStringLiteral("\n…");
-    return t;
-}
-
 }  // namespace torvi::beam_file

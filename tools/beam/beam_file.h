@@ -38,7 +38,6 @@ ojson rcb_envelope(const std::vector<ojson>& cases, const ojson& rebar_table, co
 // "{title}：主筋 D25 SD390 → SD345" for every bar whose old per-case grade differs from the
 // table's; each line once, in first-seen order.
 QStringList old_grade_lines(const std::vector<ojson>& cases, const ojson& rebar_table);
-// The information text shown for those lines (the first 15, then "…").
-QString old_grade_notice(const QStringList& lines);
+// The information text for those lines: rebar_table::old_grade_notice.
 
 }  // namespace torvi::beam_file

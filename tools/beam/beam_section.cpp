@@ -32,8 +32,7 @@ static void known_grade(const std::string& grade) {
 double ft_main(const std::string& grade, const std::string& bar, bool short_term) {
     known_grade(grade);
     if (short_term) return short_stress(grade);
-    if (grade == "SD295") return 195;
-    return bar_nominal(bar) < 29 ? 215 : 195;
+    return rebar_table::allowable_ft(grade, bar, false);
 }
 
 double wft_st(const std::string& grade, bool short_term) {

@@ -150,3 +150,33 @@ TEST(RebarTable, SlabDefaultsOfItsOwn) {
 }
 
 }  // namespace
+
+// Allowable tensile stresses after the RC standard, shared by the beam and slab tools.
+TEST(RebarAllowableFt, LongTermDropsFromD29ShortTermIsTheYieldPoint) {
+    const struct {
+        const char* grade;
+        const char* dia;
+        bool short_term;
+        double ft;
+    } rows[] = {
+        {"SR235", "D13", false, 155}, {"SR235", "D13", true, 235}, {"SD295", "D25", false, 195},
+        {"SD295", "D32", true, 295},  {"SD345", "D25", false, 215}, {"SD345", "D29", false, 195},
+        {"SD390", "D32", false, 195}, {"SD390", "D22", false, 215}, {"SD490", "D29", false, 195},
+        {"SD490", "D29", true, 490},  {"SD345", "D29", true, 345},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(torvi::rebar_table::allowable_ft(r.grade, r.dia, r.short_term), r.ft) << r.grade << " " << r.dia;
+    EXPECT_THROW(torvi::rebar_table::allowable_ft("SD999", "D13", false), torvi::InputError);
+    EXPECT_THROW(torvi::rebar_table::allowable_ft("SD345", "X", false), torvi::InputError);
+}
+
+TEST(RebarOldGradeNotice, FifteenLinesThenAnEllipsis) {
+    QStringList lines;
+    for (int i = 1; i <= 16; ++i) lines << QStringLiteral("検討%1：D10 SD345 → SD295").arg(i);
+    const QString t = torvi::rebar_table::old_grade_notice(lines);
+    EXPECT_TRUE(t.startsWith("鉄筋材料は「鉄筋材料」メニューで全検討データに一律設定します。\n"
+                             "旧データの次の設定は一律設定の種別で計算します（必要に応じて設定を変更してください）。\n\n"
+                             "検討1：D10 SD345 → SD295\n"));
+    EXPECT_TRUE(t.endsWith("検討15：D10 SD345 → SD295\n…"));
+    EXPECT_EQ(torvi::rebar_table::old_grade_notice(lines.mid(0, 15)).count('\n'), 3 + 14);
+}
