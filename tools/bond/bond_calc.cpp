@@ -498,7 +498,15 @@ Result calculate(const Input& in) {
             se.max_mm = std::max(se.max_mm, c.val_mm);
             se.star = se.star || c.star;
         }
-        if (se.max_mm > 0) se.draw_mm = (long long)(ceil_eps((se.max_mm + 10) / unit)) * in.round_unit_mm;
+        if (se.max_mm > 0) {
+            // Worked out in reals: a span or unit of absurd size would overflow a whole number,
+            // or round a needed length down to none, and the drawing would show a bar cut short.
+            const double draw = ceil_eps((se.max_mm + 10) / unit) * unit;
+            if (!(draw >= se.max_mm && draw < 9e15))
+                fail(QString("カットオフ長さが求められません（%1%2 最大 %3 mm、切上げ単位 %4 mm）")
+                         .arg(se.side, se.end, qfmt_g(se.max_mm), QString::number(in.round_unit_mm)));
+            se.draw_mm = (long long)draw;
+        }
     }
     check_result(R);
     return R;

@@ -437,7 +437,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"bottom dt at D", with({{"dt_bot", 1800.0}}), "下端1 の主筋重心 dt = 1800 mm が梁成 D = 1800 mm 以上です"},
         ErrorCase{"third layer below D", bars_with("上端3", {2, 2, 2}, with({{"D", 250.0}, {"dt_top", 100.0}})),
                   "上端3 の主筋重心 dt = 254 mm が梁成 D = 250 mm 以上です"},  // 100 + 2·77
-        ErrorCase{"overflow", with({{"Fc", 1e308}}), "計算結果が有限の値になりません（③ 上端1 左端 τbu）"}));
+        ErrorCase{"overflow", with({{"Fc", 1e308}}), "計算結果が有限の値になりません（③ 上端1 左端 τbu）"},
+        // Reproduces a drawing length of 0 for a failing end: 4003 rounded up to 1e18 is taken
+        // as 0 by the tolerance of the quotient.
+        ErrorCase{"unit beyond any length", with({{"round_unit", 1e18}}, sample_case()), "カットオフ長さが求められません（上端左端"},
+        // Reproduces a drawing length that overflows the whole number: l' = ln/4 ≈ 2.5e19 mm.
+        ErrorCase{"span beyond any length", with({{"L0", 1e20}}, sample_case()), "カットオフ長さが求められません（上端左端"}));
 
 TEST(BondFault, DepthRulesOnlyConcernSidesAndLayersWithBars) {
     ojson c = form_new_case("t");
