@@ -41,6 +41,7 @@ ojson imported_case() {
     ojson c = test_cases::sample(0);
     c["title"] = "8FL " + NASTY + " X2-Y1";
     c["col_name"] = "C" + NASTY;
+    c["L"]["name"] = "8G" + NASTY;
     c["ss7"] = {{"gua", {{"X", {{"neg", {{"mode", "梁"}, {"Tu", -250}, {"jd", NASTY}}}}}}}};
     return c;
 }
@@ -87,6 +88,7 @@ TEST(JointReport, DocumentExamplesAndTheFailingCase) {
     EXPECT_EQ(count(h, "<tbody class=\"jt\">"), 8u);
     // Every case text is escaped: the column mark in the steps, nothing raw anywhere.
     EXPECT_NE(h.find("、符号 C" + NASTY_ESC + "</div>"), std::string::npos);
+    EXPECT_NE(h.find("[左梁（左側）] 8G" + NASTY_ESC + "  bb×Db"), std::string::npos);
     EXPECT_EQ(h.find(NASTY), std::string::npos);
     // Summary line and step classes.
     EXPECT_NE(h.find("<p class=\"sum\">判定：OK（基準解説書2020年）\u3000X：短期 0.47 Vju/QDu 1.72\u3000／\u3000Y：梁なし</p>"),
@@ -94,6 +96,15 @@ TEST(JointReport, DocumentExamplesAndTheFailingCase) {
     EXPECT_NE(h.find("<div class=\"h\">【X方向】 十字形</div>"), std::string::npos);
     EXPECT_NE(h.find("<div class=\"\">  適用規準：技術基準解説書2020年版・RC規準2018</div>"), std::string::npos);
     EXPECT_NE(h.find("<div class=\"\">&nbsp;</div>"), std::string::npos);
+}
+
+// The name of an inclined orthogonal beam appears in the node-moment line of an example.
+TEST(JointReport, ComponentNameEscaped) {
+    ojson te = test_cases::te_ldh();
+    te["U"]["name"] = "2G" + NASTY;
+    const std::string h = report_example(te, calculate(te), 1, true);
+    EXPECT_NE(h.find("        Mb = 0 + 236.1×0.6（2G" + NASTY_ESC + "） = 141.7 kNm"), std::string::npos);
+    EXPECT_EQ(h.find(NASTY), std::string::npos);
 }
 
 TEST(JointReport, NoExampleGivesTheListAlone) {

@@ -70,6 +70,13 @@ const GoldenCase kGolden[] = {
          c["Dy"] = 900.0;  // column width in X
          return c;
      }},
+    // Short columns: ξ above 1 in both signs, a check that cannot be made and is marked.
+    {"xi_out", [] {
+         ojson c = test_cases::sample(0);
+         c["hu"] = 400.0;
+         c["hl"] = 400.0;
+         return c;
+     }},
 };
 
 class GoldenSteps : public testing::TestWithParam<GoldenCase> {};
