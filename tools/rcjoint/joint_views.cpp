@@ -32,7 +32,7 @@ Cell ss7_cell(const ojson* rec, const char* key, bool reverse = false) {
         return reverse ? Cell(-x + 0.0) : Cell(x);
     }
     if (it->is_string()) return Cell(it->get<std::string>());
-    return Cell(it->dump());
+    return {};  // a flag, list or record is no value SS7 gives: shown blank
 }
 
 const ojson* child(const ojson* j, const char* key) {

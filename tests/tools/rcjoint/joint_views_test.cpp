@@ -244,6 +244,40 @@ TEST(ResultTables, SS7RowsOnlyForAnImportedCaseAndNeverUnderASkippedStage) {
     EXPECT_EQ(l1, std::vector<std::string>{"保証設計（終局）"});
 }
 
+// SS7 records as a stored file may hold them after hand editing: never a crash, a value that is
+// not a number or a text left blank.
+TEST(ResultTables, MalformedSS7Records) {
+    struct Bad {
+        ojson ss7;
+        bool rows;          // comparison rows shown
+        Cells tu;           // SS7 row under Tu, when shown
+    };
+    const Bad cases[] = {
+        {ojson::array({1, 2}), false, {}},
+        {"text", false, {}},
+        {ojson::object(), false, {}},
+        {{{"short", 5}}, true, {"", "", "", ""}},
+        {{{"gua", {{"X", ojson::array()}}}}, true, {"", "", "", ""}},
+        {{{"gua", {{"X", {{"pos", {{"Tu", "abc"}}}, {"neg", {{"Tu", true}}}}}}}}, true, {"abc", "", "", ""}},
+        {{{"gua", {{"X", {{"neg", {{"Tu", 0}}}}}}}}, true, {"", "0", "", ""}},
+    };
+    for (const auto& b : cases) {
+        ojson c = test_cases::sample(0);
+        c["ss7"] = b.ss7;
+        const Shown s = show(c);
+        const form::Table& t = s.tables[1];
+        const auto row = find_row(t, "梁の引張力 Tu（kN）");
+        ASSERT_TRUE(row);
+        const bool has = *row + 1 < t.rows.size() && t.rows[*row + 1][0].get<std::string>() == SS7;
+        EXPECT_EQ(has, b.rows) << b.ss7.dump();
+        if (has) {
+            Cells want{SS7};
+            want.insert(want.end(), b.tu.begin(), b.tu.end());
+            EXPECT_EQ(cells(t, *row + 1), want) << b.ss7.dump();
+        }
+    }
+}
+
 TEST(ResultTables, LimitInTheLabel) {
     const Shown s = show(test_cases::sample(0), 0.95);
     EXPECT_TRUE(find_row(s.tables[0], "検定比 QDj/QAj（≦0.95）"));
