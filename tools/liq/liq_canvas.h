@@ -56,7 +56,7 @@ private:
     QFont font_, small_;
 };
 
-// Clears the canvas and draws the spec at the canvas's current size (at least 300 x 240).
+// Clears the canvas and draws the chart spec at the canvas's current size (at least 300 x 240).
 void draw_canvas(ChartCanvas* canvas, const ChartSpec& spec, const QFont& font, const QFont& font_small);
 
 }  // namespace torvi::plot

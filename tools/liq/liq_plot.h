@@ -1,5 +1,5 @@
 #pragma once
-// One chart drawn from one description, the chart spec: `render` lays the spec out in a plot
+// One chart drawn from one description (a chart spec): `render` lays it out in a plot
 // rectangle and hands every element to a backend through four operations (line, rect, dot,
 // text). The SVG backend here writes report figures; the canvas backend (liq_canvas.h) paints
 // the same elements on a widget. Nothing here knows what the chart shows. No widgets.
@@ -95,7 +95,7 @@ public:
                       bool small, bool bold, double angle) = 0;
 };
 
-// Draws the spec into a picture of W x H pixels whose plot rectangle runs from (left, top) to
+// Draws the chart spec into a picture of W x H pixels whose plot rectangle runs from (left, top) to
 // (W - right, H - bottom).
 void render(const ChartSpec& spec, Backend& backend, double W, double H, double left = 52, double right = 14,
             double top = 26, double bottom = 40);

@@ -115,6 +115,11 @@ private slots:
         ojson loads = old_file();
         ojson l = ojson::object({{"shape", "uni"}, {"prm", ojson::object({{"A", 1.0}, {"w", 1.0}})}});
         for (int i = 0; i < 11; ++i) loads["cases"][0]["spans"][0]["loads"].push_back(l);
+        // A bar table beyond any real file, refused while reading (it once delayed the window and
+        // was taken over before the case could be shown).
+        ojson rows = old_file();
+        rows["rebar_table"] = ojson::array();
+        for (int i = 0; i < 1001; ++i) rows["rebar_table"].push_back(ojson::array({"D" + std::to_string(i), "SD345", 50.0}));
         const std::vector<Bad> bad{
             {"empty.rcb", ojson::object({{"cases", ojson::array()}}), "ファイルを開けませんでした。\n検討データがありません"},
             {"nocases.rcb", ojson::object({{"app", "ZIDoru"}}), "ファイルを開けませんでした。\n"},
@@ -122,6 +127,7 @@ private slots:
             {"many.rcb", many, "スパン数が 16 を超えています"},
             {"loads.rcb", loads, "荷重形が 10 を超える梁があります"},
             {"axes.rcb", axes, "軸名称が 17 を超えています"},
+            {"rows.rcb", rows, "rebar_table の行が多すぎます（1000 行まで）"},
         };
         const ojson before = w->cases[0];
         for (const Bad& b : bad) {

@@ -1,0 +1,59 @@
+// The crane report of a 20-case file: from results already calculated (the window's cache) and
+// with the calculations; and the calculation steps of the sample case.
+#include <benchmark/benchmark.h>
+
+#include "tools/crane/crane_report.h"
+
+using namespace torvi;
+using namespace torvi::crane;
+
+namespace {
+
+// Twenty cases: the sample, and three spans with weak supports and fixed ends, in turn.
+std::vector<ojson> twenty_cases() {
+    std::vector<ojson> cases;
+    for (int i = 0; i < 20; ++i) {
+        ojson c = sample_case();
+        c["title"] = "CG" + std::to_string(i + 1);
+        if (i % 2) {
+            c["spans"] = ojson::array({new_span(6.0), new_span(7.5), new_span(6.0)});
+            for (auto& s : c["spans"]) s["n"] = 1;
+            c["axes"] = ojson::array({"Y1", "Y2", "Y3", "Y4"});
+            c["fix_L"] = true;
+            c["fix_R"] = true;
+            sync_sec(c);
+        }
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+void BM_Report20CasesFromResults(benchmark::State& st) {
+    const auto cases = twenty_cases();
+    std::vector<CraneResultPtr> cache;
+    for (const ojson& c : cases) cache.push_back(calculate(c));
+    const ResultFn from_cache = [&](size_t i, const ojson&) { return cache[i]; };
+    size_t bytes = 0;
+    for (auto _ : st) {
+        const std::string h = build_report(cases, from_cache);
+        bytes = h.size();
+        benchmark::DoNotOptimize(h.data());
+    }
+    st.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_Report20CasesFromResults)->Unit(benchmark::kMillisecond);
+
+void BM_Report20CasesWithCalculations(benchmark::State& st) {
+    const auto cases = twenty_cases();
+    for (auto _ : st) benchmark::DoNotOptimize(build_report(cases).size());
+}
+BENCHMARK(BM_Report20CasesWithCalculations)->Unit(benchmark::kMillisecond);
+
+void BM_StepsOfTheSample(benchmark::State& st) {
+    const ojson c = sample_case();
+    const auto R = calculate(c);
+    for (auto _ : st) benchmark::DoNotOptimize(process_lines(c, *R).size());
+}
+BENCHMARK(BM_StepsOfTheSample)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
