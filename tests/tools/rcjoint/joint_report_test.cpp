@@ -14,7 +14,9 @@
 #include "core/input_error.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/rcjoint/joint_views_support.h"
+#include "tests/tools/rcjoint/ss7_fixture.h"
 #include "tools/rcjoint/joint_report.h"
+#include "tools/rcjoint/ss7_import.h"
 
 using namespace torvi;
 using namespace torvi::rcjoint;
@@ -248,13 +250,49 @@ TEST(JointReport, PreviewMarkersOnTheExampleHeadings) {
     EXPECT_TRUE(marked.contains("<h2>" + report_output::marker_span(int(cases.size()) - 1) + "計算例2\u3000"));
 }
 
-// The sample file, the imported case and the failing one through the browser; the pages saved
-// as PNG, the list's pages landscape.
+// The sample file followed by the joints of the SS7 fixture building, as the import makes them
+// (the lists merged into the shown case); two examples that calculate and one that fails.
+std::vector<ojson> sample_and_fixture() {
+    std::vector<ojson> cases = sample_cases();
+    const Ss7Parsed P = parse_texts({{"b.csv", ss7fix::building()}});
+    const Ss7Lists lists = make_lists(P);
+    ojson base = new_case("SS7");
+    base["rebar_table"] = SS7_TABLE();
+    base["col_list"] = lists.cols;
+    base["beam_list"] = lists.beams;
+    for (auto& c : make_cases(P, base)) cases.push_back(std::move(c));
+    cases[0]["is_example"] = true;
+    ojson bad = test_cases::sample(0);
+    bad["title"] = "壊れ" + NASTY;
+    bad["std"] = NASTY;
+    bad["is_example"] = true;
+    cases.insert(cases.begin() + 1, bad);
+    for (auto& c : cases)
+        if (c.contains("ss7") && !c["ss7"].empty()) {
+            c["is_example"] = true;
+            break;
+        }
+    return cases;
+}
+
+TEST(JointReport, SampleFileAndImportedFixture) {
+    const std::vector<ojson> cases = sample_and_fixture();
+    ASSERT_GT(cases.size(), 10u);
+    const std::string h = report(cases);
+    EXPECT_EQ(count(h, "<div class=\"ex\">"), 2u);
+    EXPECT_NE(h.find("<h2>計算例2\u3000"), std::string::npos);
+    EXPECT_EQ(h.find("計算例3"), std::string::npos);
+    EXPECT_EQ(count(h, "<tbody class=\"jt\">"), cases.size());
+    EXPECT_EQ(count(h, "入力エラー："), 1u);
+    EXPECT_EQ(h.find(NASTY), std::string::npos);
+}
+
+// The same report through the browser; the pages saved as PNG, the list's pages landscape.
 TEST(JointReport, PagesThroughTheBrowser) {
     if (QStandardPaths::findExecutable("chromium").isEmpty() && QStandardPaths::findExecutable("google-chrome").isEmpty())
         GTEST_SKIP() << "no Chromium on this machine";
     test::TempSettings settings;
-    const QString page = print_settings::apply(QString::fromStdString(report(report_cases())));
+    const QString page = print_settings::apply(QString::fromStdString(report(sample_and_fixture())));
     QTemporaryDir dir;
     const QString hp = dir.filePath("rcjoint.html"), pp = test::screenshot_path("rcjoint_report.pdf");
     QFile f(hp);
