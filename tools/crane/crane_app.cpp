@@ -370,6 +370,8 @@ QWidget* CraneApp::build_left(QWidget* parent) {
         grid->addWidget(s.n, 2 + 2 * k, 4, 2, 1);
         span_rows.push_back(s);
     }
+    // The grid keeps its columns narrow; the notes below set the column's width.
+    grid->setColumnStretch(5, 1);
     col->addLayout(grid);
     col->addWidget(make_label(QStringLiteral("lb：強軸の横座屈長さ（空欄は弱軸の支点間 L/(n＋1)）\n"
                                         "n：弱軸の支点の数（スパンを n＋1 等分した位置。耐風梁と同じ）\n"
@@ -471,6 +473,7 @@ QWidget* CraneApp::build_right(QWidget* parent) {
         grid->addWidget(wr.a, 1 + k, 3);
         wheel_rows.push_back(wr);
     }
+    grid->setColumnStretch(4, 1);
     col->addLayout(grid);
     lbl_train = make_label(QString(), w, nullptr, GRAY);
     lbl_train->setObjectName(QStringLiteral("lbl_train"));

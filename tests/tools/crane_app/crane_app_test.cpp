@@ -130,13 +130,13 @@ private slots:
         QCOMPARE(w->status_color(), painted("#888888"));
         QCOMPARE(calls, 0);
         QVERIFY(!w->dirty());
+        grab(w.get(), "crane_app_sample.png");
         w->nb->setCurrentIndex(1);
         QCOMPARE(calls, 1);
         QVERIFY(status().startsWith(QStringLiteral("総合判定 ")));
         QVERIFY(w->crane_result);
         w->nb->setCurrentIndex(3);
         QCOMPARE(calls, 1);
-        grab(w.get(), "crane_app_sample.png");
     }
 
     void typingOnAResultTabCalculatesOnceAfterTheQuietTime() {
@@ -246,11 +246,11 @@ private slots:
         QCOMPARE(entry("E")->text(), QStringLiteral("200000"));
         QCOMPARE(entry("step_mm")->text(), QStringLiteral("20"));
         QVERIFY(w->lbl_train->text().isEmpty());
+        grab(w.get(), "crane_app_blank.png");
         w->nb->setCurrentIndex(1);
         QCOMPARE(status(), QString::fromUtf8(MSG_CHECK_INPUT));
         QCOMPARE(calls, 0);
         QVERIFY(!w->crane_result);
-        grab(w.get(), "crane_app_blank.png");
     }
 
     void aBlankCaseIsSavedAndReopenedBlank() {
