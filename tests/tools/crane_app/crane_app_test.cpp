@@ -325,6 +325,53 @@ private slots:
         QVERIFY(rp->messages.empty());
     }
 
+    // Every file of the crane corpus opens in the window or is refused with a message; every
+    // case of an opened file is shown and calculated (with the real engine) without an
+    // exception escaping: a verdict, or the engine's message, or the blank case's notice.
+    void corpusOpensOrIsRefused() {
+        open({}, true);
+        const QDir corpus(test::source_dir() + "/tests/fuzz/crane/crn");
+        const QStringList files = corpus.entryList({"*.crn"}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        int refused = 0;
+        w->nb->setCurrentIndex(1);
+        for (const QString& f : files) {
+            rp->messages.clear();
+            w->open_file(corpus.filePath(f));
+            if (w->path() == corpus.filePath(f)) {
+                QVERIFY2(rp->messages.empty(), qPrintable(f));
+                for (int i = 0; i < w->case_count(); ++i) {
+                    w->goto_case(i);
+                    w->recalc();
+                    const QString st = status();
+                    QVERIFY2(st.startsWith(QStringLiteral("総合判定 ")) || st.startsWith(QStringLiteral("入力エラー：")) ||
+                                 st == QString::fromUtf8(MSG_CHECK_INPUT),
+                             qPrintable(f + ": " + st));
+                }
+            } else {
+                QCOMPARE(rp->messages.size(), size_t(1));
+                QVERIFY2(rp->messages[0].text.startsWith(QStringLiteral("ファイルを開けませんでした。\n")), qPrintable(f));
+                ++refused;
+            }
+        }
+        QVERIFY(refused > 0);
+    }
+
+    void anEngineErrorIsShownAndTheCorrectedCaseCalculatesOnTheNextResultTab() {
+        open({}, true);
+        type(entry("L1"), QStringLiteral("0"));
+        w->nb->setCurrentIndex(1);
+        QVERIFY(status().startsWith(QStringLiteral("入力エラー：")));
+        QCOMPARE(w->status_color(), painted("#d00000"));
+        QVERIFY(!w->crane_result);
+        w->nb->setCurrentIndex(0);
+        type(entry("L1"), QStringLiteral("6"));
+        QCOMPARE(status(), QString::fromUtf8(MSG_WAITING));
+        w->nb->setCurrentIndex(4);
+        QCOMPARE(calls, 2);
+        QVERIFY(status().startsWith(QStringLiteral("総合判定 ")));
+    }
+
     // ---- input form ----
 
     void theSampleShowsItsFieldsAndTrainLabel() {
