@@ -557,6 +557,27 @@ private slots:
         QCOMPARE(w->case_()["spans"][1]["sec"]["dims"][4].get<double>(), 13.0);
     }
 
+    // An older file whose spans hold different members: edits keep both members and the engine
+    // asks for a member; choosing one gives it to every span.
+    void differentSpanMembersStayUntilAMemberIsChosen() {
+        const QString p = file("differ.crn", R"({"cases": [{"title": "old", "spans": [
+            {"L": 6, "sec": {"type": "H", "dims": [400, 200, 8, 13, 13]}},
+            {"L": 8, "sec": {"type": "H", "dims": [500, 200, 10, 16, 13]}}]}]})");
+        open(p, true);
+        QVERIFY(w->case_()["sec"].is_null());
+        QCOMPARE(combo("sec")->currentText(), QStringLiteral("H-400x200x8x13"));
+        type(entry("mark"), QStringLiteral("G1"));
+        type(entry("L1"), QStringLiteral("7"));
+        QVERIFY(w->case_()["sec"].is_null());
+        QCOMPARE(w->case_()["spans"][1]["sec"]["dims"][0].get<double>(), 500.0);
+        w->nb->setCurrentIndex(1);
+        QCOMPARE(status(), QStringLiteral("入力エラー：") + QString::fromUtf8(MSG_MEMBERS_DIFFER));
+        w->nb->setCurrentIndex(0);
+        choose(combo("sec"), QStringLiteral("H-400x200x8x13"));
+        QCOMPARE(w->case_()["spans"][1]["sec"]["dims"][0].get<double>(), 400.0);
+        QCOMPARE(w->case_()["sec"]["dims"][0].get<double>(), 400.0);
+    }
+
     // A hand-edited file with an empty span or wheel list opens, shows the engine's message and
     // grows the list from the rows when a count is raised.
     void emptySpanAndWheelListsOpenAndShowTheEnginesMessage() {
