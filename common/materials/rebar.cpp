@@ -123,8 +123,9 @@ Table normalize(const ojson& tbl, const std::vector<std::string>& dias, const Pi
     out.reserve(dias.size());
     if (is_range_form(tbl)) {
         for (const auto& d : dias) {
+            // An empty grade in a range row falls back to the default, as in the current form.
             auto g = range_grade(tbl, d);
-            out.push_back({d, g ? *g : default_grade(d), pitch_default(d)});
+            out.push_back({d, g && !g->empty() ? *g : default_grade(d), pitch_default(d)});
         }
         return out;
     }
