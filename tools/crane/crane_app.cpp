@@ -1,3 +1,4 @@
+#include "tools/crane/crane_report.h"
 #include "tools/crane/crane_app.h"
 
 #include <algorithm>
@@ -197,7 +198,9 @@ void CraneApp::stop_if_playing() {
 
 QString CraneApp::build_report() {
     if (report_hook) return report_hook(*this);
-    return CaseWindow::build_report();
+    // The report takes each case's result from the window's cache, as the result tabs do.
+    return QString::fromStdString(
+        crane::build_report(cases, [this](size_t, const ojson& c) { return calc_cached(c); }));
 }
 
 void CraneApp::_add_own_menus(QMenuBar* bar) {

@@ -139,6 +139,16 @@ private slots:
         QCOMPARE(calls, 1);
     }
 
+    void theReportTakesItsResultsFromTheWindowsCache() {
+        open({}, true);
+        w->nb->setCurrentIndex(1);
+        QCOMPARE(calls, 1);
+        const QString html = w->build_report();
+        QCOMPARE(calls, 1);  // the shown case's result came from the cache
+        QVERIFY(html.contains(QStringLiteral("<div class=\"case\">")));
+        QVERIFY(!html.contains(QStringLiteral("入力エラー")));
+    }
+
     void typingOnAResultTabCalculatesOnceAfterTheQuietTime() {
         open();
         w->nb->setCurrentIndex(3);
