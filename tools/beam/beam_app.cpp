@@ -33,23 +33,6 @@
 
 namespace torvi::beam_app {
 
-// ---- formats -----------------------------------------------------------------------
-
-QString f0(std::optional<double> x) {
-    if (!x) return {};
-    if (std::fabs(*x) < 0.5) return QStringLiteral("0");
-    return qfmt_fixed(*x, 0);
-}
-QString f1(std::optional<double> x) { return x ? qfmt_fixed(*x, 1) : QString(); }
-QString f2(std::optional<double> x) { return x ? qfmt_fixed(*x, 2) : QString(); }
-QString ratio_str(std::optional<double> x) {
-    if (!x || !finite(*x) || *x <= 0) return QStringLiteral("—");
-    const double inv = 1.0 / *x;
-    if (!finite(inv)) return QStringLiteral("—");
-    return "1/" + QString::number(round_half_even(inv));
-}
-QString g(double x) { return qfmt_g(x); }
-
 // ---- small widgets -------------------------------------------------------------------
 
 Link::Link(QWidget* parent, const QString& text, std::function<void()> command)

@@ -1220,40 +1220,6 @@ void BeamApp::_update_dt() {
 
 // ---- span views ------------------------------------------------------------------------
 
-QString slot_prm_text(const std::string& shape, const ojson& prm) {
-    std::vector<std::string> keys;
-    try {
-        keys = beam::shown_params(shape, prm);
-    } catch (const std::exception&) {
-        return {};
-    }
-    const beam::LoadParams p = beam::params_of(prm, false);
-    auto item = [&](const std::string& k) { return QString::fromStdString(k) + " " + g(p.get(k)); };
-    auto has = [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
-    QStringList lines;
-    if (shape == "P1P2") {
-        for (auto [a, b] : std::vector<std::pair<std::string, std::string>>{{"A", "P1"}, {"B", "P2"}, {"C", "P3"}}) {
-            QStringList pair;
-            if (has(a)) pair << item(a);
-            if (has(b)) pair << item(b);
-            if (!pair.isEmpty()) lines << pair.join("  ");
-        }
-        return lines.join("\n");
-    }
-    const int n = int(keys.size());
-    if (n <= 4) {
-        for (const auto& k : keys) lines << item(k);
-        return lines.join("\n");
-    }
-    const int r = (n + 1) / 2;
-    for (int j = 0; j < r; ++j) {
-        QString l = item(keys[size_t(j)]);
-        if (j + r < n) l += "  " + item(keys[size_t(j + r)]);
-        lines << l;
-    }
-    return lines.join("\n");
-}
-
 void BeamApp::_refresh_span_views() {
     refresh([this] { _refresh_span_views_body(); });
 }
