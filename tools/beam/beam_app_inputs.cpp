@@ -1278,21 +1278,20 @@ void BeamApp::_refresh_span_views_body() {
         sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(follows || !has ? "#999" : FG_LINK));
     }
 
-    if (result.is_object() && result.contains("spans") && cur < int(result["spans"].size())) {
-        const ojson& r = result["spans"][size_t(cur)];
-        auto val = [&](const char* k) { return r.contains(k) && r[k].is_number() ? r[k].get<double>() : 0.0; };
+    if (calc && cur < int(calc->spans.size())) {
+        const beam::RcSpanResult& r = calc->spans[size_t(cur)];
+        auto val = [](const std::optional<double>& v) { return v.value_or(0.0); };
         if (cant) {
-            const double Mc = fs && *fs == 'R' ? val("MR") : val("ML");
-            const double Qc = val("QR") != 0 ? val("QR") : val("QL");
+            const double Mc = fs && *fs == 'R' ? r.MR : r.ML;
+            const double Qc = r.QR != 0 ? r.QR : r.QL;
             lbl_loadterm->setText(QStringLiteral("片持梁：固定端 M = %1 kN·m,  Q = %2 kN,  自重 %3 kN/m")
-                                      .arg(qfmt_fixed(Mc, 0), qfmt_fixed(Qc, 0), qfmt_fixed(val("wself"), 2)));
+                                      .arg(qfmt_fixed(Mc, 0), qfmt_fixed(Qc, 0), qfmt_fixed(r.wself, 2)));
         } else {
-            const double Lr = val("L");
-            const double d = Lr != 0 ? (val("ML") - val("MR")) / Lr : 0.0;
+            const double d = r.L != 0 ? (r.ML - r.MR) / r.L : 0.0;
             lbl_loadterm->setText(
                 QStringLiteral("荷重項： CL = %1  CR = %2  M0 = %3 kN·m,  Q0 = %4 / %5 kN,  梁自重 %6 kN/m")
-                    .arg(qfmt_fixed(val("CL"), 0), qfmt_fixed(val("CR"), 0), qfmt_fixed(val("M0"), 0),
-                         qfmt_fixed(val("QL") - d, 0), qfmt_fixed(val("QR") + d, 0), qfmt_fixed(val("wself"), 2)));
+                    .arg(qfmt_fixed(val(r.CL), 0), qfmt_fixed(val(r.CR), 0), qfmt_fixed(val(r.M0), 0),
+                         qfmt_fixed(r.QL - d, 0), qfmt_fixed(r.QR + d, 0), qfmt_fixed(r.wself, 2)));
         }
     }
     _show_section();
@@ -1310,7 +1309,7 @@ void BeamApp::select_span(int i) {
     }
     cur = i;
     load_span();
-    if (result.is_object() && tv_res) {
+    if (calc && tv_res) {
         for (int r = 0; r < tv_res->topLevelItemCount(); ++r) {
             QTreeWidgetItem* it = tv_res->topLevelItem(r);
             if (it->data(0, Qt::UserRole).toString() == QString::number(i)) {
@@ -1386,17 +1385,16 @@ void BeamApp::_show_input_error(const QString& message) {
 
 void BeamApp::_recalc_body() {
     ojson work = case_();
-    std::optional<beam::BeamCalcResult> calc_res = beam::calculate(work);
-    ojson res = beam::to_json(*calc_res, false);
-    for (const ojson& r : res["spans"])
-        for (const char* k : {"ML", "MR", "QL", "QR", "delta"})
-            if (r.contains(k) && r[k].is_number() && !std::isfinite(r[k].get<double>()))
-                throw InputError("計算結果が数値になりません。入力を確認してください");
-    result = res;
-    calc = std::move(calc_res);
+    beam::BeamCalcResult res = beam::calculate(work);
+    for (const beam::RcSpanResult& r : res.spans)
+        for (double v : {r.ML, r.MR, r.QL, r.QR, r.delta})
+            if (!std::isfinite(v)) throw InputError("計算結果が数値になりません。入力を確認してください");
+    // The frame keeps the result record of the shown case; the views read the typed result.
+    result = beam::to_json(res, false);
+    calc = std::move(res);
     QStringList info;
-    for (const ojson& l : result["info"]) info << QString::fromStdString(l.get<std::string>());
-    if (result.value("all_ok", false)) {
+    for (const std::string& l : calc->info) info << QString::fromStdString(l);
+    if (calc->all_ok) {
         QString t = QStringLiteral("すべて OK");
         if (!info.isEmpty()) t += QStringLiteral("（注記 %1件）").arg(info.size());
         lbl_info->setText(t);
@@ -1420,30 +1418,20 @@ void BeamApp::_recalc_body() {
     {
         QSignalBlocker block(tv_res);
         tv_res->clear();
-        const ojson& spans = result["spans"];
-        std::vector<screen::ListGroup> unused;
-        for (int i = 0; i < int(spans.size()); ++i) {
-            const ojson& r = spans[size_t(i)];
-            auto opt = [&](const char* k) -> std::optional<double> {
-                if (r.contains(k) && r[k].is_number()) return r[k].get<double>();
-                return std::nullopt;
-            };
+        for (int i = 0; i < int(calc->spans.size()); ++i) {
+            const beam::RcSpanResult& r = calc->spans[size_t(i)];
             auto* it = new QTreeWidgetItem(tv_res);
-            const QStringList vals{qspan_name(case_(), i), f0(opt("ML")),
-                                   opt("Mc") ? f0(opt("Mc")) : QStringLiteral("—"), f0(opt("MR")),
-                                   f2(opt("delta")), ratio_str(opt("dL")), ratio_str(opt("DL"))};
+            const QStringList vals{qspan_name(case_(), i), f0(r.ML), r.Mc ? f0(r.Mc) : QStringLiteral("—"), f0(r.MR),
+                                   f2(r.delta), ratio_str(r.dL), ratio_str(r.DL)};
             for (int col = 0; col < vals.size(); ++col) {
                 it->setText(col, vals[col]);
                 it->setTextAlignment(col, Qt::AlignCenter);
             }
             it->setData(0, Qt::UserRole, QString::number(i));
             bool ng = false;
-            if (r.contains("sec") && r["sec"].is_object()) {
-                const ojson& sec = r["sec"];
-                if (sec.contains("checks") && sec["checks"].is_array())
-                    for (const ojson& chk : sec["checks"])
-                        if (chk.is_array() && chk.size() >= 2 && chk[1].is_boolean() && !chk[1].get<bool>()) ng = true;
-            }
+            if (r.sec)
+                for (const auto& chk : r.sec->checks)
+                    if (!chk.second) ng = true;
             for (int col = 0; col < 7; ++col) {
                 if (i % 2) it->setBackground(col, theme::map_color(QColor("#f3f6fb")));
                 if (ng) it->setForeground(col, theme::map_color(QColor(FG_NG)));
@@ -1479,34 +1467,27 @@ void BeamApp::_show_section_body() {
     const ojson& s = c["spans"].at(size_t(cur));
     auto num = [&](const char* k) { return s.contains(k) && s[k].is_number() ? s[k].get<double>() : 0.0; };
     sec_cells[{1, 0}]->setText(g(num("B")) + " x " + g(num("D")));
-    if (!(result.is_object() && result.contains("spans") && cur < int(result["spans"].size()))) return;
-    const ojson& r = result["spans"][size_t(cur)];
-    if (!r.contains("sec") || !r["sec"].is_object()) return;
-    const ojson& sec = r["sec"];
-    if (!sec.contains("pos") || !sec["pos"].is_array()) return;
-    for (int p = 0; p < 3 && p < int(sec["pos"].size()); ++p) {
-        const ojson& q = sec["pos"][size_t(p)];
-        auto opt = [&](const char* k) -> std::optional<double> {
-            if (q.contains(k) && q[k].is_number()) return q[k].get<double>();
-            return std::nullopt;
-        };
+    if (!calc || cur >= int(calc->spans.size()) || !calc->spans[size_t(cur)].sec) return;
+    const beam::SectionCheck& sec = *calc->spans[size_t(cur)].sec;
+    for (int p = 0; p < 3; ++p) {
+        const beam::PositionCheck& q = sec.pos[size_t(p)];
         auto set = [&](int row, const QString& t, bool red = false) {
             sec_cells[{row, p}]->setText(t);
             sec_cells[{row, p}]->setStyleSheet(
                 QStringLiteral("background:white;color:%1;").arg(red ? FG_NG : "black"));
         };
-        if (auto M = opt("M")) {
-            set(2, f0(std::fabs(*M)));
-            set(4, f2(opt("ratio")), !judge::ok(opt("ratio")));
-            if (auto pt = opt("pt")) set(6, f2(*pt * 100));
+        if (q.M) {
+            set(2, f0(std::fabs(*q.M)));
+            set(4, f2(q.ratio), !judge::ok(q.ratio));
+            set(6, f2(q.pt * 100));
         }
-        if (auto Q = opt("Q")) set(3, f0(std::fabs(*Q)));
-        if (auto qr = opt("q_ratio")) {
-            set(5, f2(*qr), !judge::ok(qr));
-            set(8, f2(opt("alpha")));
+        if (q.Q) set(3, f0(std::fabs(*q.Q)));
+        if (q.QA && q.q_ratio) {
+            set(5, f2(*q.q_ratio), !judge::ok(q.q_ratio));
+            set(8, f2(q.alpha));
         }
-        if (auto pw = opt("pw")) set(7, f2(*pw * 100), *pw < 0.002);
-        if (auto mcr = opt("mcr")) set(9, f0(*mcr));
+        set(7, f2(q.pw * 100), q.pw < 0.002);
+        if (q.mcr) set(9, f0(*q.mcr));
     }
 }
 

@@ -335,9 +335,9 @@ QString BeamApp::_info_text(const QStringList& info) {
 }
 
 void BeamApp::show_info() {
-    if (!result.is_object()) return;
+    if (!calc) return;
     QStringList info;
-    for (const ojson& l : result["info"]) info << QString::fromStdString(l.get<std::string>());
+    for (const std::string& l : calc->info) info << QString::fromStdString(l);
     prompter().info(this, APP_TITLE, _info_text(info));
 }
 
