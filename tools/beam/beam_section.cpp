@@ -376,12 +376,11 @@ SectionCheck section_check(const ojson& c, int s, const SpanResult& r) { return 
 
 // ---- records --------------------------------------------------------------------------
 
-static ojson opt(const std::optional<double>& v) { return v ? ojson(*v) : ojson(nullptr); }
 
 ojson to_json(const PositionCheck& p) {
     ojson j = ojson::object();
-    j["M"] = opt(p.M);
-    j["Q"] = opt(p.Q);
+    j["M"] = opt_json(p.M);
+    j["Q"] = opt_json(p.Q);
     j["tension_top"] = p.tension_top;
     j["dt"] = p.dt;
     j["d"] = p.d;
@@ -389,20 +388,20 @@ ojson to_json(const PositionCheck& p) {
     j["at"] = p.at;
     j["ac"] = p.ac;
     j["dc"] = p.dc;
-    j["xn"] = opt(p.xn);
+    j["xn"] = opt_json(p.xn);
     j["gov"] = p.gov ? ojson(*p.gov) : ojson(nullptr);
     j["Ma"] = p.Ma;
     j["ratio"] = p.ratio;
     j["pw"] = p.pw;
-    j["mcr"] = opt(p.mcr);
+    j["mcr"] = opt_json(p.mcr);
     j["top_label"] = p.top_label;
     j["bot_label"] = p.bot_label;
     j["pt"] = p.pt;
     j["st_label"] = p.st_label;
     if (p.QA) {
         j["QA"] = *p.QA;
-        j["q_ratio"] = opt(p.q_ratio);
-        j["alpha"] = opt(p.alpha);
+        j["q_ratio"] = opt_json(p.q_ratio);
+        j["alpha"] = opt_json(p.alpha);
     }
     return j;
 }
