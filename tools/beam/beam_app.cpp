@@ -281,6 +281,8 @@ void BeamApp::edit_auto_rebar() {
 }
 
 std::pair<ojson, std::map<int, ojson>> BeamApp::run_auto_rebar(const ojson& setting, bool all_cases) {
+    // A failed arrangement leaves the setting as it was, so nothing changes without a change mark.
+    const ojson before = auto_rebar;
     auto_rebar = setting;
     _sync_rebar();
     std::map<int, ojson> undo;
@@ -291,7 +293,14 @@ std::pair<ojson, std::map<int, ojson>> BeamApp::run_auto_rebar(const ojson& sett
         const int n = int(beam::spans_of(cases[size_t(ci)]).size());
         for (int s = 0; s < n; ++s) targets.emplace_back(ci, s);
     }
-    ojson res = beam::to_json(beam::auto_rebar(cases, targets, setting));
+    ojson res;
+    try {
+        res = beam::to_json(beam::auto_rebar(cases, targets, setting));
+    } catch (...) {
+        auto_rebar = before;
+        _sync_rebar();
+        throw;
+    }
     dirty_ = true;
     _update_title();
     return {res, undo};

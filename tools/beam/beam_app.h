@@ -200,6 +200,8 @@ public:
     QStringList _missing_marks();
     void _refresh_markwarn();
     QString _info_text(const QStringList& info);
+    // The load warnings of the shown case's own loads, "X1-X2 荷重形1：…" one per warning.
+    QStringList _load_notes() const;
     void print_settings();
     void _on_comment(const QString& text, bool printout);
     void _refresh_comment_btn();
@@ -336,6 +338,10 @@ protected:
 
 private:
     void _write_bvar(const QString& key, const ojson& value);
+    // The label of an entry as the input error names it ("固定度 左端", "X1-X2 L").
+    QString _entry_label(const QWidget* e) const;
+    // While an entry does not read: the input error line, and no results.
+    void _show_unread_entry(const QWidget* e);
     QGridLayout* basic_right_ = nullptr;
     // The file being opened, between reading its cases and taking its values.
     std::optional<beam_file::RcbData> opened_;

@@ -44,7 +44,9 @@ using screen::px;
 namespace {
 
 // Thrown by an apply step at the first value that does not parse: what it wrote before stays.
-struct StopApply {};
+struct StopApply {
+    const QWidget* at = nullptr;  // the entry whose text does not read
+};
 
 // Filling the screen from the case is never an edit; lowered again even when a step fails.
 struct Loading {
@@ -54,23 +56,29 @@ struct Loading {
     ~Loading() { flag = saved; }
 };
 
-double num_or(const QString& text, double empty_value) {
-    const QString t = text.trimmed();
+double num_or(const QLineEdit* e, double empty_value) {
+    const QString t = e->text().trimmed();
     if (t.isEmpty()) return empty_value;
     auto v = parse_number(t);
-    if (!v) throw StopApply{};
+    if (!v) throw StopApply{e};
     return *v;
 }
 // A count: the number with the fraction dropped, 0 when empty.
-int count_or(const QString& text) {
-    const double v = num_or(text, 0);
-    if (std::fabs(v) > 1e9) throw StopApply{};
+int count_or(const QLineEdit* e) {
+    const double v = num_or(e, 0);
+    if (std::fabs(v) > 1e9) throw StopApply{e};
     return int(trunc_to_int(v));
 }
 // A stirrup count or spacing: a whole number only.
-int whole_or(const QString& text) {
-    const double v = num_or(text, 0);
-    if (v != std::floor(v) || std::fabs(v) > 1e9) throw StopApply{};
+int whole_or(const QSpinBox* s) {
+    const QString t = s->cleanText().trimmed();
+    double v = 0;
+    if (!t.isEmpty()) {
+        auto p = parse_number(t);
+        if (!p) throw StopApply{s};
+        v = *p;
+    }
+    if (v != std::floor(v) || std::fabs(v) > 1e9) throw StopApply{s};
     return int(v);
 }
 
@@ -282,8 +290,9 @@ void BeamApp::_changed(const std::function<void()>& apply, bool calc) {
         bool stopped = false;
         try {
             apply();
-        } catch (const StopApply&) {
+        } catch (const StopApply& e) {
             stopped = true;
+            _show_unread_entry(e.at);
         } catch (const ojson::exception&) {
             stopped = true;  // a missing key or index stops the step the same way
         } catch (const std::out_of_range&) {
@@ -302,6 +311,52 @@ void BeamApp::_changed(const std::function<void()>& apply, bool calc) {
         _update_title();
         if (calc) _schedule_recalc();
     });
+}
+
+QString BeamApp::_entry_label(const QWidget* e) const {
+    if (!e) return QStringLiteral("入力値");
+    static const char* const span_items[] = {"L", "B", "D", "φ"};
+    for (int i = 0; i < int(span_entries.size()); ++i)
+        for (int j = 0; j < 4; ++j)
+            if (span_entries[size_t(i)][size_t(j)] == e)
+                return qspan_name(case_(), i) + " " + QString::fromUtf8(span_items[j]);
+    if (e == e_self_w) return QStringLiteral("梁の自重");
+    if (e == e_add_top) return QStringLiteral("梁上増打");
+    if (e == e_add_bot) return QStringLiteral("梁下増打");
+    if (e == sp_st_n) return QStringLiteral("ST. 本数");
+    if (e == sp_st_s) return QStringLiteral("ST. 間隔");
+    static const char* const pos[] = {"左端", "中央", "右端"};
+    for (const auto& [key, entry] : bar_vars)
+        if (entry == e)
+            return QStringLiteral("主筋 %1 %2%3")
+                .arg(QString::fromUtf8(pos[std::get<1>(key)]), std::get<0>(key) == 0 ? QStringLiteral("上端") : QStringLiteral("下端"))
+                .arg(std::get<2>(key) + 1);
+    // A basic input: the row's label, then the word just before the entry ("固定度 左端").
+    if (basic_right_ && e->parentWidget()) {
+        const int at = basic_right_->indexOf(e->parentWidget());
+        if (at >= 0) {
+            int row = 0, col = 0, rs = 0, cs = 0;
+            basic_right_->getItemPosition(at, &row, &col, &rs, &cs);
+            QString label;
+            if (QLayoutItem* it = basic_right_->itemAtPosition(row, 1))
+                if (auto* l = qobject_cast<QLabel*>(it->widget())) label = l->text();
+            if (QLayout* lay = e->parentWidget()->layout()) {
+                const int k = lay->indexOf(const_cast<QWidget*>(e));
+                if (k > 0)
+                    if (auto* word = qobject_cast<QLabel*>(lay->itemAt(k - 1)->widget()))
+                        label += (label.isEmpty() ? QString() : QStringLiteral(" ")) + word->text();
+            }
+            if (!label.isEmpty()) return label;
+        }
+    }
+    return QStringLiteral("入力値");
+}
+
+void BeamApp::_show_unread_entry(const QWidget* e) {
+    // The results of values the entries no longer show are not shown either.
+    if (_after) _after->stop();
+    result = ojson();
+    _show_input_error(_entry_label(e) + QStringLiteral(" を確認してください"));
 }
 
 void BeamApp::_recalc_now() {
@@ -982,7 +1037,7 @@ void BeamApp::_apply_basic() {
             const QString t = var.text().trimmed();
             if (t.isEmpty()) continue;
             auto v = parse_number(t);
-            if (!v) throw StopApply{};
+            if (!v) throw StopApply{var.widget};
             c[k] = *v;
         }
     }
@@ -1019,10 +1074,10 @@ void BeamApp::_apply_span_data() {
     for (int i = 0; i < int(spans.size()) && i < int(span_entries.size()); ++i) {
         const auto& row = span_entries[size_t(i)];
         ojson& s = spans.at(size_t(i));
-        s["L"] = num_or(row[0]->text(), 0.0);
-        s["B"] = num_or(row[1]->text(), 0.0);
-        s["D"] = num_or(row[2]->text(), 0.0);
-        s["phi"] = num_or(row[3]->text(), 1.0);
+        s["L"] = num_or(row[0], 0.0);
+        s["B"] = num_or(row[1], 0.0);
+        s["D"] = num_or(row[2], 0.0);
+        s["phi"] = num_or(row[3], 1.0);
     }
     _rebuild_span_buttons();
 }
@@ -1031,22 +1086,22 @@ void BeamApp::_apply_span() {
     ojson& s = case_()["spans"].at(size_t(cur));
     if (cur > 0) s["load_mode"] = rb_same->isChecked() ? "same" : "new";
     s["self_auto"] = cb_self_auto->isChecked();
-    if (!cb_self_auto->isChecked()) s["self_w"] = num_or(e_self_w->text(), 0.0);
-    s["add_top"] = num_or(e_add_top->text(), 0.0);
-    s["add_bot"] = num_or(e_add_bot->text(), 0.0);
+    if (!cb_self_auto->isChecked()) s["self_w"] = num_or(e_self_w, 0.0);
+    s["add_top"] = num_or(e_add_top, 0.0);
+    s["add_bot"] = num_or(e_add_bot, 0.0);
     s["main_dia"] = cb_main_dia->currentText().isEmpty() ? beam::DEFAULT : cb_main_dia->currentText().toStdString();
     s["st_dia"] = cb_st_dia->currentText().isEmpty() ? beam::DEFAULT : cb_st_dia->currentText().toStdString();
     for (int side = 0; side < 2; ++side) {
         ojson pos = ojson::array();
         for (int p = 0; p < 3; ++p) {
             ojson lay = ojson::array();
-            for (int l = 0; l < 3; ++l) lay.push_back(count_or(bar_vars[{side, p, l}]->text()));
+            for (int l = 0; l < 3; ++l) lay.push_back(count_or(bar_vars[{side, p, l}]));
             pos.push_back(lay);
         }
         s[side == 0 ? "top" : "bot"] = pos;
     }
-    const int n = whole_or(sp_st_n->cleanText());
-    const int sp = whole_or(sp_st_s->cleanText());
+    const int n = whole_or(sp_st_n);
+    const int sp = whole_or(sp_st_s);
     s["st"] = ojson::array({ojson::array({n, sp}), ojson::array({n, sp}), ojson::array({n, sp})});
     _update_dt();
     s["mark"] = e_mark->text().toStdString();
@@ -1375,6 +1430,23 @@ void BeamApp::del_load(int k) {
 
 // ---- recalculation and results ---------------------------------------------------------
 
+QStringList BeamApp::_load_notes() const {
+    QStringList out;
+    const ojson& c = case_();
+    const ojson& spans = beam::spans_of(c);
+    for (int i = 0; i < int(spans.size()); ++i) {
+        const ojson& s = spans[size_t(i)];
+        if (!s.is_object() || !s.contains("loads") || !s["loads"].is_array()) continue;
+        for (int k = 0; k < int(s["loads"].size()); ++k) {
+            const ojson& ld = s["loads"][size_t(k)];
+            const ojson prm = ld.is_object() && ld.contains("prm") ? ld["prm"] : ojson::object();
+            for (const auto& w : beam::load_warnings(beam::text_or(ld, "shape", ""), prm, s.contains("L") ? s["L"] : ojson()))
+                out << QStringLiteral("%1 荷重形%2：%3").arg(qspan_name(c, i)).arg(k + 1).arg(QString::fromStdString(w));
+        }
+    }
+    return out;
+}
+
 void BeamApp::_show_input_error(const QString& message) {
     calc.reset();
     lbl_info->setText(QStringLiteral("入力エラー：") + message);
@@ -1394,16 +1466,19 @@ void BeamApp::_recalc_body() {
     calc = std::move(res);
     QStringList info;
     for (const std::string& l : calc->info) info << QString::fromStdString(l);
+    // A load the engine accepts with a warning (a negative size) is never hidden behind "すべて OK".
+    const QStringList notes = _load_notes();
+    const QString note_text = notes.isEmpty() ? QString() : QStringLiteral("　荷重の注意 %1件").arg(notes.size());
     if (calc->all_ok) {
         QString t = QStringLiteral("すべて OK");
         if (!info.isEmpty()) t += QStringLiteral("（注記 %1件）").arg(info.size());
-        lbl_info->setText(t);
-        lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_LINK));
+        lbl_info->setText(t + note_text);
+        lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(notes.isEmpty() ? FG_LINK : FG_NOTICE));
     } else {
         int ng = 0;
         for (const QString& l : info)
             if (l.contains("NG")) ++ng;
-        lbl_info->setText(QStringLiteral("NG %1件（クリックで一覧）").arg(ng));
+        lbl_info->setText(QStringLiteral("NG %1件（クリックで一覧）").arg(ng) + note_text);
         lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
     }
     _refresh_markwarn();

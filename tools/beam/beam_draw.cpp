@@ -66,7 +66,6 @@ int fmt_decimals(const std::string& fmt) {
     return 0;
 }
 
-QString text_of(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

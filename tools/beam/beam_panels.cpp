@@ -329,6 +329,8 @@ void BeamApp::_refresh_markwarn() {
 QString BeamApp::_info_text(const QStringList& info) {
     QString t = info.isEmpty() ? QStringLiteral("すべての検討項目を満足しています。") : info.join("\n");
     for (const auto& n : _extra_notices()) t += "\n\n" + n.second;
+    const QStringList notes = _load_notes();
+    if (!notes.isEmpty()) t += QStringLiteral("\n\n荷重の注意：\n") + notes.join("\n");
     const QStringList miss = _missing_marks();
     if (!miss.isEmpty()) t += QStringLiteral("\n\n符号の入力が無い梁：") + miss.join(QStringLiteral("、"));
     return t;

@@ -287,6 +287,9 @@ PositionCheck position_bending(const SectionInput& in, int p, std::optional<doub
     const double dt1_c = pc.tension_top ? in.dt1_bot : in.dt1_top;
     pc.dt = dt_counts(dt1_t, in.pitch, tens);
     pc.d = in.D - pc.dt;
+    // No effective depth gives a negative lever arm and allowable moment: refused, naming the span.
+    if (!(pc.d > 0))
+        throw InputError(in.name + "：梁成 D " + fmt_g(in.D) + "mm が dt " + fmt_g(pc.dt) + "mm 以下です。D・dt を確認してください");
     pc.j = 0.875 * pc.d;
     pc.at = in.a1 * (tens[0] + tens[1] + tens[2]);
     pc.ac = in.a1 * (comp[0] + comp[1] + comp[2]);
