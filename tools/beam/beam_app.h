@@ -294,7 +294,8 @@ public:
     std::map<std::pair<int, int>, QLabel*> sec_cells;  // (row 1..9, column 0..2)
     QTreeWidget* tv_res = nullptr;
     QWidget* moment_canvas = nullptr;
-    // Click areas of the moment diagram: (x1, y1, x2, y2, span).
+    // The click areas of the moment canvas as last drawn, (x1, y1, x2, y2, span): the canvas
+    // keeps its own list and selects the span through its callback.
     std::vector<std::array<double, 5>> _span_hits;
 
     // Process tab.

@@ -32,6 +32,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "tools/beam/beam_app.h"
+#include "tools/beam/beam_canvas.h"
 #include "tools/beam/beam_calc.h"
 #include "tools/beam/beam_draw.h"
 #include "tools/beam/beam_report.h"
@@ -148,99 +149,6 @@ public:
 };
 
 }  // namespace
-
-// One load slot's figure: the load shape, or two grey diagonals when the slot is empty.
-class SlotCanvas : public QWidget {
-public:
-    SlotCanvas(QWidget* parent, std::function<void()> on_dclick) : QWidget(parent), on_dclick_(std::move(on_dclick)) {}
-    std::optional<ojson> load;
-    double L = 1.0;
-    char fixed = 'L';
-    QFont small;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
-        p.setPen(theme::map_color(QColor("#999")));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-        if (!load) {
-            p.setPen(theme::map_color(QColor("#bbb")));
-            p.drawLine(0, 0, px(104), px(70));
-            p.drawLine(0, px(70), px(104), 0);
-            return;
-        }
-        const std::string shape = beam::text_or(*load, "shape", "");
-        const ojson prm = load->contains("prm") ? (*load)["prm"] : ojson::object();
-        beam::ShapeColors col;
-        for (QColor* c : {&col.wall, &col.beam, &col.fill, &col.outline, &col.arrow}) *c = theme::map_color(*c);
-        beam::draw_shape(p, shape, prm, L, px(10), px(58), px(86), px(40), fixed, col);
-        p.setFont(small);
-        p.setPen(theme::map_color(QColor("#666")));
-        const QString side = beam::flag_or(*load, "both", false) ? QStringLiteral("両側") : QStringLiteral("片側");
-        const int tw = p.fontMetrics().horizontalAdvance(side);
-        p.drawText(px(100) - tw, px(6) + p.fontMetrics().ascent(), side);
-        if (beam::flag_or(*load, "weak", false)) {
-            p.setPen(theme::map_color(QColor("#b04000")));
-            p.drawText(4, 6 + p.fontMetrics().ascent(), QStringLiteral("弱軸"));
-        }
-    }
-    void mouseDoubleClickEvent(QMouseEvent*) override {
-        if (on_dclick_) on_dclick_();
-    }
-
-private:
-    std::function<void()> on_dclick_;
-};
-
-// The moment diagram canvas: the span areas that a click selects.
-class MomentCanvas : public QWidget {
-public:
-    MomentCanvas(QWidget* parent, BeamApp* app) : QWidget(parent), app_(app) {}
-    // Items of the moment diagram, prepared by BeamApp::_draw_moment.
-    std::vector<beam::MomentItem> items;
-    int shown = -1;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
-        beam::MomentColors col;
-        for (QColor* c : {&col.highlight, &col.fill, &col.base, &col.curve, &col.tick_fill, &col.tick_line, &col.axis,
-                          &col.react, &col.label_sup, &col.label_mid})
-            *c = theme::map_color(*c);
-        beam::paint_moment_items(p, items, app_->font_bold_, app_->font_small_, shown, col);
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        const QPointF pt = e->position();
-        guarded(this, app_->APP_TITLE, [&] {
-            for (const auto& h : app_->_span_hits) {
-                if (pt.x() >= h[0] && pt.x() <= h[2] && pt.y() >= h[1] && pt.y() <= h[3]) {
-                    app_->select_span(int(h[4]));
-                    return;
-                }
-            }
-        });
-    }
-private:
-    BeamApp* app_;
-};
-
-// The scroll area of the moment canvas: a new width redraws the diagram at that width.
-class MomentScroll : public QScrollArea {
-public:
-    MomentScroll(QWidget* parent, BeamApp* app) : QScrollArea(parent), app_(app) {}
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QScrollArea::resizeEvent(e);
-        guarded(this, app_->APP_TITLE, [&] { app_->_draw_moment(); });
-    }
-
-private:
-    BeamApp* app_;
-};
 
 // ---- variables -------------------------------------------------------------------------
 
@@ -899,12 +807,15 @@ void BeamApp::_build_result_tab() {
     mh->addWidget(grey(right, QStringLiteral("M kN.m  R：支点反力 kN（クリックで梁を選択）")));
     mh->addStretch(1);
     rv->addLayout(mh);
-    auto* scroll = new MomentScroll(right, this);
+    auto* scroll = new MomentScroll(right, [this] { guarded(this, APP_TITLE, [&] { _draw_moment(); }); });
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumSize(px(400), px(260));
     scroll->setWidgetResizable(false);
-    moment_canvas = new MomentCanvas(scroll, this);
+    auto* mc = new MomentCanvas(scroll, [this](int span) { guarded(this, APP_TITLE, [&] { select_span(span); }); });
+    mc->bold = font_bold_;
+    mc->small = font_small_;
+    moment_canvas = mc;
     moment_canvas->resize(px(400), px(260));
     scroll->setWidget(moment_canvas);
     rv->addWidget(scroll, 1);
@@ -1573,7 +1484,9 @@ void BeamApp::_draw_moment() {
 void BeamApp::_draw_moment_body() {
     auto* mc = static_cast<MomentCanvas*>(moment_canvas);
     if (!mc) return;
-    mc->items.clear();
+    mc->bold = font_bold_;
+    mc->small = font_small_;
+    mc->clear_items();
     _span_hits.clear();
     auto* area = qobject_cast<QScrollArea*>(mc->parentWidget() ? mc->parentWidget()->parentWidget() : nullptr);
     const int W = std::max(300, area ? area->viewport()->width() : mc->width());
@@ -1584,13 +1497,8 @@ void BeamApp::_draw_moment_body() {
     }
     std::vector<beam::SpanResult> res(calc->spans.begin(), calc->spans.end());
     const int row_h = 120;
-    mc->items = beam::moment_geometry(case_(), res, W, row_h);
-    int rows = 1;
-    for (const auto& it : mc->items)
-        if (const auto* sp = std::get_if<beam::moment_item::Span>(&it)) {
-            _span_hits.push_back({sp->x1, sp->y1, sp->x2, sp->y2, double(sp->span)});
-            rows = std::max(rows, sp->row + 1);
-        }
+    const int rows = mc->set_items(beam::moment_geometry(case_(), res, W, row_h));
+    _span_hits = mc->hits();
     mc->shown = cur;
     mc->resize(W, row_h * rows);
     mc->update();
