@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -139,6 +140,21 @@ private slots:
         QTRY_VERIFY(w->result.is_null());
         QVERIFY2(w->lbl_info->text().startsWith(QStringLiteral("入力エラー：X8-X9")), qPrintable(w->lbl_info->text()));
         QVERIFY(w->lbl_info->text().contains("dt"));
+    }
+
+    // A broken data file is refused in Japanese with the line and column where reading stopped,
+    // and the shown cases stay.
+    void broken_data_file_names_where_reading_stopped() {
+        QTemporaryDir dir;
+        const QString p = dir.filePath("broken.rcb");
+        // Line 3 ends after "[1," and the file ends there: reading stops on line 3.
+        QVERIFY(test::write_bytes(p, QByteArray("{\n  \"app\": \"beam\",\n  \"cases\": [1,")));
+        const ojson before = w->case_();
+        w->open_file(p);
+        QVERIFY(!prompter->messages.empty());
+        const QString text = prompter->messages.back().text;
+        QVERIFY2(text.startsWith(QStringLiteral("ファイルを開けませんでした。\nJSON の書式が正しくありません（3 行")), qPrintable(text));
+        QCOMPARE(w->case_(), before);
     }
 
     // A load with a negative size is calculated, and the info line says so.
