@@ -13,6 +13,7 @@
 
 #include "common/guard.h"
 #include "common/judge_row.h"
+#include "common/open_rows.h"
 #include "common/tool_window.h"
 
 namespace torvi::fb_c {
@@ -22,15 +23,12 @@ namespace {
 struct Row {
     QPointer<QGroupBox> frame;
     QPointer<QButtonGroup> group;
+    bool alive() const { return !frame.isNull() && !group.isNull(); }
 };
 
-std::vector<Row>& registry() {
-    static std::vector<Row> rows;
+OpenRows<Row>& registry() {
+    static OpenRows<Row> rows;
     return rows;
-}
-
-void prune() {
-    std::erase_if(registry(), [](const Row& r) { return r.frame.isNull() || r.group.isNull(); });
 }
 
 void check_mode(QButtonGroup* group) {
@@ -41,16 +39,12 @@ void check_mode(QButtonGroup* group) {
 }
 
 void sync_rows() {
-    prune();
-    for (const Row& r : registry()) check_mode(r.group);
+    for (const Row& r : registry().rows()) check_mode(r.group);
 }
 
 }  // namespace
 
-int open_rows() {
-    prune();
-    return static_cast<int>(registry().size());
-}
+int open_rows() { return registry().count(); }
 
 QGroupBox* build_row(QWidget* parent, ToolWindow& app, std::function<void()> on_change) {
     set_sync_hook(&sync_rows);
@@ -89,7 +83,7 @@ QGroupBox* build_row(QWidget* parent, ToolWindow& app, std::function<void()> on_
         });
     });
 
-    registry().push_back(Row{frame, group});
+    registry().add(Row{frame, group});
     return frame;
 }
 

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "common/guard.h"
+#include "common/open_rows.h"
 #include "common/tool_window.h"
 #include "core/numbers.h"
 
@@ -33,14 +34,15 @@ struct Row {
     QPointer<QGroupBox> frame;
     QPointer<QLineEdit> entry;
     QPointer<QLabel> hint;
+    bool alive() const { return !frame.isNull() && !entry.isNull(); }
 };
 
 // The entry being typed in: a limit it sets shows in the other rows, not rewritten under the
 // user's cursor.
 QLineEdit* typing = nullptr;
 
-std::vector<Row>& registry() {
-    static std::vector<Row> rows;
+OpenRows<Row>& registry() {
+    static OpenRows<Row> rows;
     return rows;
 }
 
@@ -54,18 +56,12 @@ void show_error(QLabel* hint, const QString& text) {
     hint->setStyleSheet(QString::fromUtf8(ERROR_STYLE));
 }
 
-void prune() {
-    auto& rows = registry();
-    std::erase_if(rows, [](const Row& r) { return r.frame.isNull() || r.entry.isNull(); });
-}
-
 // A limit set by set_limit shows in every open row. The text is written without passing
 // through the edit handling, so a limit read from a file keeps all its decimals and does not
 // mark the data changed.
 void sync_rows() {
-    prune();
     const QString t = text();
-    for (const Row& r : registry()) {
+    for (const Row& r : registry().rows()) {
         if (r.entry == typing) continue;
         if (r.entry->text() != t) r.entry->setText(t);
         if (r.hint) show_hint(r.hint);
@@ -74,10 +70,7 @@ void sync_rows() {
 
 }  // namespace
 
-int open_rows() {
-    prune();
-    return static_cast<int>(registry().size());
-}
+int open_rows() { return registry().count(); }
 
 QGroupBox* build_row(QWidget* parent, ToolWindow& app, std::function<void()> on_change) {
     set_sync_hook(&sync_rows);
@@ -136,7 +129,7 @@ QGroupBox* build_row(QWidget* parent, ToolWindow& app, std::function<void()> on_
         });
     });
 
-    registry().push_back(Row{frame, entry, hint});
+    registry().add(Row{frame, entry, hint});
     return frame;
 }
 

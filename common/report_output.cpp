@@ -149,7 +149,10 @@ void output(QWidget* parent, const QString& report_html, const QString& prefix, 
     const QString page = ps::_with_title(ps::apply(report_html, s0), name);
     const QString stored = QString::fromStdString(get_string(s0, "printer"));
     last_log().clear();
-    if (stored.isEmpty()) {
+    // Printing goes through the Windows print dialog; elsewhere (no such dialog, Qt's would ask
+    // for a .prn file) the finished page opens in the browser. An installed print dialog stands
+    // in for the Windows one.
+    if (stored.isEmpty() || (!platform::is_windows() && !dialog_fn())) {
         _show_in_browser(page, prefix, name, parent);
         return;
     }

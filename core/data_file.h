@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 
 #include <QByteArray>
 #include <QString>
@@ -43,5 +44,8 @@ ojson read_envelope(const QString& path);
 double get_number(const ojson& obj, const char* key, double fallback);
 bool get_bool(const ojson& obj, const char* key, bool fallback);
 std::string get_string(const ojson& obj, const char* key, const std::string& fallback = {});
+
+// An optional result field as the records write it: the value, or null when absent.
+inline ojson opt_json(const std::optional<double>& v) { return v ? ojson(*v) : ojson(nullptr); }
 
 }  // namespace torvi

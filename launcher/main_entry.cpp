@@ -4,7 +4,11 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #include "core/build_cfg.h"
@@ -16,6 +20,22 @@
 namespace torvi {
 
 QStringList command_args(int argc, char** argv) { return platform::command_line_args(argc, argv); }
+
+bool install_qt_japanese() {
+    static QTranslator* qt_ja = nullptr;
+    if (qt_ja) return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    for (const QString& dir : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                               QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
+        if (t->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
+            QCoreApplication::installTranslator(t);
+            qt_ja = t;
+            return true;
+        }
+    }
+    delete t;
+    return false;
+}
 
 int torvi_main(int argc, char** argv) {
     platform::set_dpi_aware();
@@ -32,6 +52,7 @@ int torvi_main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Qt takes the user's locale at start-up; numbers are always written and read with a point.
     std::setlocale(LC_NUMERIC, "C");
+    install_qt_japanese();
     if (start.tool_mode) {
         platform::set_app_id(tool_mode::app_id(start.key));
         // The tool runs in the program's folder: a relative data file is made absolute first.

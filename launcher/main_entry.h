@@ -6,6 +6,11 @@ namespace torvi {
 // The process entry for both modes.
 int torvi_main(int argc, char** argv);
 
+// Qt's own texts (file and print dialogs, standard buttons) in Japanese: loads Qt's translations
+// from Qt's translations folder, then from "translations" beside the program. False when none
+// was found (the dialogs then speak English).
+bool install_qt_japanese();
+
 // The command-line arguments after the program name, spelled as the user gave them.
 QStringList command_args(int argc, char** argv);
 }

@@ -11,6 +11,7 @@
 #include "common/pdf_viewer.h"
 #include "common/print_settings.h"
 #include "common/report_output.h"
+#include "platform/os.h"
 #include "core/settings_dir.h"
 #include "core/text.h"
 #include "tests/support/fake_tool.h"
@@ -175,6 +176,23 @@ TEST_F(OutputFixture, EmptyPrinterOpensTheBrowserWithAnEncodedFileUrlAndTheDocum
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains("<title>G #1 100%</title>"));
     EXPECT_TRUE(text.contains("/* 出力設定 */"));
+}
+
+// Off Windows there is no Windows print dialog: with a printer set, the output still opens the
+// finished page in the browser, and never converts or asks for a print file.
+TEST_F(OutputFixture, OffWindowsAPrinterSettingOpensTheBrowser) {
+    if (platform::is_windows()) GTEST_SKIP() << "the Windows build prints";
+    ro::set_print_dialog(nullptr);
+    for (const QString& p : {QStringLiteral("*"), QStringLiteral("PR-1")}) {
+        set_printer(p);
+        rec.opened_urls.clear();
+        test::FakeTool w;
+        ro::output(&w, report, "beam_");
+        EXPECT_EQ(conversions, 0) << p.toStdString();
+        EXPECT_TRUE(dialog_calls.empty());
+        ASSERT_EQ(rec.opened_urls.size(), 1u) << p.toStdString();
+        EXPECT_TRUE(rec.opened_urls[0].isLocalFile());
+    }
 }
 
 TEST_F(OutputFixture, PreviewThenOutputPrintsThePreviewPdfWithoutConvertingAgain) {

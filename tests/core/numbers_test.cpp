@@ -21,7 +21,9 @@ TEST_P(ParseNumber, Reads) {
     const auto& c = GetParam();
     auto v = parse_number(QString::fromUtf8(c.text));
     ASSERT_EQ(v.has_value(), c.ok) << c.text;
-    if (c.ok) EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+    if (c.ok) {
+        EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -584,7 +584,6 @@ std::vector<SpanResult> rc_analyze(ojson& c) {
     return res;
 }
 
-static ojson opt(const std::optional<double>& v) { return v ? ojson(*v) : ojson(nullptr); }
 
 ojson to_json(const SpanResult& r, bool with_curves) {
     ojson j = ojson::object();
@@ -594,13 +593,13 @@ ojson to_json(const SpanResult& r, bool with_curves) {
     j["MR"] = r.MR;
     j["wself"] = r.wself;
     j["src"] = r.src;
-    j["CL"] = opt(r.CL);
-    j["CR"] = opt(r.CR);
-    j["M0"] = opt(r.M0);
-    if (!r.cant) j["M0max"] = opt(r.M0max);
+    j["CL"] = opt_json(r.CL);
+    j["CR"] = opt_json(r.CR);
+    j["M0"] = opt_json(r.M0);
+    if (!r.cant) j["M0max"] = opt_json(r.M0max);
     j["QL"] = r.QL;
     j["QR"] = r.QR;
-    j["Mc"] = opt(r.Mc);
+    j["Mc"] = opt_json(r.Mc);
     if (with_curves) j["curve"] = r.curve;
     j["EI"] = r.EI;
     if (with_curves && !r.cant) j["y"] = r.y.empty() ? deflection_curve(r) : r.y;

@@ -34,23 +34,6 @@
 
 namespace torvi::beam_app {
 
-// ---- formats -----------------------------------------------------------------------
-
-QString f0(std::optional<double> x) {
-    if (!x) return {};
-    if (std::fabs(*x) < 0.5) return QStringLiteral("0");
-    return qfmt_fixed(*x, 0);
-}
-QString f1(std::optional<double> x) { return x ? qfmt_fixed(*x, 1) : QString(); }
-QString f2(std::optional<double> x) { return x ? qfmt_fixed(*x, 2) : QString(); }
-QString ratio_str(std::optional<double> x) {
-    if (!x || !finite(*x) || *x <= 0) return QStringLiteral("—");
-    const double inv = 1.0 / *x;
-    if (!finite(inv)) return QStringLiteral("—");
-    return "1/" + QString::number(round_half_even(inv));
-}
-QString g(double x) { return qfmt_g(x); }
-
 // ---- small widgets -------------------------------------------------------------------
 
 Link::Link(QWidget* parent, const QString& text, std::function<void()> command)
@@ -299,6 +282,8 @@ void BeamApp::edit_auto_rebar() {
 }
 
 std::pair<ojson, std::map<int, ojson>> BeamApp::run_auto_rebar(const ojson& setting, bool all_cases) {
+    // A failed arrangement leaves the setting as it was, so nothing changes without a change mark.
+    const ojson before = auto_rebar;
     auto_rebar = setting;
     _sync_rebar();
     std::map<int, ojson> undo;
@@ -309,7 +294,14 @@ std::pair<ojson, std::map<int, ojson>> BeamApp::run_auto_rebar(const ojson& sett
         const int n = int(beam::spans_of(cases[size_t(ci)]).size());
         for (int s = 0; s < n; ++s) targets.emplace_back(ci, s);
     }
-    ojson res = beam::to_json(beam::auto_rebar(cases, targets, setting));
+    ojson res;
+    try {
+        res = beam::to_json(beam::auto_rebar(cases, targets, setting));
+    } catch (...) {
+        auto_rebar = before;
+        _sync_rebar();
+        throw;
+    }
     dirty_ = true;
     _update_title();
     return {res, undo};

@@ -24,6 +24,8 @@
 #include "tools/beam/beam_case.h"
 #include "tools/beam/beam_design.h"
 #include "tools/beam/beam_file.h"
+#include "tools/beam/beam_format.h"
+#include "tools/beam/beam_rules.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -58,22 +60,10 @@ inline constexpr char FG_NG[] = "#d00000";
 inline constexpr char FG_LINK[] = "#1a4fb4";
 inline constexpr char FG_OK[] = "#0a7a2a";
 inline constexpr char FG_NOTICE[] = "#c05000";
-inline constexpr int MAX_SPANS = 16;
+using beam_rules::MAX_SPANS;
 inline constexpr int MAX_LOADS = 10;
 // Quiet time between the last accepted edit and the recalculation.
 inline constexpr int RECALC_DELAY_MS = 300;
-
-// The span name (X1-X2) as a display text.
-inline QString qspan_name(const ojson& c, int i) { return QString::fromStdString(beam::span_name(c, i)); }
-
-// Number formats of the beam windows and reports; an absent value prints as "".
-QString f0(std::optional<double> x);
-QString f1(std::optional<double> x);
-QString f2(std::optional<double> x);
-// "1/N" with N the nearest whole number to 1/x (ties to even); "—" when absent or not positive.
-QString ratio_str(std::optional<double> x);
-// "%g": at most six significant digits without trailing zeros.
-QString g(double x);
 
 // A label in FG_LINK with a hand cursor that runs `command` on a left click.
 class Link : public QLabel {
@@ -99,47 +89,19 @@ public:
     SlotSpin(QWidget* parent, int from, int to, int increment = 1, int width = 3);
 };
 
-// ---- rules of the window that need no widgets ---------------------------------------
-
-// The axis name after `name`: its trailing digits increased by one, keeping their width
-// (X13 → X14, Y09 → Y10); empty without trailing digits.
-QString next_axis(const QString& name);
-// The axes of a case of n spans: the stored names, with names appended by next_axis until
-// there are n + 1.
-QStringList filled_axes(const ojson& c, int n);
-// The spans resized to n: growing appends copies of the last span (sizes, additions and bars;
-// loads follow the previous span), shrinking drops the spans from n on.
-void resize_spans(ojson& c, int n);
-// Re-ties the loads of every case to the load table (see BeamApp::_sync_ltab).
-void sync_ltab(std::vector<ojson>& cases, const ojson& floor_loads,
-               const std::optional<std::pair<std::string, std::string>>& rename = std::nullopt);
-
-// The compared items of the mark consistency check, in order.
-extern const QStringList MARK_ITEMS;
-using Signature = std::map<QString, QString>;
-Signature mark_signature(const ojson& c, int s);
-Signature mirror(const Signature& sig);
-// One row of the mark consistency list.
-struct MarkRow {
-    QString id;  // "case:span" for members, empty for group headers
-    QStringList values;
-    bool ng = false;
-    bool grp = false;
-};
-struct MarkGroup {
-    QString mark;  // as listed: the trimmed mark, or "（符号なし）"
-    MarkRow header;
-    std::vector<MarkRow> members;
-};
-struct MarkReport {
-    std::vector<MarkGroup> groups;
-    int nbad = 0;
-};
-// The mark consistency list of the given cases (`titles` and indices name them in the rows).
-MarkReport mark_report(const std::vector<ojson>& cases, const std::vector<int>& targets);
-
-// The parameter text of a load slot: "A 1.8" lines, two columns from five parameters on.
-QString slot_prm_text(const std::string& shape, const ojson& prm);
+// The window rules without widgets (beam_rules.h), named here as the window uses them.
+using beam_rules::filled_axes;
+using beam_rules::MARK_ITEMS;
+using beam_rules::mark_report;
+using beam_rules::mark_signature;
+using beam_rules::MarkGroup;
+using beam_rules::MarkReport;
+using beam_rules::MarkRow;
+using beam_rules::mirror;
+using beam_rules::next_axis;
+using beam_rules::resize_spans;
+using beam_rules::Signature;
+using beam_rules::sync_ltab;
 
 // What the load-shape editor is asked for.
 struct LoadEditRequest {
@@ -238,6 +200,8 @@ public:
     QStringList _missing_marks();
     void _refresh_markwarn();
     QString _info_text(const QStringList& info);
+    // The load warnings of the shown case's own loads, "X1-X2 荷重形1：…" one per warning.
+    QStringList _load_notes() const;
     void print_settings();
     void _on_comment(const QString& text, bool printout);
     void _refresh_comment_btn();
@@ -330,7 +294,8 @@ public:
     std::map<std::pair<int, int>, QLabel*> sec_cells;  // (row 1..9, column 0..2)
     QTreeWidget* tv_res = nullptr;
     QWidget* moment_canvas = nullptr;
-    // Click areas of the moment diagram: (x1, y1, x2, y2, span).
+    // The click areas of the moment canvas as last drawn, (x1, y1, x2, y2, span): the canvas
+    // keeps its own list and selects the span through its callback.
     std::vector<std::array<double, 5>> _span_hits;
 
     // Process tab.
@@ -374,6 +339,10 @@ protected:
 
 private:
     void _write_bvar(const QString& key, const ojson& value);
+    // The label of an entry as the input error names it ("固定度 左端", "X1-X2 L").
+    QString _entry_label(const QWidget* e) const;
+    // While an entry does not read: the input error line, and no results.
+    void _show_unread_entry(const QWidget* e);
     QGridLayout* basic_right_ = nullptr;
     // The file being opened, between reading its cases and taking its values.
     std::optional<beam_file::RcbData> opened_;

@@ -32,6 +32,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "tools/beam/beam_app.h"
+#include "tools/beam/beam_canvas.h"
 #include "tools/beam/beam_calc.h"
 #include "tools/beam/beam_draw.h"
 #include "tools/beam/beam_report.h"
@@ -44,7 +45,9 @@ using screen::px;
 namespace {
 
 // Thrown by an apply step at the first value that does not parse: what it wrote before stays.
-struct StopApply {};
+struct StopApply {
+    const QWidget* at = nullptr;  // the entry whose text does not read
+};
 
 // Filling the screen from the case is never an edit; lowered again even when a step fails.
 struct Loading {
@@ -54,23 +57,29 @@ struct Loading {
     ~Loading() { flag = saved; }
 };
 
-double num_or(const QString& text, double empty_value) {
-    const QString t = text.trimmed();
+double num_or(const QLineEdit* e, double empty_value) {
+    const QString t = e->text().trimmed();
     if (t.isEmpty()) return empty_value;
     auto v = parse_number(t);
-    if (!v) throw StopApply{};
+    if (!v) throw StopApply{e};
     return *v;
 }
 // A count: the number with the fraction dropped, 0 when empty.
-int count_or(const QString& text) {
-    const double v = num_or(text, 0);
-    if (std::fabs(v) > 1e9) throw StopApply{};
+int count_or(const QLineEdit* e) {
+    const double v = num_or(e, 0);
+    if (std::fabs(v) > 1e9) throw StopApply{e};
     return int(trunc_to_int(v));
 }
 // A stirrup count or spacing: a whole number only.
-int whole_or(const QString& text) {
-    const double v = num_or(text, 0);
-    if (v != std::floor(v) || std::fabs(v) > 1e9) throw StopApply{};
+int whole_or(const QSpinBox* s) {
+    const QString t = s->cleanText().trimmed();
+    double v = 0;
+    if (!t.isEmpty()) {
+        auto p = parse_number(t);
+        if (!p) throw StopApply{s};
+        v = *p;
+    }
+    if (v != std::floor(v) || std::fabs(v) > 1e9) throw StopApply{s};
     return int(v);
 }
 
@@ -141,99 +150,6 @@ public:
 
 }  // namespace
 
-// One load slot's figure: the load shape, or two grey diagonals when the slot is empty.
-class SlotCanvas : public QWidget {
-public:
-    SlotCanvas(QWidget* parent, std::function<void()> on_dclick) : QWidget(parent), on_dclick_(std::move(on_dclick)) {}
-    std::optional<ojson> load;
-    double L = 1.0;
-    char fixed = 'L';
-    QFont small;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
-        p.setPen(theme::map_color(QColor("#999")));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-        if (!load) {
-            p.setPen(theme::map_color(QColor("#bbb")));
-            p.drawLine(0, 0, px(104), px(70));
-            p.drawLine(0, px(70), px(104), 0);
-            return;
-        }
-        const std::string shape = beam::text_or(*load, "shape", "");
-        const ojson prm = load->contains("prm") ? (*load)["prm"] : ojson::object();
-        beam::ShapeColors col;
-        for (QColor* c : {&col.wall, &col.beam, &col.fill, &col.outline, &col.arrow}) *c = theme::map_color(*c);
-        beam::draw_shape(p, shape, prm, L, px(10), px(58), px(86), px(40), fixed, col);
-        p.setFont(small);
-        p.setPen(theme::map_color(QColor("#666")));
-        const QString side = beam::flag_or(*load, "both", false) ? QStringLiteral("両側") : QStringLiteral("片側");
-        const int tw = p.fontMetrics().horizontalAdvance(side);
-        p.drawText(px(100) - tw, px(6) + p.fontMetrics().ascent(), side);
-        if (beam::flag_or(*load, "weak", false)) {
-            p.setPen(theme::map_color(QColor("#b04000")));
-            p.drawText(4, 6 + p.fontMetrics().ascent(), QStringLiteral("弱軸"));
-        }
-    }
-    void mouseDoubleClickEvent(QMouseEvent*) override {
-        if (on_dclick_) on_dclick_();
-    }
-
-private:
-    std::function<void()> on_dclick_;
-};
-
-// The moment diagram canvas: the span areas that a click selects.
-class MomentCanvas : public QWidget {
-public:
-    MomentCanvas(QWidget* parent, BeamApp* app) : QWidget(parent), app_(app) {}
-    // Items of the moment diagram, prepared by BeamApp::_draw_moment.
-    std::vector<beam::MomentItem> items;
-    int shown = -1;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
-        beam::MomentColors col;
-        for (QColor* c : {&col.highlight, &col.fill, &col.base, &col.curve, &col.tick_fill, &col.tick_line, &col.axis,
-                          &col.react, &col.label_sup, &col.label_mid})
-            *c = theme::map_color(*c);
-        beam::paint_moment_items(p, items, app_->font_bold_, app_->font_small_, shown, col);
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        const QPointF pt = e->position();
-        guarded(this, app_->APP_TITLE, [&] {
-            for (const auto& h : app_->_span_hits) {
-                if (pt.x() >= h[0] && pt.x() <= h[2] && pt.y() >= h[1] && pt.y() <= h[3]) {
-                    app_->select_span(int(h[4]));
-                    return;
-                }
-            }
-        });
-    }
-private:
-    BeamApp* app_;
-};
-
-// The scroll area of the moment canvas: a new width redraws the diagram at that width.
-class MomentScroll : public QScrollArea {
-public:
-    MomentScroll(QWidget* parent, BeamApp* app) : QScrollArea(parent), app_(app) {}
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QScrollArea::resizeEvent(e);
-        guarded(this, app_->APP_TITLE, [&] { app_->_draw_moment(); });
-    }
-
-private:
-    BeamApp* app_;
-};
-
 // ---- variables -------------------------------------------------------------------------
 
 QString BeamApp::Var::text() const {
@@ -282,8 +198,9 @@ void BeamApp::_changed(const std::function<void()>& apply, bool calc) {
         bool stopped = false;
         try {
             apply();
-        } catch (const StopApply&) {
+        } catch (const StopApply& e) {
             stopped = true;
+            _show_unread_entry(e.at);
         } catch (const ojson::exception&) {
             stopped = true;  // a missing key or index stops the step the same way
         } catch (const std::out_of_range&) {
@@ -302,6 +219,52 @@ void BeamApp::_changed(const std::function<void()>& apply, bool calc) {
         _update_title();
         if (calc) _schedule_recalc();
     });
+}
+
+QString BeamApp::_entry_label(const QWidget* e) const {
+    if (!e) return QStringLiteral("入力値");
+    static const char* const span_items[] = {"L", "B", "D", "φ"};
+    for (int i = 0; i < int(span_entries.size()); ++i)
+        for (int j = 0; j < 4; ++j)
+            if (span_entries[size_t(i)][size_t(j)] == e)
+                return qspan_name(case_(), i) + " " + QString::fromUtf8(span_items[j]);
+    if (e == e_self_w) return QStringLiteral("梁の自重");
+    if (e == e_add_top) return QStringLiteral("梁上増打");
+    if (e == e_add_bot) return QStringLiteral("梁下増打");
+    if (e == sp_st_n) return QStringLiteral("ST. 本数");
+    if (e == sp_st_s) return QStringLiteral("ST. 間隔");
+    static const char* const pos[] = {"左端", "中央", "右端"};
+    for (const auto& [key, entry] : bar_vars)
+        if (entry == e)
+            return QStringLiteral("主筋 %1 %2%3")
+                .arg(QString::fromUtf8(pos[std::get<1>(key)]), std::get<0>(key) == 0 ? QStringLiteral("上端") : QStringLiteral("下端"))
+                .arg(std::get<2>(key) + 1);
+    // A basic input: the row's label, then the word just before the entry ("固定度 左端").
+    if (basic_right_ && e->parentWidget()) {
+        const int at = basic_right_->indexOf(e->parentWidget());
+        if (at >= 0) {
+            int row = 0, col = 0, rs = 0, cs = 0;
+            basic_right_->getItemPosition(at, &row, &col, &rs, &cs);
+            QString label;
+            if (QLayoutItem* it = basic_right_->itemAtPosition(row, 1))
+                if (auto* l = qobject_cast<QLabel*>(it->widget())) label = l->text();
+            if (QLayout* lay = e->parentWidget()->layout()) {
+                const int k = lay->indexOf(const_cast<QWidget*>(e));
+                if (k > 0)
+                    if (auto* word = qobject_cast<QLabel*>(lay->itemAt(k - 1)->widget()))
+                        label += (label.isEmpty() ? QString() : QStringLiteral(" ")) + word->text();
+            }
+            if (!label.isEmpty()) return label;
+        }
+    }
+    return QStringLiteral("入力値");
+}
+
+void BeamApp::_show_unread_entry(const QWidget* e) {
+    // The results of values the entries no longer show are not shown either.
+    if (_after) _after->stop();
+    result = ojson();
+    _show_input_error(_entry_label(e) + QStringLiteral(" を確認してください"));
 }
 
 void BeamApp::_recalc_now() {
@@ -844,12 +807,15 @@ void BeamApp::_build_result_tab() {
     mh->addWidget(grey(right, QStringLiteral("M kN.m  R：支点反力 kN（クリックで梁を選択）")));
     mh->addStretch(1);
     rv->addLayout(mh);
-    auto* scroll = new MomentScroll(right, this);
+    auto* scroll = new MomentScroll(right, [this] { guarded(this, APP_TITLE, [&] { _draw_moment(); }); });
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumSize(px(400), px(260));
     scroll->setWidgetResizable(false);
-    moment_canvas = new MomentCanvas(scroll, this);
+    auto* mc = new MomentCanvas(scroll, [this](int span) { guarded(this, APP_TITLE, [&] { select_span(span); }); });
+    mc->bold = font_bold_;
+    mc->small = font_small_;
+    moment_canvas = mc;
     moment_canvas->resize(px(400), px(260));
     scroll->setWidget(moment_canvas);
     rv->addWidget(scroll, 1);
@@ -982,7 +948,7 @@ void BeamApp::_apply_basic() {
             const QString t = var.text().trimmed();
             if (t.isEmpty()) continue;
             auto v = parse_number(t);
-            if (!v) throw StopApply{};
+            if (!v) throw StopApply{var.widget};
             c[k] = *v;
         }
     }
@@ -1019,10 +985,10 @@ void BeamApp::_apply_span_data() {
     for (int i = 0; i < int(spans.size()) && i < int(span_entries.size()); ++i) {
         const auto& row = span_entries[size_t(i)];
         ojson& s = spans.at(size_t(i));
-        s["L"] = num_or(row[0]->text(), 0.0);
-        s["B"] = num_or(row[1]->text(), 0.0);
-        s["D"] = num_or(row[2]->text(), 0.0);
-        s["phi"] = num_or(row[3]->text(), 1.0);
+        s["L"] = num_or(row[0], 0.0);
+        s["B"] = num_or(row[1], 0.0);
+        s["D"] = num_or(row[2], 0.0);
+        s["phi"] = num_or(row[3], 1.0);
     }
     _rebuild_span_buttons();
 }
@@ -1031,22 +997,22 @@ void BeamApp::_apply_span() {
     ojson& s = case_()["spans"].at(size_t(cur));
     if (cur > 0) s["load_mode"] = rb_same->isChecked() ? "same" : "new";
     s["self_auto"] = cb_self_auto->isChecked();
-    if (!cb_self_auto->isChecked()) s["self_w"] = num_or(e_self_w->text(), 0.0);
-    s["add_top"] = num_or(e_add_top->text(), 0.0);
-    s["add_bot"] = num_or(e_add_bot->text(), 0.0);
+    if (!cb_self_auto->isChecked()) s["self_w"] = num_or(e_self_w, 0.0);
+    s["add_top"] = num_or(e_add_top, 0.0);
+    s["add_bot"] = num_or(e_add_bot, 0.0);
     s["main_dia"] = cb_main_dia->currentText().isEmpty() ? beam::DEFAULT : cb_main_dia->currentText().toStdString();
     s["st_dia"] = cb_st_dia->currentText().isEmpty() ? beam::DEFAULT : cb_st_dia->currentText().toStdString();
     for (int side = 0; side < 2; ++side) {
         ojson pos = ojson::array();
         for (int p = 0; p < 3; ++p) {
             ojson lay = ojson::array();
-            for (int l = 0; l < 3; ++l) lay.push_back(count_or(bar_vars[{side, p, l}]->text()));
+            for (int l = 0; l < 3; ++l) lay.push_back(count_or(bar_vars[{side, p, l}]));
             pos.push_back(lay);
         }
         s[side == 0 ? "top" : "bot"] = pos;
     }
-    const int n = whole_or(sp_st_n->cleanText());
-    const int sp = whole_or(sp_st_s->cleanText());
+    const int n = whole_or(sp_st_n);
+    const int sp = whole_or(sp_st_s);
     s["st"] = ojson::array({ojson::array({n, sp}), ojson::array({n, sp}), ojson::array({n, sp})});
     _update_dt();
     s["mark"] = e_mark->text().toStdString();
@@ -1220,40 +1186,6 @@ void BeamApp::_update_dt() {
 
 // ---- span views ------------------------------------------------------------------------
 
-QString slot_prm_text(const std::string& shape, const ojson& prm) {
-    std::vector<std::string> keys;
-    try {
-        keys = beam::shown_params(shape, prm);
-    } catch (const std::exception&) {
-        return {};
-    }
-    const beam::LoadParams p = beam::params_of(prm, false);
-    auto item = [&](const std::string& k) { return QString::fromStdString(k) + " " + g(p.get(k)); };
-    auto has = [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
-    QStringList lines;
-    if (shape == "P1P2") {
-        for (auto [a, b] : std::vector<std::pair<std::string, std::string>>{{"A", "P1"}, {"B", "P2"}, {"C", "P3"}}) {
-            QStringList pair;
-            if (has(a)) pair << item(a);
-            if (has(b)) pair << item(b);
-            if (!pair.isEmpty()) lines << pair.join("  ");
-        }
-        return lines.join("\n");
-    }
-    const int n = int(keys.size());
-    if (n <= 4) {
-        for (const auto& k : keys) lines << item(k);
-        return lines.join("\n");
-    }
-    const int r = (n + 1) / 2;
-    for (int j = 0; j < r; ++j) {
-        QString l = item(keys[size_t(j)]);
-        if (j + r < n) l += "  " + item(keys[size_t(j + r)]);
-        lines << l;
-    }
-    return lines.join("\n");
-}
-
 void BeamApp::_refresh_span_views() {
     refresh([this] { _refresh_span_views_body(); });
 }
@@ -1312,21 +1244,20 @@ void BeamApp::_refresh_span_views_body() {
         sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(follows || !has ? "#999" : FG_LINK));
     }
 
-    if (result.is_object() && result.contains("spans") && cur < int(result["spans"].size())) {
-        const ojson& r = result["spans"][size_t(cur)];
-        auto val = [&](const char* k) { return r.contains(k) && r[k].is_number() ? r[k].get<double>() : 0.0; };
+    if (calc && cur < int(calc->spans.size())) {
+        const beam::RcSpanResult& r = calc->spans[size_t(cur)];
+        auto val = [](const std::optional<double>& v) { return v.value_or(0.0); };
         if (cant) {
-            const double Mc = fs && *fs == 'R' ? val("MR") : val("ML");
-            const double Qc = val("QR") != 0 ? val("QR") : val("QL");
+            const double Mc = fs && *fs == 'R' ? r.MR : r.ML;
+            const double Qc = r.QR != 0 ? r.QR : r.QL;
             lbl_loadterm->setText(QStringLiteral("片持梁：固定端 M = %1 kN·m,  Q = %2 kN,  自重 %3 kN/m")
-                                      .arg(qfmt_fixed(Mc, 0), qfmt_fixed(Qc, 0), qfmt_fixed(val("wself"), 2)));
+                                      .arg(qfmt_fixed(Mc, 0), qfmt_fixed(Qc, 0), qfmt_fixed(r.wself, 2)));
         } else {
-            const double Lr = val("L");
-            const double d = Lr != 0 ? (val("ML") - val("MR")) / Lr : 0.0;
+            const double d = r.L != 0 ? (r.ML - r.MR) / r.L : 0.0;
             lbl_loadterm->setText(
                 QStringLiteral("荷重項： CL = %1  CR = %2  M0 = %3 kN·m,  Q0 = %4 / %5 kN,  梁自重 %6 kN/m")
-                    .arg(qfmt_fixed(val("CL"), 0), qfmt_fixed(val("CR"), 0), qfmt_fixed(val("M0"), 0),
-                         qfmt_fixed(val("QL") - d, 0), qfmt_fixed(val("QR") + d, 0), qfmt_fixed(val("wself"), 2)));
+                    .arg(qfmt_fixed(val(r.CL), 0), qfmt_fixed(val(r.CR), 0), qfmt_fixed(val(r.M0), 0),
+                         qfmt_fixed(r.QL - d, 0), qfmt_fixed(r.QR + d, 0), qfmt_fixed(r.wself, 2)));
         }
     }
     _show_section();
@@ -1344,7 +1275,7 @@ void BeamApp::select_span(int i) {
     }
     cur = i;
     load_span();
-    if (result.is_object() && tv_res) {
+    if (calc && tv_res) {
         for (int r = 0; r < tv_res->topLevelItemCount(); ++r) {
             QTreeWidgetItem* it = tv_res->topLevelItem(r);
             if (it->data(0, Qt::UserRole).toString() == QString::number(i)) {
@@ -1410,6 +1341,23 @@ void BeamApp::del_load(int k) {
 
 // ---- recalculation and results ---------------------------------------------------------
 
+QStringList BeamApp::_load_notes() const {
+    QStringList out;
+    const ojson& c = case_();
+    const ojson& spans = beam::spans_of(c);
+    for (int i = 0; i < int(spans.size()); ++i) {
+        const ojson& s = spans[size_t(i)];
+        if (!s.is_object() || !s.contains("loads") || !s["loads"].is_array()) continue;
+        for (int k = 0; k < int(s["loads"].size()); ++k) {
+            const ojson& ld = s["loads"][size_t(k)];
+            const ojson prm = ld.is_object() && ld.contains("prm") ? ld["prm"] : ojson::object();
+            for (const auto& w : beam::load_warnings(beam::text_or(ld, "shape", ""), prm, s.contains("L") ? s["L"] : ojson()))
+                out << QStringLiteral("%1 荷重形%2：%3").arg(qspan_name(c, i)).arg(k + 1).arg(QString::fromStdString(w));
+        }
+    }
+    return out;
+}
+
 void BeamApp::_show_input_error(const QString& message) {
     calc.reset();
     lbl_info->setText(QStringLiteral("入力エラー：") + message);
@@ -1420,26 +1368,28 @@ void BeamApp::_show_input_error(const QString& message) {
 
 void BeamApp::_recalc_body() {
     ojson work = case_();
-    std::optional<beam::BeamCalcResult> calc_res = beam::calculate(work);
-    ojson res = beam::to_json(*calc_res, false);
-    for (const ojson& r : res["spans"])
-        for (const char* k : {"ML", "MR", "QL", "QR", "delta"})
-            if (r.contains(k) && r[k].is_number() && !std::isfinite(r[k].get<double>()))
-                throw InputError("計算結果が数値になりません。入力を確認してください");
-    result = res;
-    calc = std::move(calc_res);
+    beam::BeamCalcResult res = beam::calculate(work);
+    for (const beam::RcSpanResult& r : res.spans)
+        for (double v : {r.ML, r.MR, r.QL, r.QR, r.delta})
+            if (!std::isfinite(v)) throw InputError("計算結果が数値になりません。入力を確認してください");
+    // The frame keeps the result record of the shown case; the views read the typed result.
+    result = beam::to_json(res, false);
+    calc = std::move(res);
     QStringList info;
-    for (const ojson& l : result["info"]) info << QString::fromStdString(l.get<std::string>());
-    if (result.value("all_ok", false)) {
+    for (const std::string& l : calc->info) info << QString::fromStdString(l);
+    // A load the engine accepts with a warning (a negative size) is never hidden behind "すべて OK".
+    const QStringList notes = _load_notes();
+    const QString note_text = notes.isEmpty() ? QString() : QStringLiteral("　荷重の注意 %1件").arg(notes.size());
+    if (calc->all_ok) {
         QString t = QStringLiteral("すべて OK");
         if (!info.isEmpty()) t += QStringLiteral("（注記 %1件）").arg(info.size());
-        lbl_info->setText(t);
-        lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_LINK));
+        lbl_info->setText(t + note_text);
+        lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(notes.isEmpty() ? FG_LINK : FG_NOTICE));
     } else {
         int ng = 0;
         for (const QString& l : info)
             if (l.contains("NG")) ++ng;
-        lbl_info->setText(QStringLiteral("NG %1件（クリックで一覧）").arg(ng));
+        lbl_info->setText(QStringLiteral("NG %1件（クリックで一覧）").arg(ng) + note_text);
         lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
     }
     _refresh_markwarn();
@@ -1454,30 +1404,20 @@ void BeamApp::_recalc_body() {
     {
         QSignalBlocker block(tv_res);
         tv_res->clear();
-        const ojson& spans = result["spans"];
-        std::vector<screen::ListGroup> unused;
-        for (int i = 0; i < int(spans.size()); ++i) {
-            const ojson& r = spans[size_t(i)];
-            auto opt = [&](const char* k) -> std::optional<double> {
-                if (r.contains(k) && r[k].is_number()) return r[k].get<double>();
-                return std::nullopt;
-            };
+        for (int i = 0; i < int(calc->spans.size()); ++i) {
+            const beam::RcSpanResult& r = calc->spans[size_t(i)];
             auto* it = new QTreeWidgetItem(tv_res);
-            const QStringList vals{qspan_name(case_(), i), f0(opt("ML")),
-                                   opt("Mc") ? f0(opt("Mc")) : QStringLiteral("—"), f0(opt("MR")),
-                                   f2(opt("delta")), ratio_str(opt("dL")), ratio_str(opt("DL"))};
+            const QStringList vals{qspan_name(case_(), i), f0(r.ML), r.Mc ? f0(r.Mc) : QStringLiteral("—"), f0(r.MR),
+                                   f2(r.delta), ratio_str(r.dL), ratio_str(r.DL)};
             for (int col = 0; col < vals.size(); ++col) {
                 it->setText(col, vals[col]);
                 it->setTextAlignment(col, Qt::AlignCenter);
             }
             it->setData(0, Qt::UserRole, QString::number(i));
             bool ng = false;
-            if (r.contains("sec") && r["sec"].is_object()) {
-                const ojson& sec = r["sec"];
-                if (sec.contains("checks") && sec["checks"].is_array())
-                    for (const ojson& chk : sec["checks"])
-                        if (chk.is_array() && chk.size() >= 2 && chk[1].is_boolean() && !chk[1].get<bool>()) ng = true;
-            }
+            if (r.sec)
+                for (const auto& chk : r.sec->checks)
+                    if (!chk.second) ng = true;
             for (int col = 0; col < 7; ++col) {
                 if (i % 2) it->setBackground(col, theme::map_color(QColor("#f3f6fb")));
                 if (ng) it->setForeground(col, theme::map_color(QColor(FG_NG)));
@@ -1513,34 +1453,27 @@ void BeamApp::_show_section_body() {
     const ojson& s = c["spans"].at(size_t(cur));
     auto num = [&](const char* k) { return s.contains(k) && s[k].is_number() ? s[k].get<double>() : 0.0; };
     sec_cells[{1, 0}]->setText(g(num("B")) + " x " + g(num("D")));
-    if (!(result.is_object() && result.contains("spans") && cur < int(result["spans"].size()))) return;
-    const ojson& r = result["spans"][size_t(cur)];
-    if (!r.contains("sec") || !r["sec"].is_object()) return;
-    const ojson& sec = r["sec"];
-    if (!sec.contains("pos") || !sec["pos"].is_array()) return;
-    for (int p = 0; p < 3 && p < int(sec["pos"].size()); ++p) {
-        const ojson& q = sec["pos"][size_t(p)];
-        auto opt = [&](const char* k) -> std::optional<double> {
-            if (q.contains(k) && q[k].is_number()) return q[k].get<double>();
-            return std::nullopt;
-        };
+    if (!calc || cur >= int(calc->spans.size()) || !calc->spans[size_t(cur)].sec) return;
+    const beam::SectionCheck& sec = *calc->spans[size_t(cur)].sec;
+    for (int p = 0; p < 3; ++p) {
+        const beam::PositionCheck& q = sec.pos[size_t(p)];
         auto set = [&](int row, const QString& t, bool red = false) {
             sec_cells[{row, p}]->setText(t);
             sec_cells[{row, p}]->setStyleSheet(
                 QStringLiteral("background:white;color:%1;").arg(red ? FG_NG : "black"));
         };
-        if (auto M = opt("M")) {
-            set(2, f0(std::fabs(*M)));
-            set(4, f2(opt("ratio")), !judge::ok(opt("ratio")));
-            if (auto pt = opt("pt")) set(6, f2(*pt * 100));
+        if (q.M) {
+            set(2, f0(std::fabs(*q.M)));
+            set(4, f2(q.ratio), !judge::ok(q.ratio));
+            set(6, f2(q.pt * 100));
         }
-        if (auto Q = opt("Q")) set(3, f0(std::fabs(*Q)));
-        if (auto qr = opt("q_ratio")) {
-            set(5, f2(*qr), !judge::ok(qr));
-            set(8, f2(opt("alpha")));
+        if (q.Q) set(3, f0(std::fabs(*q.Q)));
+        if (q.QA && q.q_ratio) {
+            set(5, f2(*q.q_ratio), !judge::ok(q.q_ratio));
+            set(8, f2(q.alpha));
         }
-        if (auto pw = opt("pw")) set(7, f2(*pw * 100), *pw < 0.002);
-        if (auto mcr = opt("mcr")) set(9, f0(*mcr));
+        set(7, f2(q.pw * 100), q.pw < 0.002);
+        if (q.mcr) set(9, f0(*q.mcr));
     }
 }
 
@@ -1551,7 +1484,9 @@ void BeamApp::_draw_moment() {
 void BeamApp::_draw_moment_body() {
     auto* mc = static_cast<MomentCanvas*>(moment_canvas);
     if (!mc) return;
-    mc->items.clear();
+    mc->bold = font_bold_;
+    mc->small = font_small_;
+    mc->clear_items();
     _span_hits.clear();
     auto* area = qobject_cast<QScrollArea*>(mc->parentWidget() ? mc->parentWidget()->parentWidget() : nullptr);
     const int W = std::max(300, area ? area->viewport()->width() : mc->width());
@@ -1562,13 +1497,8 @@ void BeamApp::_draw_moment_body() {
     }
     std::vector<beam::SpanResult> res(calc->spans.begin(), calc->spans.end());
     const int row_h = 120;
-    mc->items = beam::moment_geometry(case_(), res, W, row_h);
-    int rows = 1;
-    for (const auto& it : mc->items)
-        if (const auto* sp = std::get_if<beam::moment_item::Span>(&it)) {
-            _span_hits.push_back({sp->x1, sp->y1, sp->x2, sp->y2, double(sp->span)});
-            rows = std::max(rows, sp->row + 1);
-        }
+    const int rows = mc->set_items(beam::moment_geometry(case_(), res, W, row_h));
+    _span_hits = mc->hits();
     mc->shown = cur;
     mc->resize(W, row_h * rows);
     mc->update();

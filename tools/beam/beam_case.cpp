@@ -425,8 +425,9 @@ std::string axis_name(const ojson& c, int j) {
     auto ax = c.is_object() ? c.find("axes") : c.end();
     if (c.is_object() && ax != c.end() && ax->is_array() && j >= 0 && j < static_cast<int>(ax->size()) &&
         (*ax)[j].is_string()) {
-        const std::string name = (*ax)[j].get<std::string>();
-        if (!trim_is_empty(name)) return name;
+        // Blanks around a name are never part of it: span buttons, lists and the report agree.
+        const QString name = trim_blanks(QString::fromStdString((*ax)[j].get<std::string>()));
+        if (!name.isEmpty()) return name.toStdString();
     }
     return std::to_string(j + 1);
 }

@@ -61,14 +61,19 @@ RcbData parse_rcb(const ojson& data) {
         for (auto it = data["auto_rebar"].begin(); it != data["auto_rebar"].end(); ++it) out.auto_rebar[it.key()] = it.value();
     out.floor_loads = ojson::array();
     if (data.contains("floor_loads") && data["floor_loads"].is_array()) {
+        int rowno = 0;
         for (const ojson& e : data["floor_loads"]) {
+            ++rowno;
             if (!e.is_object()) continue;
             ojson row = ojson::object();
             std::string code;
             if (e.contains("code") && e["code"].is_string()) code = e["code"].get<std::string>();
             else if (e.contains("code") && !e["code"].is_null()) code = e["code"].dump();
             row["code"] = code;
-            row["w"] = beam::number_or(e, "w", 0.0, "荷重表の荷重");
+            // A w that is not a number (true, a word) is refused with the row it stands in.
+            const std::string what = "荷重表 " + std::to_string(rowno) + "行目" + (code.empty() ? "" : "（" + code + "）") + "の荷重 w";
+            if (e.contains("w") && e["w"].is_boolean()) throw InputError(what + " を確認してください");
+            row["w"] = beam::number_or(e, "w", 0.0, what.c_str());
             out.floor_loads.push_back(row);
         }
     }

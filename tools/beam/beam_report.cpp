@@ -6,16 +6,16 @@
 
 #include <QStringList>
 
-#include "common/comment_tab.h"
+#include "common/comment_text.h"
 #include "common/conditions/judge.h"
 #include "common/materials/conc_std.h"
 #include "common/materials/rebar.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "tools/beam/beam_app.h"
 #include "tools/beam/beam_calc.h"
 #include "tools/beam/beam_draw.h"
+#include "tools/beam/beam_format.h"
 
 namespace torvi::beam_app {
 
@@ -57,22 +57,7 @@ QString esc(const std::string& s) { return html_escape(QString::fromStdString(s)
 // The report's numbers share the SVG writers' formatter (the text of qfmt_fixed).
 QString fx(double x, int n) { return beam::svg_fixed(x, n); }
 
-QString axis_label(const ojson& c, int j) {
-    if (c.contains("axes") && c["axes"].is_array() && j < int(c["axes"].size()) && c["axes"][size_t(j)].is_string()) {
-        const QString a = QString::fromStdString(c["axes"][size_t(j)].get<std::string>()).trimmed();
-        if (!a.isEmpty()) return a;
-    }
-    return QString::number(j + 1);
-}
-
 double num(const ojson& o, const char* k, double d = 0) { return beam::number_or(o, k, d, k); }
-
-const std::map<std::string, QString>& prm_unit() {
-    static const std::map<std::string, QString> u{{"A", "m"},   {"B", "m"},   {"C", "m"},   {"D", "m"},
-                                                  {"P", "kN"},  {"P1", "kN"}, {"P2", "kN"}, {"P3", "kN"},
-                                                  {"w", "kN/m2"}, {"n", QStringLiteral("個")}};
-    return u;
-}
 
 QString td(const QString& text, const QString& cls = {}, int span = 1) {
     QString a;
@@ -82,34 +67,6 @@ QString td(const QString& text, const QString& cls = {}, int span = 1) {
 }
 
 }  // namespace
-
-QString prm_text(const std::string& shape, const ojson& prm) {
-    std::vector<std::string> keys;
-    try {
-        keys = beam::shown_params(shape, prm);
-    } catch (const std::exception&) {
-        return {};
-    }
-    const beam::LoadParams p = beam::params_of(prm, false);
-    auto item = [&](const std::string& k) {
-        const auto it = prm_unit().find(k);
-        return QString::fromStdString(k) + ":" + fx(p.get(k), k == "n" ? 0 : 1) + (it != prm_unit().end() ? it->second : QString());
-    };
-    auto has = [&](const std::string& k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
-    if (shape == "P1P2") {
-        QStringList lines;
-        for (auto [a, b] : std::vector<std::pair<std::string, std::string>>{{"A", "P1"}, {"B", "P2"}, {"C", "P3"}}) {
-            QStringList pair;
-            if (has(a)) pair << item(a);
-            if (has(b)) pair << item(b);
-            if (!pair.isEmpty()) lines << pair.join(", ");
-        }
-        return lines.join("<br>");
-    }
-    QStringList items;
-    for (const auto& k : keys) items << item(k);
-    return items.join(", ");
-}
 
 QString used_grades(const ojson& c) {
     const int n = int(beam::spans_of(c).size());

@@ -10,14 +10,13 @@
 
 #include "core/data_file.h"
 #include "tools/beam/beam_design.h"
+#include "tools/beam/beam_format.h"
 
 namespace torvi::beam_app {
 
 extern const QString REPORT_HTML;
 extern const QString RC_REPORT_CSS;
 
-// The report parameter text: "A:1.8m, w:20.5kN/m2".
-QString prm_text(const std::string& shape, const ojson& prm);
 // "主筋 D22 SD345 D25 SD345 ST. D13 SD295".
 QString used_grades(const ojson& c);
 // The self-weight addition note of a span ("（上打増150mm考慮）"), empty when none.

@@ -286,6 +286,9 @@ PositionCheck position_bending(const SectionInput& in, int p, std::optional<doub
     const double dt1_c = pc.tension_top ? in.dt1_bot : in.dt1_top;
     pc.dt = dt_counts(dt1_t, in.pitch, tens);
     pc.d = in.D - pc.dt;
+    // No effective depth gives a negative lever arm and allowable moment: refused, naming the span.
+    if (!(pc.d > 0))
+        throw InputError(in.name + "：梁成 D " + fmt_g(in.D) + "mm が dt " + fmt_g(pc.dt) + "mm 以下です。D・dt を確認してください");
     pc.j = 0.875 * pc.d;
     pc.at = in.a1 * (tens[0] + tens[1] + tens[2]);
     pc.ac = in.a1 * (comp[0] + comp[1] + comp[2]);
@@ -375,12 +378,11 @@ SectionCheck section_check(const ojson& c, int s, const SpanResult& r) { return 
 
 // ---- records --------------------------------------------------------------------------
 
-static ojson opt(const std::optional<double>& v) { return v ? ojson(*v) : ojson(nullptr); }
 
 ojson to_json(const PositionCheck& p) {
     ojson j = ojson::object();
-    j["M"] = opt(p.M);
-    j["Q"] = opt(p.Q);
+    j["M"] = opt_json(p.M);
+    j["Q"] = opt_json(p.Q);
     j["tension_top"] = p.tension_top;
     j["dt"] = p.dt;
     j["d"] = p.d;
@@ -388,20 +390,20 @@ ojson to_json(const PositionCheck& p) {
     j["at"] = p.at;
     j["ac"] = p.ac;
     j["dc"] = p.dc;
-    j["xn"] = opt(p.xn);
+    j["xn"] = opt_json(p.xn);
     j["gov"] = p.gov ? ojson(*p.gov) : ojson(nullptr);
     j["Ma"] = p.Ma;
     j["ratio"] = p.ratio;
     j["pw"] = p.pw;
-    j["mcr"] = opt(p.mcr);
+    j["mcr"] = opt_json(p.mcr);
     j["top_label"] = p.top_label;
     j["bot_label"] = p.bot_label;
     j["pt"] = p.pt;
     j["st_label"] = p.st_label;
     if (p.QA) {
         j["QA"] = *p.QA;
-        j["q_ratio"] = opt(p.q_ratio);
-        j["alpha"] = opt(p.alpha);
+        j["q_ratio"] = opt_json(p.q_ratio);
+        j["alpha"] = opt_json(p.alpha);
     }
     return j;
 }

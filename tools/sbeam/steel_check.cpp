@@ -49,10 +49,6 @@ int stored_count(const ojson& o, const char* key) {
 
 }  // namespace
 
-namespace {
-ojson opt_json(const std::optional<double>& v) { return v ? ojson(*v) : ojson(nullptr); }
-}  // namespace
-
 ojson to_json(const SpanCheck& k) {
     ojson j = ojson::object();
     j["props"] = k.props.to_json();

@@ -414,9 +414,11 @@ TEST_F(HandFixture, ProcessNoteOfAWindBeamNamesTheRuleUsed) {
     // With a strong-axis moment the rule of the setting stands.
     s["loads"].push_back(load("uni", {{"A", 1.0}, {"w", 1.0}}));
     const SteelResult r2 = calc_multi(c);
-    for (const ProcessLine& l : process_lines(c, r2))
-        if (l.text.find("スパン内の強軸・弱軸の組合せ") != std::string::npos)
+    for (const ProcessLine& l : process_lines(c, r2)) {
+        if (l.text.find("スパン内の強軸・弱軸の組合せ") != std::string::npos) {
             EXPECT_NE(l.text.find("（強軸の設計曲げの位置"), std::string::npos) << l.text;
+        }
+    }
 }
 
 // A wind beam of 6 m, H-200x100x5.5x8 (r 8), SS400, 2 kN/m about the weak axis plus its self
