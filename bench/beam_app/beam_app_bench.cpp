@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "bench/bench_app.h"
 #include "tools/beam/beam_app.h"
 #include "tools/beam/beam_calc.h"
 #include "tools/beam/beam_report.h"
@@ -13,24 +14,14 @@ using namespace torvi;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "beam_app_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return bench::offscreen_app("beam_app_bench"); }
 
 void BM_WindowRecalcSample(benchmark::State& state) {
     app();
     beam_app::BeamApp w;
     w.init(QString());
     w.nb->setCurrentIndex(2);
-    for (auto _ : state) {
-        w.recalc();
-        benchmark::DoNotOptimize(w.result);
-    }
+    bench::recalc_loop(state, w);
 }
 BENCHMARK(BM_WindowRecalcSample)->Unit(benchmark::kMillisecond);
 

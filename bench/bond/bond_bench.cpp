@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "bench/bench_app.h"
 #include "tools/bond/bond_app.h"
 #include "tools/bond/bond_calc.h"
 #include "tools/bond/bond_views.h"
@@ -13,14 +14,7 @@ using namespace torvi;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bond_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return bench::offscreen_app("bond_bench"); }
 
 void BM_CalculateSample(benchmark::State& state) {
     const ojson c = bond::sample_case();
@@ -67,10 +61,7 @@ void BM_WindowRecalcSample(benchmark::State& state) {
     app();
     bond::BondApp w;
     w.init(QString());
-    for (auto _ : state) {
-        w.recalc();
-        benchmark::DoNotOptimize(w.result);
-    }
+    bench::recalc_loop(state, w);
 }
 BENCHMARK(BM_WindowRecalcSample)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/bench_app.h"
 #include "tools/liq/liq_app.h"
 #include "tools/liq/liq_canvas.h"
 #include "tools/liq/liq_report.h"
@@ -17,14 +18,7 @@ using namespace torvi::liq;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "liq_app_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return bench::offscreen_app("liq_app_bench"); }
 
 // 30 layers 0.7 m apart down to 21 m (the last ones beyond 20 m), N 2 to 25, Fc 5 to 40 %.
 ojson profile30() {

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QTemporaryDir>
 
+#include "bench/bench_app.h"
 #include "common/pdf_viewer.h"
 #include "tests/common/report_fixtures.h"
 
@@ -13,14 +14,7 @@ using namespace torvi;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "preview_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return bench::offscreen_app("preview_bench"); }
 
 // Notes the first paint of the page column once a page has been rendered for it.
 class PaintWatch : public QObject {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/bench_app.h"
 #include "tools/settle/settle_app.h"
 #include "tools/settle/settle_calc.h"
 #include "tools/settle/settle_chart.h"
@@ -17,14 +18,7 @@ using namespace torvi::settle;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "settle_app_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return bench::offscreen_app("settle_app_bench"); }
 
 void BM_WindowRecalcSample(benchmark::State& state) {
     app();

@@ -5,20 +5,14 @@
 
 #include <QApplication>
 
+#include "bench/bench_app.h"
 #include "tools/stiff/stiff_app.h"
 
 using namespace torvi;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "stiff_app_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return bench::offscreen_app("stiff_app_bench"); }
 
 void BM_WindowRecalcSample(benchmark::State& state) {
     app();

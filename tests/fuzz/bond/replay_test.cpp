@@ -11,6 +11,8 @@
 
 #include "common/conditions/judge.h"
 #include "core/input_error.h"
+#include "tests/fuzz/harness.h"
+#include "tests/support/corpus_files.h"
 #include "tests/support/test_support.h"
 #include "tools/bond/bond_file.h"
 #include "tools/bond/bond_views.h"
@@ -21,13 +23,7 @@ namespace {
 
 QString corpus() { return QDir(test::source_dir()).filePath("tests/fuzz/bond"); }
 
-bool all_finite(const ojson& j) {
-    if (j.is_number_float()) return std::isfinite(j.get<double>());
-    if (j.is_structured())
-        for (const auto& v : j)
-            if (!all_finite(v)) return false;
-    return true;
-}
+using fuzz::all_finite;
 
 form::ReportHooks hooks() {
     form::ReportHooks h;
@@ -41,8 +37,7 @@ form::ReportHooks hooks() {
 }  // namespace
 
 TEST(BondFuzzReplay, EverySeedGivesAResultOrAClearMessage) {
-    const ojson expect = read_json_file(QDir(corpus()).filePath("expect.json"));
-    const QStringList files = QDir(corpus()).entryList({"*.rcf"}, QDir::Files, QDir::Name);
+    const auto [expect, files] = test::read_corpus(corpus(), "*.rcf");
     ASSERT_GE(files.size(), 20);
     for (auto it = expect.begin(); it != expect.end(); ++it)
         EXPECT_TRUE(files.contains(QString::fromStdString(it.key()))) << "no seed " << it.key();

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/data_file.h"
+#include "tests/support/calc_run.h"
 #include "tools/beam/beam_calc.h"
 
 using namespace torvi;
@@ -11,13 +12,7 @@ using namespace torvi;
 namespace {
 
 std::vector<ojson> run_calc(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TORVI_CALC_EXE), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    std::vector<ojson> out;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty()) out.push_back(ojson::parse(line.toStdString()));
-    return out;
+    return test::run_torvi_calc(QStringLiteral(TORVI_CALC_EXE), args).lines;
 }
 
 QString write_file(const QTemporaryDir& dir, const ojson& cases) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/data_file.h"
+#include "tests/support/calc_run.h"
 #include "tools/bond/bond_calc.h"
 
 using namespace torvi;
@@ -18,14 +19,8 @@ struct CalcRun {
 };
 
 CalcRun run_calc(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TORVI_CALC_EXE), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    CalcRun r;
-    r.code = p.exitCode();
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty()) r.out.push_back(ojson::parse(line.toStdString()));
-    return r;
+    test::CalcRun r = test::run_torvi_calc(QStringLiteral(TORVI_CALC_EXE), args);
+    return {r.code, std::move(r.lines)};
 }
 
 QString write_file(const QTemporaryDir& dir, const ojson& cases, const ojson& limit) {

@@ -19,6 +19,7 @@
 #include "launcher/suite_window.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tool_window_test.h"
 #include "tools/bond/bond_app.h"
 
 using namespace torvi;
@@ -58,13 +59,9 @@ class BondAppTest : public QObject {
 private slots:
     void toolModeOpensWithTheSampleCase() {
         test::RecordingPrompter rp;
-        const auto& reg = tool_mode::registry();
-        QVERIFY(reg.count("bond"));
-        QMainWindow* m = tool_mode::build_tool("bond", {}, reg.at("bond"));
-        QVERIFY(m);
-        std::unique_ptr<QMainWindow> hold(m);
-        auto* w = qobject_cast<BondApp*>(m);
-        QVERIFY(w);
+        std::unique_ptr<BondApp> w;
+        test::build_from_registry<BondApp>("bond", {}, w);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(w->case_count(), 1);
         QCOMPARE(w->case_title(0), QString("サンプル"));
         QCOMPARE(w->windowTitle(), QString("無題 - RC梁 付着の検討"));
@@ -78,48 +75,14 @@ private slots:
     // builds as tool mode does).
     void launcherTileAndFileStartTheBondTool() {
         test::TempSettings settings;
-        test::ScopedEnv site("TORVI_SITE_URL", QString());
-        test::RecordingPrompter rp;
-        std::vector<std::pair<QString, QString>> started;
-        set_tool_starter([&](const QString& key, const QString& path, const std::optional<tool_mode::Near>&,
-                             QObject*) -> QProcess* {
-            started.push_back({key, path});
-            return nullptr;
-        });
-        {
-            Suite s;
-            s.show();
-            auto* tile = s.findChild<QFrame*>("tile_bond");
-            QVERIFY(tile);
-            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 10));
-            QTRY_COMPARE(started.size(), size_t(1));
-            QCOMPARE(started[0], (std::pair<QString, QString>{"bond", QString()}));
-            QTemporaryDir d;
-            const QString f = d.filePath("梁 付着.rcf");
-            rp.file_answers = {f};
-            s.open_file();
-            QTRY_COMPARE(started.size(), size_t(2));
-            QCOMPARE(started[1].first, QString("bond"));
-            QCOMPARE(started[1].second, f);
-        }
-        set_tool_starter({});
+        test::check_launcher_starts("bond", "梁 付着.rcf");
     }
 
     void unreadableFileKeepsTheSample() {
         test::RecordingPrompter rp;
-        QTemporaryDir d;
-        const QString p = d.filePath("壊れ.rcf");
-        QVERIFY(test::write_bytes(p, "{\"cases\": [1, 2"));
-        QMainWindow* m = tool_mode::build_tool("bond", p, tool_mode::registry().at("bond"));
-        QVERIFY(m);
-        std::unique_ptr<QMainWindow> hold(m);
-        auto* w = qobject_cast<BondApp*>(m);
-        QCOMPARE(w->case_count(), 1);
-        QCOMPARE(w->case_title(0), QString("サンプル"));
-        QVERIFY(w->path().isEmpty());
-        QCOMPARE(rp.messages.size(), size_t(1));
-        QCOMPARE(rp.messages[0].title, QString("RC梁 付着の検討"));
-        QVERIFY(rp.messages[0].text.startsWith("ファイルを開けませんでした。\n"));
+        std::unique_ptr<BondApp> w;
+        test::check_unreadable_file_keeps_the_sample<BondApp>(
+            "bond", "rcf", rp, {QString("サンプル"), 1, QString("RC梁 付着の検討")}, w);
     }
 
     void newCaseIsAllOkInGreenWithoutLengths() {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "core/data_file.h"
+#include "tests/support/calc_run.h"
 #include "tests/support/test_support.h"
 #include "tools/crane/crane_calc.h"
 
@@ -12,22 +13,12 @@ using namespace torvi;
 
 namespace {
 
-struct CalcRun {
-    int code = -1;
-    std::vector<ojson> lines;
-};
+using test::CalcRun;
 
 CalcRun run_calc(const QString& file, bool full = false) {
-    QProcess p;
     QStringList args{"crane", file};
     if (full) args << "--full";
-    p.start(QStringLiteral(TORVI_CALC_EXE), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    CalcRun r;
-    r.code = p.exitCode();
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty()) r.lines.push_back(ojson::parse(line.toStdString()));
-    return r;
+    return test::run_torvi_calc(QStringLiteral(TORVI_CALC_EXE), args);
 }
 
 QString data(const char* name) { return test::source_dir() + "/tests/calc/data/" + name; }

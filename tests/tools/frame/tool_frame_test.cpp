@@ -14,25 +14,15 @@
 #include "common/report_output.h"
 #include "core/data_file.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tool_window_test.h"
 #include "tests/tools/frame/demo_frame_tool.h"
 
 using namespace torvi;
 using Answer = Prompter::Answer;
 
-class ToolFrameTest : public QObject {
+class ToolFrameTest : public QObject, test::WindowState<DemoFrameTool> {
     Q_OBJECT
 
-    std::unique_ptr<test::TempSettings> home;
-    std::unique_ptr<test::RecordingPrompter> rp;
-    std::unique_ptr<DemoFrameTool> w;
-    std::unique_ptr<QTemporaryDir> dir;
-
-    DemoFrameTool& open(const QString& path = {}) {
-        w = std::make_unique<DemoFrameTool>();
-        w->init(path);
-        w->show();
-        return *w;
-    }
     QLineEdit* entry(const QString& key) const { return w->findChild<QLineEdit*>("var:" + key); }
     // Types over the whole entry, as a user does (text the test keyboard has no keys for is put
     // in whole).
@@ -50,25 +40,15 @@ class ToolFrameTest : public QObject {
             if (b->text() == text) return b;
         return nullptr;
     }
-    QString file(const QString& name, const QByteArray& bytes) const {
-        const QString p = dir->filePath(name);
-        test::write_bytes(p, bytes);
-        return p;
-    }
     static QString text_of(const ojson& c, const char* key) { return QString::fromStdString(c.at(key).get<std::string>()); }
 
 private slots:
     void init() {
         demo_factor = 1.0;
-        home = std::make_unique<test::TempSettings>();
-        rp = std::make_unique<test::RecordingPrompter>();
-        dir = std::make_unique<QTemporaryDir>();
+        make_state();
     }
     void cleanup() {
-        w.reset();
-        rp.reset();
-        home.reset();
-        dir.reset();
+        drop_state();
     }
 
     // The window as it starts: the sample case shown and calculated, the frame's menu bar and

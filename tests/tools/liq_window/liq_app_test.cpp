@@ -17,6 +17,7 @@
 #include "core/data_file.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tool_window_test.h"
 #include "tools/liq/cell_table.h"
 #include "tools/liq/liq_app.h"
 #include "tools/liq/liq_canvas.h"
@@ -37,20 +38,9 @@ QString no3_error() {
 
 }  // namespace
 
-class LiqAppTest : public QObject {
+class LiqAppTest : public QObject, test::WindowState<LiqApp> {
     Q_OBJECT
 
-    std::unique_ptr<test::TempSettings> home;
-    std::unique_ptr<test::RecordingPrompter> rp;
-    std::unique_ptr<LiqApp> w;
-    std::unique_ptr<QTemporaryDir> dir;
-
-    LiqApp& open(const QString& path = {}) {
-        w = std::make_unique<LiqApp>();
-        w->init(path);
-        w->show();
-        return *w;
-    }
     QLineEdit* entry(const QString& key) const { return w->findChild<QLineEdit*>("var:" + key); }
     QCheckBox* box(const QString& key) const { return w->findChild<QCheckBox*>("var:" + key); }
     // Types over the whole entry as a user does (non-ASCII text is put in whole).
@@ -67,11 +57,6 @@ class LiqAppTest : public QObject {
         for (int j = 0; j < 4; ++j)
             if (!row[size_t(j)].isEmpty()) type(w->grid->entry(k, j), row[size_t(j)]);
     }
-    QString file(const QString& name, const QByteArray& bytes) const {
-        const QString p = dir->filePath(name);
-        test::write_bytes(p, bytes);
-        return p;
-    }
     QString err() const { return w->lbl_err->text(); }
     std::vector<QString> computed_row(int k) const {
         std::vector<QString> out;
@@ -81,15 +66,10 @@ class LiqAppTest : public QObject {
 
 private slots:
     void init() {
-        home = std::make_unique<test::TempSettings>();
-        rp = std::make_unique<test::RecordingPrompter>();
-        dir = std::make_unique<QTemporaryDir>();
+        make_state();
     }
     void cleanup() {
-        w.reset();
-        rp.reset();
-        home.reset();
-        dir.reset();
+        drop_state();
     }
 
     void opensWithTheNineteenSampleLayers() {
@@ -115,19 +95,11 @@ private slots:
     }
 
     void toolModeOpensTheSampleAndKeepsItForABadFile() {
-        const auto& reg = tool_mode::registry();
-        QVERIFY(reg.count("liq"));
-        QTemporaryDir d;
-        const QString bad = d.filePath("壊れ.liq");
-        QVERIFY(test::write_bytes(bad, "{\"cases\": [1, 2"));
-        std::unique_ptr<QMainWindow> hold(tool_mode::build_tool("liq", bad, reg.at("liq")));
-        auto* app = qobject_cast<LiqApp*>(hold.get());
-        QVERIFY(app);
-        QCOMPARE(app->case_title(0), QStringLiteral("サンプル"));
+        std::unique_ptr<LiqApp> app;
+        test::check_unreadable_file_keeps_the_sample<LiqApp>(
+            "liq", "liq", *rp, {QStringLiteral("サンプル"), std::nullopt, QStringLiteral("液状化判定")}, app);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(app->grid->count(), 20);
-        QCOMPARE(rp->messages.size(), size_t(1));
-        QCOMPARE(rp->messages[0].title, QStringLiteral("液状化判定"));
-        QVERIFY(rp->messages[0].text.startsWith(QStringLiteral("ファイルを開けませんでした。\n")));
     }
 
     // Every file of the liquefaction corpus opens in the window or is refused with a message,

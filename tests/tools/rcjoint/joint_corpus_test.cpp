@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "core/input_error.h"
+#include "tests/fuzz/harness.h"
+#include "tests/support/corpus_files.h"
 #include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/joint_file.h"
 
@@ -21,13 +23,7 @@ namespace {
 
 const QString kCorpus = QStringLiteral(TORVI_RCJ_CORPUS);
 
-bool all_finite(const ojson& j) {
-    if (j.is_number_float()) return std::isfinite(j.get<double>());
-    if (j.is_structured())
-        for (const auto& e : j)
-            if (!all_finite(e)) return false;
-    return true;
-}
+using fuzz::all_finite;
 
 // Runs one case; returns the input error's message, or "" for a result (checked finite).
 std::string run_case(const ojson& c, bool* ok = nullptr, bool* undecided = nullptr) {
@@ -45,8 +41,7 @@ std::string run_case(const ojson& c, bool* ok = nullptr, bool* undecided = nullp
 }
 
 TEST(RcjointCorpus, EveryFileAsExpected) {
-    const ojson expect = read_json_file(kCorpus + "/expect.json");
-    const QStringList files = QDir(kCorpus).entryList({"*.rcj"}, QDir::Files, QDir::Name);
+    const auto [expect, files] = test::read_corpus(kCorpus, "*.rcj");
     ASSERT_GE(files.size(), 10);
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());

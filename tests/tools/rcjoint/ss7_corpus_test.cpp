@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "core/input_error.h"
+#include "tests/fuzz/harness.h"
+#include "tests/support/corpus_files.h"
 #include "tools/rcjoint/joint_case.h"
 #include "tools/rcjoint/ss7_import.h"
 
@@ -19,17 +21,10 @@ namespace {
 
 const QString kCorpus = QStringLiteral(TORVI_SS7_CORPUS);
 
-bool all_finite(const ojson& j) {
-    if (j.is_number_float()) return std::isfinite(j.get<double>());
-    if (j.is_structured())
-        for (const auto& e : j)
-            if (!all_finite(e)) return false;
-    return true;
-}
+using fuzz::all_finite;
 
 TEST(Ss7Corpus, EveryFileAsExpected) {
-    const ojson expect = read_json_file(kCorpus + "/expect.json");
-    const QStringList files = QDir(kCorpus).entryList({"*.csv"}, QDir::Files, QDir::Name);
+    const auto [expect, files] = test::read_corpus(kCorpus, "*.csv");
     ASSERT_GE(files.size(), 10);
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());

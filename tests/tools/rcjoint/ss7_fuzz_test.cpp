@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "core/input_error.h"
+#include "tests/fuzz/harness.h"
 #include "tests/tools/rcjoint/ss7_fixture.h"
 #include "tools/rcjoint/joint_case.h"
 #include "tools/rcjoint/ss7_csv.h"
@@ -19,13 +20,7 @@ using namespace torvi::rcjoint;
 
 namespace {
 
-bool all_finite(const ojson& j) {
-    if (j.is_number_float()) return std::isfinite(j.get<double>());
-    if (j.is_structured())
-        for (const auto& e : j)
-            if (!all_finite(e)) return false;
-    return true;
-}
+using fuzz::all_finite;
 
 std::vector<std::string> seeds() {
     ss7fix::Opts opt, none;

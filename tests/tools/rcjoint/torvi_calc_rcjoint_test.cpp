@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/data_file.h"
+#include "tests/support/calc_run.h"
 #include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/joint_file.h"
 
@@ -12,21 +13,9 @@ using namespace torvi::rcjoint;
 
 namespace {
 
-struct CalcRun {
-    int code = -1;
-    std::vector<ojson> lines;
-};
+using test::CalcRun;
 
-CalcRun run_calc(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TORVI_CALC_EXE), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    CalcRun r;
-    r.code = p.exitCode();
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty()) r.lines.push_back(ojson::parse(line.toStdString()));
-    return r;
-}
+CalcRun run_calc(const QStringList& args) { return test::run_torvi_calc(QStringLiteral(TORVI_CALC_EXE), args); }
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "launcher/suite_window.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tool_window_test.h"
 #include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/rcjoint_app.h"
 
@@ -128,13 +129,9 @@ class JointAppTest : public QObject {
 private slots:
     void toolModeOpensWithTheSixSamples() {
         test::RecordingPrompter rp;
-        const auto& reg = tool_mode::registry();
-        QVERIFY(reg.count("rcjoint"));
-        QMainWindow* m = tool_mode::build_tool("rcjoint", {}, reg.at("rcjoint"));
-        QVERIFY(m);
-        std::unique_ptr<QMainWindow> hold(m);
-        auto* w = qobject_cast<JointApp*>(m);
-        QVERIFY(w);
+        std::unique_ptr<JointApp> w;
+        test::build_from_registry<JointApp>("rcjoint", {}, w);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(w->case_count(), 6);
         QCOMPARE(w->case_title(0), QString("サンプル 8FL X2-Y1（十字形）"));
         QCOMPARE(w->case_title(1), QString("RFL X1-Y1（L形）"));
@@ -164,40 +161,14 @@ private slots:
     // tool mode does).
     void launcherTileStartsTheJointTool() {
         test::TempSettings settings;
-        test::ScopedEnv site("TORVI_SITE_URL", QString());
-        test::RecordingPrompter rp;
-        std::vector<std::pair<QString, QString>> started;
-        set_tool_starter([&](const QString& key, const QString& path, const std::optional<tool_mode::Near>&,
-                             QObject*) -> QProcess* {
-            started.push_back({key, path});
-            return nullptr;
-        });
-        {
-            Suite s;
-            s.show();
-            auto* tile = s.findChild<QFrame*>("tile_rcjoint");
-            QVERIFY(tile);
-            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 10));
-            QTRY_COMPARE(started.size(), size_t(1));
-            QCOMPARE(started[0], (std::pair<QString, QString>{"rcjoint", QString()}));
-        }
-        set_tool_starter({});
+        test::check_launcher_starts("rcjoint");
     }
 
     void unreadableFileKeepsTheSamples() {
         test::RecordingPrompter rp;
-        QTemporaryDir d;
-        const QString p = d.filePath("壊れ.rcj");
-        QVERIFY(test::write_bytes(p, "{\"cases\": [1, 2"));
-        QMainWindow* m = tool_mode::build_tool("rcjoint", p, tool_mode::registry().at("rcjoint"));
-        QVERIFY(m);
-        std::unique_ptr<QMainWindow> hold(m);
-        auto* w = qobject_cast<JointApp*>(m);
-        QCOMPARE(w->case_count(), 6);
-        QCOMPARE(w->case_title(0), QString("サンプル 8FL X2-Y1（十字形）"));
-        QVERIFY(w->path().isEmpty());
-        QCOMPARE(rp.messages.size(), size_t(1));
-        QVERIFY(rp.messages[0].text.startsWith("ファイルを開けませんでした。\n"));
+        std::unique_ptr<JointApp> w;
+        test::check_unreadable_file_keeps_the_sample<JointApp>(
+            "rcjoint", "rcj", rp, {QString("サンプル 8FL X2-Y1（十字形）"), 6, std::nullopt}, w);
     }
 
     // Showing each sample case is one recalculation and never an edit.

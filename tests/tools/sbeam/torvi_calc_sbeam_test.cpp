@@ -6,6 +6,7 @@
 #include "common/conditions/fb_c.h"
 #include "common/conditions/judge.h"
 #include "core/data_file.h"
+#include "tests/support/calc_run.h"
 #include "tests/support/test_support.h"
 #include "tools/sbeam/sbeam_calc.h"
 
@@ -15,13 +16,7 @@ using namespace torvi::sbeam;
 namespace {
 
 std::vector<ojson> run_calc(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TORVI_CALC_EXE), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    std::vector<ojson> out;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty()) out.push_back(ojson::parse(line.toStdString()));
-    return out;
+    return test::run_torvi_calc(QStringLiteral(TORVI_CALC_EXE), args).lines;
 }
 
 }  // namespace

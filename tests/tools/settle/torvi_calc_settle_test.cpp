@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/data_file.h"
+#include "tests/support/calc_run.h"
 #include "core/numbers.h"
 #include "tools/settle/settle_calc.h"
 #include "tools/settle/settle_file.h"
@@ -16,13 +17,7 @@ using namespace torvi::settle;
 namespace {
 
 std::vector<ojson> run_calc(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TORVI_CALC_EXE), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    std::vector<ojson> out;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty()) out.push_back(ojson::parse(line.toStdString()));
-    return out;
+    return test::run_torvi_calc(QStringLiteral(TORVI_CALC_EXE), args).lines;
 }
 
 // The sample as the window stores it after an edit: every number as the trimmed text typed.

@@ -23,6 +23,7 @@
 #include "common/report_output.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tool_window_test.h"
 #include "tools/settle/settle_app.h"
 #include "tools/settle/settle_calc.h"
 #include "tools/settle/settle_chart.h"
@@ -33,20 +34,9 @@
 using namespace torvi;
 using namespace torvi::settle;
 
-class SettleAppTest : public QObject {
+class SettleAppTest : public QObject, test::WindowState<SettleApp> {
     Q_OBJECT
 
-    std::unique_ptr<test::TempSettings> home;
-    std::unique_ptr<test::RecordingPrompter> rp;
-    std::unique_ptr<SettleApp> w;
-    std::unique_ptr<QTemporaryDir> dir;
-
-    SettleApp& open(const QString& path = {}) {
-        w = std::make_unique<SettleApp>();
-        w->init(path);
-        w->show();
-        return *w;
-    }
     QLineEdit* entry(const QString& key) const { return qobject_cast<QLineEdit*>(w->inputs->input(key)); }
     QComboBox* combo(const QString& key) const { return qobject_cast<QComboBox*>(w->inputs->input(key)); }
     // Types over the whole entry as a user does; an empty text clears it with the Delete key.
@@ -69,11 +59,6 @@ class SettleAppTest : public QObject {
         QVERIFY2(i >= 0, qPrintable(text));
         b->setCurrentIndex(i);
     }
-    QString file(const QString& name, const QByteArray& bytes) const {
-        const QString p = dir->filePath(name);
-        test::write_bytes(p, bytes);
-        return p;
-    }
     static QString text_of(const ojson& v) { return QString::fromStdString(v.get<std::string>()); }
     void save_png(QWidget* widget, const QString& name) {
         QVERIFY(widget->grab().save(test::screenshot_path(name)));
@@ -81,29 +66,23 @@ class SettleAppTest : public QObject {
 
 private slots:
     void init() {
-        home = std::make_unique<test::TempSettings>();
-        rp = std::make_unique<test::RecordingPrompter>();
-        dir = std::make_unique<QTemporaryDir>();
+        make_state();
     }
     void cleanup() {
-        w.reset();
-        rp.reset();
-        home.reset();
+        drop_state();
     }
 
     // The window opens with the sample case calculated, as the launcher's table builds it.
     void opensWithTheSample() {
-        QVERIFY(tool_mode::registry().count("settle"));
-        QMainWindow* built = tool_mode::build_tool("settle", {}, tool_mode::registry().at("settle"));
-        QVERIFY(built);
-        auto* app = qobject_cast<SettleApp*>(built);
-        QVERIFY(app);
+        std::unique_ptr<SettleApp> app;
+        test::build_from_registry<SettleApp>("settle", {}, app);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(app->windowTitle(), QStringLiteral("無題 - 沈下量算定"));
         QCOMPARE(app->cb_case()->currentText(), QStringLiteral("1. サンプル"));
         QVERIFY(app->lbl_conv->text().startsWith(QStringLiteral("収束回数 ")));
         QCOMPARE(app->size(), QSize(1280, 780));
         QCOMPARE(app->minimumSize(), QSize(1150, 700));
-        delete built;
+        app.reset();
 
         open();
         QCOMPARE(entry("title")->text(), QStringLiteral("サンプル"));

@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include "core/data_file.h"
+#include "tests/support/calc_run.h"
 #include "tests/support/test_support.h"
 #include "tools/stiff/stiff_case.h"
 #include "tools/stiff/stiff_std.h"
@@ -13,21 +14,9 @@ using namespace torvi::stiff;
 
 namespace {
 
-struct CalcRun {
-    int code = -1;
-    std::vector<ojson> lines;
-};
+using test::CalcRun;
 
-CalcRun run_calc(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral(TORVI_CALC_EXE), {"stiff", file});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    CalcRun r;
-    r.code = p.exitCode();
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty()) r.lines.push_back(ojson::parse(line.toStdString()));
-    return r;
-}
+CalcRun run_calc(const QString& file) { return test::run_torvi_calc(QStringLiteral(TORVI_CALC_EXE), {"stiff", file}); }
 
 QString data(const char* name) { return test::source_dir() + "/tests/calc/data/" + name; }
 

@@ -33,6 +33,7 @@
 #include "launcher/suite_window.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tool_window_test.h"
 #include "tools/stiff/stiff_app.h"
 #include "tools/stiff/stiff_canvas.h"
 #include "tools/stiff/stiff_case.h"
@@ -121,13 +122,9 @@ private slots:
 
     void toolModeOpensWithTheSampleCase() {
         test::RecordingPrompter rp;
-        const auto& reg = tool_mode::registry();
-        QVERIFY(reg.count("stiff"));
-        QMainWindow* m = tool_mode::build_tool("stiff", {}, reg.at("stiff"));
-        QVERIFY(m);
-        std::unique_ptr<QMainWindow> hold(m);
-        auto* w = qobject_cast<StiffApp*>(m);
-        QVERIFY(w);
+        std::unique_ptr<StiffApp> w;
+        test::build_from_registry<StiffApp>("stiff", {}, w);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(w->case_count(), 1);
         QCOMPARE(w->case_title(0), QString("サンプル"));
         QCOMPARE(w->windowTitle(), QString("無題 - RC梁 剛度増大率"));
@@ -146,47 +143,14 @@ private slots:
     // The tile and an .rbs file of the launcher start the stiffness tool (whose window the test
     // above builds as tool mode does).
     void launcherTileAndFileStartTheStiffnessTool() {
-        test::ScopedEnv site("TORVI_SITE_URL", QString());
-        test::RecordingPrompter rp;
-        std::vector<std::pair<QString, QString>> started;
-        set_tool_starter([&](const QString& key, const QString& path, const std::optional<tool_mode::Near>&,
-                             QObject*) -> QProcess* {
-            started.push_back({key, path});
-            return nullptr;
-        });
-        {
-            Suite suite;
-            suite.show();
-            auto* tile = suite.findChild<QFrame*>("tile_stiff");
-            QVERIFY(tile);
-            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 10));
-            QTRY_COMPARE(started.size(), size_t(1));
-            QCOMPARE(started[0], (std::pair<QString, QString>{"stiff", QString()}));
-            QTemporaryDir d;
-            const QString f = d.filePath("梁 剛度.rbs");
-            rp.file_answers = {f};
-            suite.open_file();
-            QTRY_COMPARE(started.size(), size_t(2));
-            QCOMPARE(started[1].first, QString("stiff"));
-            QCOMPARE(started[1].second, f);
-        }
-        set_tool_starter({});
+        test::check_launcher_starts("stiff", "梁 剛度.rbs");
     }
 
     void unreadableFileKeepsTheSample() {
         test::RecordingPrompter rp;
-        QTemporaryDir d;
-        const QString p = d.filePath("壊れ.rbs");
-        QVERIFY(test::write_bytes(p, "{\"cases\": [1, 2"));
-        QMainWindow* m = tool_mode::build_tool("stiff", p, tool_mode::registry().at("stiff"));
-        std::unique_ptr<QMainWindow> hold(m);
-        auto* w = qobject_cast<StiffApp*>(m);
-        QVERIFY(w);
-        QCOMPARE(w->case_title(0), QString("サンプル"));
-        QVERIFY(w->path().isEmpty());
-        QCOMPARE(rp.messages.size(), size_t(1));
-        QCOMPARE(rp.messages[0].title, QString("RC梁 剛度増大率"));
-        QVERIFY(rp.messages[0].text.startsWith("ファイルを開けませんでした。\n"));
+        std::unique_ptr<StiffApp> w;
+        test::check_unreadable_file_keeps_the_sample<StiffApp>(
+            "stiff", "rbs", rp, {QString("サンプル"), std::nullopt, QString("RC梁 剛度増大率")}, w);
     }
 
     void flushTickSetsTheDropToZeroAndGreysItOut() {
