@@ -248,7 +248,6 @@ public:
     std::vector<std::array<QLineEdit*, 4>> span_entries;  // 16 x (L, B, D, phi)
     std::vector<QWidget*> axis_row_widgets;               // label per axis row
     std::vector<std::vector<QWidget*>> span_row_widgets;
-    std::map<QString, QLineEdit*> prop_entries;
 
     // Span selector, shared by three tabs.
     int v_cur = 0;
@@ -308,6 +307,8 @@ private:
     void edit_std_props();
     void _update_dt();
     std::optional<QString> _prev_bt;
+    // The standard property entries (gamma, E, kdef) of the basic tab.
+    std::map<QString, QLineEdit*> prop_entries;
 
     // Load tab (sv).
     QLabel* lbl_state = nullptr;
