@@ -29,6 +29,9 @@
 #include "common/theme.h"
 #include "core/numbers.h"
 #include "tools/rcjoint/joint_calc.h"
+#include "tools/rcjoint/joint_report.h"
+#include "tools/rcjoint/joint_steps.h"
+#include "tools/rcjoint/joint_views.h"
 
 namespace torvi::rcjoint {
 
@@ -176,6 +179,7 @@ JointApp::JointApp(QWidget* parent) : FormApp(parent) {
     settings.WA_TITLE = "柱梁接合部の検討";
     settings.FILE_EXT = ".rcj";
     settings.APP_KEY = "RCJoint";
+    settings.REPORT_PREFIX = QStringLiteral("rcjoint_");
     settings.GEOMETRY = QSize(1180, 720);
     settings.MIN_SIZE = QSize(600, 400);
 }
@@ -192,7 +196,32 @@ std::vector<ojson> JointApp::sample_cases() {
     return out;
 }
 
-ojson JointApp::calculate(const ojson& c) { return to_json(rcjoint::calculate(c, judge::LIMIT)); }
+ojson JointApp::calculate(const ojson& c) {
+    CalcResult t = rcjoint::calculate(c, judge::LIMIT);
+    ojson j = to_json(t);
+    _last.emplace(j, std::move(t));
+    return j;
+}
+
+const CalcResult& JointApp::_typed(const ojson& c, const ojson& r) {
+    if (!_last || _last->first != r) calculate(c);
+    return _last->second;
+}
+
+form::Summary JointApp::summary(const ojson& c, const ojson& r) { return rcjoint::summary(c, _typed(c, r)); }
+
+std::vector<form::Table> JointApp::result_tables(const ojson& c, const ojson& r) {
+    return rcjoint::result_tables(c, _typed(c, r));
+}
+
+std::vector<form::Step> JointApp::steps(const ojson& c, const ojson& r) { return rcjoint::steps(c, _typed(c, r)); }
+
+QString JointApp::build_report() {
+    const double limit = judge::LIMIT;
+    return QString::fromStdString(rcjoint::build_report(
+        settings.APP_NAME.toStdString(), cases, [limit](const ojson& c) { return rcjoint::calculate(c, limit); },
+        limit));
+}
 
 ojson JointApp::upgrade_case(const ojson& c) { return rcjoint::upgrade_case(c); }
 

@@ -149,7 +149,7 @@ private slots:
         for (int i = 0; i < w->input_nb->count(); ++i) in << w->input_nb->tabText(i);
         for (int i = 0; i < w->rnb->count(); ++i) out << w->rnb->tabText(i);
         QCOMPARE(in, (QStringList{"柱入力", "梁入力", "直接入力"}));
-        QCOMPARE(out, (QStringList{"計算過程", "平面配置"}));
+        QCOMPARE(out, (QStringList{"一次設計", "保証設計", "計算過程", "平面配置"}));
         // The frame's notebook is the result notebook: it never finds the input tabs.
         QCOMPARE(w->nb, w->rnb);
         QVERIFY(w->nb != w->input_nb);
