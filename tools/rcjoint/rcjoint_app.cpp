@@ -1036,12 +1036,54 @@ void JointApp::_refresh_view() {
 
 void JointApp::_recalc_body() {
     FormApp::_recalc_body();
+    _style_trees();
     _set_calc_labels();
 }
 
 void JointApp::_show_input_error(const QString& message) {
     FormApp::_show_input_error(message);
+    _style_trees();
     _set_calc_labels();
+}
+
+void JointApp::_style_trees() {
+    const QString ss7_label = QString::fromUtf8(SS7_ROW.data(), qsizetype(SS7_ROW.size()));
+    const QColor band(ODD_BG), grey(SS7_FG), red(FG_NG);
+    for (auto& [name, w] : tabs) {
+        auto* tree = qobject_cast<QTreeWidget*>(w);
+        if (!tree) continue;
+        const int ncol = tree->columnCount();
+        // k counts the main rows only: an SS7 row takes the band of the row above it.
+        int k = -1;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = tree->topLevelItem(i);
+            const QStringList old = item->data(0, Qt::UserRole).toString().split(' ', Qt::SkipEmptyParts);
+            QStringList kept;
+            const bool ss7 = item->text(0) == ss7_label;
+            if (ss7) kept << "ss7";
+            else {
+                ++k;
+                if (old.contains("ng")) kept << "ng";
+            }
+            QStringList row_tags;
+            if (k % 2 != 0) row_tags << "odd";
+            row_tags << kept;
+            item->setData(0, Qt::UserRole, row_tags.join(' '));
+            for (int col = 0; col < ncol; ++col) {
+                item->setBackground(col, row_tags.contains("odd") ? QBrush(band) : QBrush());
+                item->setForeground(col, ss7 ? QBrush(grey) : kept.contains("ng") ? QBrush(red) : QBrush());
+                item->setTextAlignment(col, col == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            }
+        }
+        QHeaderView* head = tree->header();
+        head->setStretchLastSection(false);
+        head->setMinimumSectionSize(COL_REST_PX);
+        head->setSectionResizeMode(QHeaderView::Fixed);
+        for (int col = 0; col < ncol; ++col) {
+            tree->setColumnWidth(col, col == 0 ? COL_FIRST_PX : COL_REST_PX);
+            tree->headerItem()->setTextAlignment(col, col == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        }
+    }
 }
 
 const ojson* JointApp::_beam_result(const ojson& result, char side) {

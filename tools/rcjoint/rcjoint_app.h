@@ -110,6 +110,12 @@ public:
     PlanCanvas* _plan_cv = nullptr;
     std::map<QString, QCheckBox*> _skip_v;
     QPointer<screen::PanelWindow> _judge_win;
+    // The row styling of the result trees: SS7 comparison rows grey and never NG, banded like
+    // the row above them; the bands alternate over the main rows; fixed column widths.
+    void _style_trees();
+    static constexpr int COL_FIRST_PX = 290, COL_REST_PX = 92;
+    static constexpr const char* SS7_FG = "#666";
+    static constexpr const char* ODD_BG = "#f4f6fa";
     // How many times the plan was drawn (tests see a redraw before the recalculation).
     int plan_draws = 0;
 
