@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QStandardPaths>
 #include <QHeaderView>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -30,7 +32,11 @@
 #include "launcher/suite_window.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "common/pdf_doc.h"
+#include "common/pdf_viewer.h"
+#include "tests/tools/rcjoint/ss7_fixture.h"
 #include "tools/rcjoint/joint_calc.h"
+#include "tools/rcjoint/ss7_import.h"
 #include "tools/rcjoint/joint_report.h"
 #include "tools/rcjoint/joint_steps.h"
 #include "tools/rcjoint/joint_views.h"
@@ -740,6 +746,79 @@ private slots:
             QApplication::processEvents();
             w->grab().save(test::screenshot_path("rcjoint_result_" + QString(name == "一次設計" ? "short" : name == "保証設計" ? "gua" : "steps") + ".png"));
         }
+    }
+
+    // The road a user takes: the tool opens on its samples, the SS7 fixture building is read in
+    // with the import's steps, two cases are marked 計算例とする with the check box, and the
+    // preview makes the report into a PDF through the browser under a folder named rcjoint_.
+    void userRoadToThePdf() {
+        if (QStandardPaths::findExecutable("chromium").isEmpty() &&
+            QStandardPaths::findExecutable("google-chrome").isEmpty())
+            QSKIP("no Chromium on this machine");
+        test::TempSettings settings;
+        test::RecordingPrompter rp;
+        QTemporaryDir tmp;
+        test::ScopedEnv tmpdir("TMPDIR", tmp.path());
+        auto w = open_window();
+        const int samples = w->case_count();
+        QCOMPARE(samples, 6);
+        QFile csv(tmp.filePath("building.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(QByteArray::fromStdString(ss7fix::to_cp932(ss7fix::building())));
+        csv.close();
+        const Ss7Read r = read_ss7({csv.fileName()});
+        const ListsStep ls = lists_step(r, w->case_());
+        const CasesStep cs = cases_step(r, ls, w->cases, w->case_(), false, joints(r.P).size());
+        QVERIFY(cs.fresh.size() > 3);
+        w->cases = cs.merged;
+        auto* mark = qobject_cast<QAbstractButton*>(input(*w, "is_example"));
+        QVERIFY(mark);
+        QVERIFY(mark->text().contains("計算例とする"));
+        const int imported = int(cs.fresh.at(2));
+        for (int i : {0, imported}) {
+            w->goto_case(i);
+            QVERIFY(!mark->isChecked());
+            mark->click();
+            QVERIFY(w->case_()["is_example"] == true);
+        }
+        QVERIFY(w->dirty());
+        w->preview_report();
+        PdfViewer* viewer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* v = qobject_cast<PdfViewer*>(t)) viewer = v;
+            return viewer != nullptr;
+        }(), 60000);
+        std::unique_ptr<PdfViewer> hold(viewer);
+        for (const auto& m : rp.messages) QVERIFY2(m.kind != "error", qPrintable(m.text));
+        QString pdf, html;
+        for (QDirIterator it(tmp.path(), QDirIterator::Subdirectories); it.hasNext();) {
+            const QString f = it.next();
+            if (!QFileInfo(f).dir().dirName().startsWith("rcjoint_preview_")) continue;
+            if (f.endsWith(".pdf")) pdf = f;
+            if (f.endsWith(".html")) html = f;
+        }
+        QVERIFY(!pdf.isEmpty() && !html.isEmpty());
+        QFile hf(html);
+        QVERIFY(hf.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(hf.readAll());
+        // The two marked cases are the two examples, each heading with its case's marker.
+        const QString t0 = QString::fromStdString(w->cases[0]["title"].get<std::string>());
+        const QString ti = QString::fromStdString(w->cases[size_t(imported)]["title"].get<std::string>());
+        QVERIFY(page.contains("計算例1\u3000" + t0));
+        QVERIFY(page.contains("計算例2\u3000" + ti.toHtmlEscaped()));
+        QVERIFY(!page.contains("計算例3"));
+        // Every case has its body of rows in the list (the import took the place of the samples).
+        QCOMPARE(page.count("<tbody class=\"jt\">"), w->case_count());
+        auto doc = PdfDoc::open(pdf);
+        QVERIFY(doc);
+        QVERIFY(doc->page_count() >= 3);
+        const QSizeF first = doc->page_size(0), last = doc->page_size(doc->page_count() - 1);
+        QVERIFY(first.width() < first.height());
+        QVERIFY(last.width() > last.height());
+        for (int i = 0; i < doc->page_count() && i < 12; ++i)
+            QVERIFY(doc->render(i, 1.5).save(test::screenshot_path(QString("rcjoint_road_p%1.png").arg(i + 1))));
+        viewer->grab().save(test::screenshot_path("rcjoint_road_preview.png"));
     }
 
     void screenshots() {
