@@ -26,6 +26,8 @@
 
 #include "common/conditions/judge.h"
 #include "common/rebar_table_dialog.h"
+#include "common/report_output.h"
+#include "common/html_pdf.h"
 #include "common/screen.h"
 #include "common/theme.h"
 #include "core/data_file.h"
@@ -625,6 +627,9 @@ private slots:
         QVERIFY(page.contains(QString::fromStdString(w->cases[1]["title"].get<std::string>())));
         QVERIFY(page.contains(QString::fromStdString(w->cases[3]["title"].get<std::string>())));
         QVERIFY(page.contains("</html>"));
+        // The one bad case is one error row; the list still has a body for every case.
+        QCOMPARE(page.count("入力エラー："), 1);
+        QCOMPARE(page.count("<tbody class=\"jt\">"), w->case_count());
     }
 
     void banding_data() {
@@ -819,6 +824,20 @@ private slots:
         for (int i = 0; i < doc->page_count() && i < 12; ++i)
             QVERIFY(doc->render(i, 1.5).save(test::screenshot_path(QString("rcjoint_road_p%1.png").arg(i + 1))));
         viewer->grab().save(test::screenshot_path("rcjoint_road_preview.png"));
+        // The case markers stay invisible though the report forces every text black: the first
+        // page looks the same as the page made without them.
+        QString bare = page;
+        for (int i = 0; i < w->case_count(); ++i) bare.remove(report_output::marker_span(i));
+        QVERIFY(bare != page);
+        const QString bare_html = tmp.filePath("bare.html"), bare_pdf = tmp.filePath("bare.pdf");
+        QFile bf(bare_html);
+        QVERIFY(bf.open(QIODevice::WriteOnly));
+        bf.write(bare.toUtf8());
+        bf.close();
+        html_pdf::html_to_pdf(bare_html, bare_pdf);
+        auto bare_doc = PdfDoc::open(bare_pdf);
+        QCOMPARE(bare_doc->page_count(), doc->page_count());
+        QVERIFY(bare_doc->render(0, 1.5) == doc->render(0, 1.5));
     }
 
     void screenshots() {
