@@ -80,6 +80,9 @@ QStringList bar_items(bool second) {
     return out;
 }
 
+// Width of `n` digits in the widget's font.
+int px_chars(const QWidget* w, int n) { return QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * n; }
+
 QString pos_key(const char* prefix, std::string_view pos) { return QString::fromLatin1(prefix) + q(pos); }
 
 }  // namespace
@@ -248,6 +251,7 @@ void SlabApp::_build_input_area(QWidget* parent) {
         h->addStretch(1);
         g->addWidget(w, row++, 1, 1, 4);
     };
+    g->setColumnStretch(5, 1);
 
     heading(QStringLiteral("表題"));
     {
@@ -334,15 +338,18 @@ void SlabApp::_build_input_area(QWidget* parent) {
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(2);
             auto* n = new QSpinBox(cell);
+            n->setFixedWidth(px_chars(n, 2) + 34);
             add_spin(pos_key(second ? "n2_" : "n_", pos), n);
             h->addWidget(n);
             h->addWidget(new QLabel(QStringLiteral("-"), cell));
             auto* bar = new QComboBox(cell);
             bar->addItems(bar_items(second));
             bar->setMaxVisibleItems(bar->count());
+            bar->setFixedWidth(px_chars(bar, 7) + 30);
             h->addWidget(_var(pos_key(second ? "bar2_" : "bar_", pos), bar));
             auto* sp = new QComboBox(cell);
             sp->addItems(spacing_items(!second));
+            sp->setFixedWidth(px_chars(sp, 8) + 28);
             h->addWidget(_var(pos_key(second ? "sp2_" : "sp_", pos), sp));
             return cell;
         };
@@ -413,6 +420,7 @@ void SlabApp::_build_result_area(QWidget* parent) {
     tv_res = new QTreeWidget(parent);
     tv_res->setHeaderLabels({QStringLiteral("項目"), QStringLiteral("値"), QStringLiteral("判定")});
     tv_res->setRootIsDecorated(false);
+    tv_res->setMinimumWidth(460);
     tv_res->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     col->addWidget(tv_res, 1);
 }
@@ -672,10 +680,11 @@ void SlabApp::show_result(const SlabInput&, const SlabResult& r) {
     lbl_msg->setText(r.all_ok ? QStringLiteral("すべての検定を満足します") : QStringLiteral("NG の項目があります"));
     lbl_msg->setStyleSheet(QStringLiteral("color: %1").arg(r.all_ok ? FG_LINK : FG_NG));
     tv_res->clear();
-    for (const PosResult& p : r.pos) {
+    for (size_t i = 0; i < r.pos.size(); ++i) {
+        const PosResult& p = r.pos[i];
         auto* it = new QTreeWidgetItem(tv_res);
-        it->setText(0, q(p.label.empty() ? p.side : p.label));
-        it->setText(1, q(p.bar) + QStringLiteral("  M=%1  at=%2").arg(qfmt_g(p.M, 4), qfmt_g(p.at, 4)));
+        it->setText(0, q(POSITIONS[i]));
+        it->setText(1, q(p.label) + QStringLiteral("  M=%1  at=%2").arg(qfmt_g(p.M, 4), qfmt_g(p.at, 4)));
         it->setText(2, p.ok ? QStringLiteral("OK") : QStringLiteral("NG"));
     }
     for (const auto& [name, ok] : r.checks) {
