@@ -26,6 +26,7 @@
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/slab/slab_file.h"
+#include "tools/slab/slab_results.h"
 
 namespace torvi::slab {
 
@@ -400,6 +401,7 @@ void SlabApp::_build_input_area(QWidget* parent) {
     auto* sc = new QVBoxLayout(steps);
     txt_steps = new QPlainTextEdit(steps);
     txt_steps->setReadOnly(true);
+    txt_steps->setLineWrapMode(QPlainTextEdit::NoWrap);
     txt_steps->setFont(font_mono_);
     sc->addWidget(txt_steps);
     nb->addTab(steps, QStringLiteral("計算過程"));
@@ -411,19 +413,7 @@ void SlabApp::_build_input_area(QWidget* parent) {
     });
 }
 
-void SlabApp::_build_result_area(QWidget* parent) {
-    auto* col = new QVBoxLayout(parent);
-    col->setContentsMargins(6, 0, 0, 0);
-    lbl_msg = new QLabel(parent);
-    lbl_msg->setWordWrap(true);
-    col->addWidget(lbl_msg);
-    tv_res = new QTreeWidget(parent);
-    tv_res->setHeaderLabels({QStringLiteral("項目"), QStringLiteral("値"), QStringLiteral("判定")});
-    tv_res->setRootIsDecorated(false);
-    tv_res->setMinimumWidth(460);
-    tv_res->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    col->addWidget(tv_res, 1);
-}
+void SlabApp::_build_result_area(QWidget* parent) { _build_result_panel(parent); }
 
 void SlabApp::_changed(const QString& key) {
     if (_loading) return;
@@ -670,40 +660,15 @@ void SlabApp::_recalc_body() {
     SlabResult r = calculate(c);
     _refresh_case_list();
     _show_dt2();
-    lbl_grade->setText(_used_grades(c));
-    show_result(c, r);
+    _show_results(r);
     result = to_json(r);
     calc_ = std::move(r);
 }
 
-void SlabApp::show_result(const SlabInput&, const SlabResult& r) {
-    lbl_msg->setText(r.all_ok ? QStringLiteral("すべての検定を満足します") : QStringLiteral("NG の項目があります"));
-    lbl_msg->setStyleSheet(QStringLiteral("color: %1").arg(r.all_ok ? FG_LINK : FG_NG));
-    tv_res->clear();
-    for (size_t i = 0; i < r.pos.size(); ++i) {
-        const PosResult& p = r.pos[i];
-        auto* it = new QTreeWidgetItem(tv_res);
-        it->setText(0, q(POSITIONS[i]));
-        it->setText(1, q(p.label) + QStringLiteral("  M=%1  at=%2").arg(qfmt_g(p.M, 4), qfmt_g(p.at, 4)));
-        it->setText(2, p.ok ? QStringLiteral("OK") : QStringLiteral("NG"));
-    }
-    for (const auto& [name, ok] : r.checks) {
-        auto* it = new QTreeWidgetItem(tv_res);
-        it->setText(0, q(name));
-        it->setText(2, ok ? QStringLiteral("OK") : QStringLiteral("NG"));
-        if (!ok) it->setForeground(2, QColor(FG_NG));
-    }
-    QStringList steps;
-    for (const auto& line : r.info) steps << q(line);
-    txt_steps->setPlainText(steps.join(QLatin1Char('\n')));
-}
-
 void SlabApp::_show_input_error(const QString& message) {
     calc_.reset();
-    tv_res->clear();
-    txt_steps->clear();
-    lbl_msg->setText(QStringLiteral("入力エラー：") + message);
-    lbl_msg->setStyleSheet(QStringLiteral("color: %1").arg(FG_NG));
+    _clear_results();
+    _set_info({{QStringLiteral("入力エラー：") + message, QStringLiteral("ng")}});
 }
 
 }  // namespace torvi::slab

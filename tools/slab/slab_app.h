@@ -14,7 +14,7 @@ class QLabel;
 class QPlainTextEdit;
 class QSpinBox;
 class QTabWidget;
-class QTreeWidget;
+class QTextEdit;
 
 namespace torvi {
 class CommentTab;
@@ -63,9 +63,21 @@ public:
     QTabWidget* nb = nullptr;
     CommentTab* comment_tab = nullptr;
     QLabel* lbl_grade = nullptr;
-    QLabel* lbl_msg = nullptr;
-    QTreeWidget* tv_res = nullptr;
     QPlainTextEdit* txt_steps = nullptr;
+    // The result panel: the bending grid's cells by (row name, position), the second grid's
+    // value, rule and verdict cells by item name, the overall verdict and the message area.
+    std::map<std::pair<QString, QString>, QLabel*> cell;
+    std::map<QString, QLabel*> val, rule, verdict;
+    QLabel* lbl_judge = nullptr;
+    QTextEdit* txt_info = nullptr;
+
+    void _build_result_panel(QWidget* parent);
+    void _show_results(const SlabResult& r);
+    void _clear_results();
+    void _judge_cell(QLabel* c, bool ok);
+    void _set_info(const std::vector<std::pair<QString, QString>>& lines);
+    void _fit_width();
+    void _set_detail(const SlabResult& r);
     std::map<QString, QSpinBox*> spins;  // count boxes by key (n_pos, n2_pos)
     std::map<QString, QCheckBox*> bv;    // use_count, use_multi, dt2_top_manual, dt2_bot_manual
 
@@ -87,7 +99,6 @@ protected:
 private:
     void add_spin(const QString& key, QSpinBox* box);
     void add_radio(const QString& key, QButtonGroup* group);
-    void show_result(const SlabInput& c, const SlabResult& r);
     std::optional<SlabResult> calc_;
     // What the file being opened holds beside its cases (taken by _read_file_values).
     std::optional<ojson> opened_table_;

@@ -14,15 +14,20 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include "common/conditions/judge.h"
 #include "common/materials/conc_std.h"
+#include "common/theme.h"
 #include "core/data_file.h"
+#include "core/numbers.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
 #include "tools/slab/slab_app.h"
 #include "tools/slab/slab_file.h"
+#include "tools/slab/slab_results.h"
 
 using namespace torvi;
 using namespace torvi::slab;
@@ -119,7 +124,7 @@ private slots:
         QCOMPARE(w->nb->tabText(1), QStringLiteral("計算過程"));
         QCOMPARE(w->nb->tabText(2), QStringLiteral("コメント"));
         QVERIFY(!w->result.is_null());
-        QVERIFY(!w->lbl_msg->text().startsWith(QStringLiteral("入力エラー")));
+        QVERIFY(!w->txt_info->toPlainText().startsWith(QStringLiteral("入力エラー")));
     }
 
     // A broken file given at start: the box, and the sample case stays.
@@ -153,7 +158,7 @@ private slots:
         type("Lx", "4.5");
         type("t", "abc");
         w->recalc();
-        QCOMPARE(w->lbl_msg->text(), QStringLiteral("入力エラー：t の値が不正です：abc"));
+        QCOMPARE(w->txt_info->toPlainText(), QStringLiteral("入力エラー：t の値が不正です：abc"));
         QVERIFY(w->result.is_null());
         button(QStringLiteral("新規"))->click();
         QCOMPARE(w->case_count(), 2);
@@ -203,7 +208,7 @@ private slots:
         QCOMPARE(entry("Lx")->text(), QString());
         QCOMPARE(entry("Ly")->text(), QStringLiteral("3.5"));
         QCOMPARE(num(0, "Lx"), 0.0);
-        QCOMPARE(w->lbl_msg->text(), QStringLiteral("入力エラー：Lx は正の値を入力してください"));
+        QCOMPARE(w->txt_info->toPlainText(), QStringLiteral("入力エラー：Lx は正の値を入力してください"));
     }
 
     // An older case with E 0: the derived value shown (33500 × (24/24)² × (21/60)^(1/3) = 23569
@@ -534,10 +539,159 @@ private slots:
         QCOMPARE(SlabApp::_used_grades(c), QStringLiteral("D10・D13・D16 SD295，D19 SD345"));
     }
 
+    // ---- the result panel ----
+
+    QLabel* bend(const char* row, const char* pos) const { return w->cell.at({QString::fromUtf8(row), QString::fromUtf8(pos)}); }
+    // Red as the window paints it, or as the theme recolours it.
+    static bool red(const QWidget* l) {
+        return l->styleSheet().contains(SlabApp::FG_NG, Qt::CaseInsensitive) ||
+               l->styleSheet().contains(QLatin1String(theme::SHU), Qt::CaseInsensitive);
+    }
+    // Sets w so that τmax/fs of the sample becomes `target` (τ grows linearly with w).
+    void shear_ratio(double target) {
+        const double r0 = w->last_result()->tau / w->last_result()->fs;
+        type("w", QString::number(4.0 * target / r0, 'f', 6));
+        w->recalc();
+        const double r = w->last_result()->tau / w->last_result()->fs;
+        QVERIFY(std::abs(r - target) < 1e-4);
+    }
+
+    // The sample in the panel: the hand values of its geometry and the bars in their rows.
+    void samplePanel() {
+        open();
+        const SlabResult& R = *w->last_result();
+        QCOMPARE(bend("M", "短辺端部")->text(), QString::fromStdString(fmt_fixed(R.pos[0].M, 1)));
+        QCOMPARE(bend("上端筋", "短辺端部")->text(), QStringLiteral("D10D13\n@200"));
+        QCOMPARE(bend("下端筋", "短辺端部")->text(), QString());
+        QCOMPARE(bend("下端筋", "短辺中央")->text(), QStringLiteral("D10\n@200"));
+        QCOMPARE(w->lbl_judge->text(), R.all_ok ? QStringLiteral("OK") : QStringLiteral("NG"));
+        QCOMPARE(w->val.at("必要スラブ厚")->text(), QString::fromStdString(fmt_fixed(R.t_req, 0)));
+        QVERIFY(w->rule.at("必要スラブ厚")->text().endsWith(QStringLiteral("t＝180")));
+        QCOMPARE(w->lbl_grade->text(), QStringLiteral("D10・D13 SD295"));
+    }
+
+    // The 計算過程 text of the sample against the checked-in file. Hand values of its geometry:
+    // λ = 3.5/3 = 1.167; d = 180 − 40 = 140 and 140 − 10 = 130; j = 7/8·d = 122.50 and 113.75.
+    void sampleStepsGolden() {
+        open();
+        const QString text = w->txt_steps->toPlainText();
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QCOMPARE(lines[1], QStringLiteral("辺長比 λ      : 1.167"));
+        QCOMPARE(lines[2], QStringLiteral("有効せい d    : 短辺 140 / 長辺 130 mm"));
+        QCOMPARE(lines[3], QStringLiteral("j = 7/8·d     : 短辺 122.50 / 長辺 113.75 mm"));
+        QVERIFY(text.endsWith(CALC_NOTES.join(QLatin1Char('\n'))));
+        const QString golden_path = test::source_dir() + "/tests/tools/slab_app/data/sample_steps.txt";
+        // TORVI_UPDATE_GOLDEN=1 writes the file afresh (then read it line by line before committing).
+        if (qEnvironmentVariableIsSet("TORVI_UPDATE_GOLDEN")) QVERIFY(test::write_bytes(golden_path, text.toUtf8() + '\n'));
+        const QByteArray golden = test::read_bytes(golden_path);
+        QVERIFY(!golden.isEmpty());
+        QCOMPARE(text, QString::fromUtf8(golden).chopped(golden.endsWith('\n') ? 1 : 0));
+    }
+
+    // The shear row at the limits 0.90 and 1.10 with τmax/fs of 0.95 and 1.05.
+    void shearAtLimits_data() {
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QString>("rule_head");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("0.90, 0.95") << 0.90 << 0.95 << "≦ fs" << false;
+        QTest::newRow("1.10, 1.05") << 1.10 << 1.05 << "> fs" << true;
+    }
+    void shearAtLimits() {
+        QFETCH(double, limit);
+        QFETCH(double, ratio);
+        QFETCH(QString, rule_head);
+        QFETCH(bool, ok);
+        open();
+        judge::set_limit(limit);
+        shear_ratio(ratio);
+        QLabel* v = w->val.at("せん断応力度");
+        QCOMPARE(red(v), !ok);
+        QVERIFY(w->rule.at("せん断応力度")->text().startsWith(rule_head));
+        QCOMPARE(w->verdict.at("せん断応力度")->text(), ok ? QStringLiteral("OK") : QStringLiteral("NG"));
+        if (!ok) {
+            QCOMPARE(w->lbl_judge->text(), QStringLiteral("NG"));
+            QVERIFY(red(w->lbl_judge));
+            // The other checks of so heavy a load fail too; the shear check is among the NG items.
+            const QString ng_line = w->txt_info->toPlainText().split(QLatin1Char('\n')).last();
+            QVERIFY(ng_line.startsWith(QStringLiteral("NG項目：")));
+            QVERIFY(ng_line.contains(QStringLiteral("せん断 τmax≦fs")));
+            QVERIFY(w->txt_info->toHtml().contains(QStringLiteral("#d00000")));
+        }
+    }
+
+    // Deflection beyond Lx/250 but passed by t/Lx: δ and δ/Lx in black, the rule and OK.
+    void deflectionPassedByThickness() {
+        open();
+        input<QCheckBox>("v_auto")->setChecked(false);
+        type("deform_factor", "2000");
+        w->recalc();
+        const SlabResult& R = *w->last_result();
+        QVERIFY(!R.delta_ok);
+        QVERIFY(R.tl_omit);
+        QVERIFY(!red(w->val.at("変位量 δ")));
+        QVERIFY(!red(w->val.at("δ / Lx")));
+        QCOMPARE(w->rule.at("δ / Lx")->text(), QStringLiteral("> 1/250（t/Lx で OK）"));
+        QCOMPARE(w->verdict.at("δ / Lx")->text(), QStringLiteral("OK"));
+    }
+
+    // An upward load: the end bars in the row 下端筋, the mid-span bars in 上端筋.
+    void upwardLoadRows() {
+        open();
+        type("w", "-4");
+        w->recalc();
+        QCOMPARE(bend("下端筋", "短辺端部")->text(), QStringLiteral("D10D13\n@200"));
+        QCOMPARE(bend("上端筋", "短辺端部")->text(), QString());
+        QCOMPARE(bend("上端筋", "長辺中央")->text(), QStringLiteral("D10\n@200"));
+        QVERIFY(w->txt_info->toPlainText().contains(QStringLiteral("上向き荷重")));
+    }
+
+    // A position that even @50 cannot carry: "不足" in red and "—" as its ratio.
+    void shortOfSteel() {
+        open();
+        combo("sp_短辺端部")->setCurrentText(SlabApp::AUTO_LABEL);
+        type("w", "400");
+        w->recalc();
+        QCOMPARE(bend("上端筋", "短辺端部")->text(), QStringLiteral("不足"));
+        QVERIFY(red(bend("上端筋", "短辺端部")));
+        QCOMPARE(bend("検定比", "短辺端部")->text(), QStringLiteral("—"));
+        QVERIFY(red(bend("検定比", "短辺端部")));
+        QCOMPARE(w->lbl_judge->text(), QStringLiteral("NG"));
+    }
+
+    // Message colours: failing lines red, the line of success and an input error as they are told.
+    void messageLines() {
+        SlabResult r;
+        QCOMPARE(info_lines(r), (std::vector<std::pair<QString, QString>>{{QStringLiteral("すべての検討項目を満足しています。"), QString()}}));
+        r.info = {"NG項目：たわみ", "係数表エラー", "上向き荷重：端部下端・中央上端引張"};
+        const auto lines = info_lines(r);
+        QCOMPARE(lines[0].second, QStringLiteral("ng"));
+        QCOMPARE(lines[1].second, QStringLiteral("ng"));
+        QCOMPARE(lines[2].second, QString());
+        open();
+        type("t", "x");
+        w->recalc();
+        QVERIFY(w->txt_info->toHtml().contains(QStringLiteral("#d00000")));
+        QCOMPARE(w->txt_info->toPlainText(), QStringLiteral("入力エラー：t の値が不正です：x"));
+        QCOMPARE(bend("M", "短辺端部")->text(), QString());
+        QCOMPARE(w->lbl_judge->text(), QString());
+        QCOMPARE(w->txt_steps->toPlainText(), QString());
+    }
+
     void screenshots() {
         open();
         w->resize(1300, 700);
         shot(w.get(), QStringLiteral("slab_window_sample.png"));
+        w->nb->setCurrentIndex(1);
+        shot(w.get(), QStringLiteral("slab_window_steps.png"));
+        w->nb->setCurrentIndex(0);
+        input<QCheckBox>("use_count")->setChecked(true);
+        input<QCheckBox>("use_multi")->setChecked(true);
+        type("w", "-9");
+        combo("bar2_短辺中央")->setCurrentText(QStringLiteral("D13"));
+        input<QSpinBox>("n_短辺中央")->setValue(2);
+        w->recalc();
+        shot(w.get(), QStringLiteral("slab_window_upward_two_layers.png"));
     }
 };
 
