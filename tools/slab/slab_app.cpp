@@ -22,6 +22,8 @@
 #include "common/judge_row.h"
 #include "common/materials/conc_std.h"
 #include "common/prompter.h"
+#include "common/rebar_table_dialog.h"
+#include "common/std_props_dialog.h"
 #include "common/screen.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
@@ -175,7 +177,46 @@ void SlabApp::_sync_rebar() {
 }
 
 void SlabApp::_add_own_menus(QMenuBar* bar) {
+    bar->addAction(QStringLiteral("鉄筋材料"), this, [this] { guarded(this, APP_NAME, [this] { edit_rebar_table(); }); });
+    bar->addAction(QStringLiteral("標準性能"), this, [this] { guarded(this, APP_NAME, [this] { edit_std_props(); }); });
     judge::add_menu(*this, bar, [this] { recalc(); });
+}
+
+void SlabApp::edit_rebar_table() {
+    _store_before_leave();
+    RebarTableDialog dlg(this, rebar_table, slab_dias(), rebar_od, QString(), RebarTableDialog::default_grades(),
+                         QStringLiteral("鉄筋材料"), false);
+    dlg.exec();
+    if (!dlg.result()) return;
+    ojson next = rebar_table::to_json(*dlg.result());
+    if (next == rebar_table) return;
+    rebar_table = std::move(next);
+    dirty_ = true;
+    _update_title();
+    load_case_to_form();
+}
+
+void SlabApp::edit_std_props() {
+    _store_before_leave();
+    auto rows = StdPropsDialog::ask(this, conc_std::SLAB);
+    if (!rows) return;
+    if (!conc_std::SLAB.save(*rows))
+        prompter().warning(this, QStringLiteral("標準性能"), QStringLiteral("標準性能を保存できませんでした（このPCの設定フォルダ）。"));
+    if (auto* fc = qobject_cast<QComboBox*>(v[QStringLiteral("v_fc")].widget)) {
+        LoadingGuard loading(_loading);
+        const QString shown_fc = fc->currentText();
+        fc->clear();
+        fc->addItems(conc_std::SLAB.labels());
+        v[QStringLiteral("v_fc")].set(shown_fc);
+    }
+    for (ojson& c : cases) {
+        SlabInput s = SlabInput::from_dict(c);
+        resolve_props(s);
+        c = s.to_dict();
+    }
+    dirty_ = true;
+    _update_title();
+    load_case_to_form();
 }
 
 // ---- the input tab ------------------------------------------------------------------------------

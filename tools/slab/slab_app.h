@@ -44,6 +44,12 @@ public:
     void load_case_to_form() { load_case(); }
     // Puts a copy of the window's bar material table into every case.
     void _sync_rebar();
+    // 鉄筋材料: the bar material dialog on the window's table; a changed table marks the data
+    // changed and reloads the form (which copies it into every case).
+    void edit_rebar_table();
+    // 標準性能: the slab concrete table's dialog; the rows are saved for this PC (a failure to
+    // write warns, the rows still hold for this process) and every automatic case takes them.
+    void edit_std_props();
     // The sizes of every bar the case names grouped by grade ("D10・D13 SD295").
     static QString _used_grades(const SlabInput& c);
     // The grey-out rules of the bar table, then the derived second-layer distances.

@@ -7,7 +7,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +23,9 @@
 
 #include "common/conditions/judge.h"
 #include "common/materials/conc_std.h"
+#include "common/judge_row.h"
+#include "common/rebar_table_dialog.h"
+#include "common/std_props_dialog.h"
 #include "common/theme.h"
 #include "core/data_file.h"
 #include "core/numbers.h"
@@ -676,6 +682,83 @@ private slots:
         QCOMPARE(bend("M", "短辺端部")->text(), QString());
         QCOMPARE(w->lbl_judge->text(), QString());
         QCOMPARE(w->txt_steps->toPlainText(), QString());
+    }
+
+    // ---- the dialogs and the common conditions ----
+
+    // The bar dialog confirmed unchanged leaves the data clean; one pitch changed marks it
+    // changed and moves the derived second-layer distance (D13 pitch 20: 40 + 20 = 60 on top,
+    // the larger part of D10D13).
+    void barDialog_data() {
+        QTest::addColumn<QString>("pitch");
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<QString>("dt2_top");
+        QTest::newRow("unchanged") << "" << false << "54";
+        QTest::newRow("D13 at 20") << "20" << true << "60";
+    }
+    void barDialog() {
+        QFETCH(QString, pitch);
+        QFETCH(bool, dirty);
+        QFETCH(QString, dt2_top);
+        open();
+        const ojson before = w->rebar_table;
+        QTimer::singleShot(0, [pitch] {
+            auto* dlg = qobject_cast<RebarTableDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            if (!pitch.isEmpty()) dlg->pitch_entry(1)->setText(pitch);
+            dlg->ok_button()->click();
+        });
+        w->edit_rebar_table();
+        QCOMPARE(w->dirty(), dirty);
+        QCOMPARE(entry("dt2_top")->text(), dt2_top);
+        if (dirty) {
+            QVERIFY(w->rebar_table != before);
+            for (const ojson& c : w->cases) QCOMPARE(c["rebar_table"], w->rebar_table);
+        } else {
+            QCOMPARE(w->rebar_table, before);
+        }
+    }
+
+    // A settings folder that cannot be written: the warning, and the automatic case still takes
+    // the new γ of Fc21.
+    void stdPropsUnwritable() {
+        open();
+        const QString folder = QFileInfo(conc_std::SLAB.path()).absolutePath();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        QVERIFY(test::write_bytes(folder, "not a folder"));
+        const int row = int(conc_std::SLAB.labels().indexOf(QStringLiteral("Fc21")));
+        QVERIFY(row >= 0);
+        QTimer::singleShot(0, [row] {
+            auto* dlg = qobject_cast<StdPropsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            dlg->entry(row, 0)->setText("25");
+            dlg->ok_button()->click();
+        });
+        w->edit_std_props();
+        QCOMPARE(int(rp->messages.size()), 1);
+        QCOMPARE(rp->messages[0].kind, QStringLiteral("warning"));
+        QCOMPARE(rp->messages[0].text, QStringLiteral("標準性能を保存できませんでした（このPCの設定フォルダ）。"));
+        QCOMPARE(num(0, "gamma"), 25.0);
+        QCOMPARE(entry("gamma")->text(), QStringLiteral("25"));
+        QVERIFY(w->dirty());
+        conc_std::reset_caches();
+    }
+
+    // 共通条件: its panel's title; a limit of 0.90 marks the data changed and recalculates.
+    void commonConditions() {
+        open();
+        QWidget* win = judge::judge_win(*w);
+        QVERIFY(win);
+        QCOMPARE(win->windowTitle(), QStringLiteral("共通条件 - スラブの設計"));
+        QLineEdit* e = win->findChild<QLineEdit*>();
+        QVERIFY(e);
+        const int before = w->recalc_count;
+        e->selectAll();
+        QTest::keyClicks(e, "0.90");
+        QTRY_VERIFY(w->recalc_count > before);
+        QCOMPARE(judge::LIMIT, 0.9);
+        QVERIFY(w->dirty());
     }
 
     void screenshots() {
