@@ -458,23 +458,25 @@ void SlabApp::_build_result_area(QWidget* parent) { _build_result_panel(parent);
 
 void SlabApp::_changed(const QString& key) {
     if (_loading) return;
-    if (bv.count(key)) _bar_states();
-    if (key == QLatin1String("v_fc") || key == QLatin1String("v_auto")) {
-        // The concrete and 自動計算 bring the table's properties into the form at once.
-        try {
-            form_to_case();
-        } catch (const std::exception&) {
-            // What does not read stays in the form; the recalculation names it.
+    guarded(this, app_name(), [&] {
+        if (bv.count(key)) _bar_states();
+        if (key == QLatin1String("v_fc") || key == QLatin1String("v_auto")) {
+            // The concrete and 自動計算 bring the table's properties into the form at once.
+            try {
+                form_to_case();
+            } catch (const std::exception&) {
+                // What does not read stays in the form; the recalculation names it.
+            }
+            SlabInput c = shown();
+            resolve_props(c);
+            case_() = c.to_dict();
+            LoadingGuard loading(_loading);
+            v[QStringLiteral("gamma")].set(num_text(c.gamma));
+            v[QStringLiteral("deform_factor")].set(num_text(c.deform_factor));
+            v[QStringLiteral("E")].set(_e_text(c));
         }
-        SlabInput c = shown();
-        resolve_props(c);
-        case_() = c.to_dict();
-        LoadingGuard loading(_loading);
-        v[QStringLiteral("gamma")].set(num_text(c.gamma));
-        v[QStringLiteral("deform_factor")].set(num_text(c.deform_factor));
-        v[QStringLiteral("E")].set(_e_text(c));
-    }
-    _prop_states();
+        _prop_states();
+    });
     ToolFrame::_changed(key);
 }
 
