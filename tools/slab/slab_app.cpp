@@ -176,6 +176,22 @@ void SlabApp::_sync_rebar() {
     for (ojson& c : cases) c["rebar_table"] = rebar_table;
 }
 
+// The frame's fonts without a big font or a row height of its own, then the compact sizes.
+void SlabApp::_setup_fonts() {
+    CaseWindow::_setup_fonts();
+    font_big_ = font_bold_;
+    font_mono_ = QFont(screen::mono_family(), 10);
+    font_link = font();
+    font_link.setPointSizeF(10);
+    font_link.setUnderline(true);
+    screen::compact_fonts(this, &font_bold_, nullptr, {&font_link});
+}
+
+void SlabApp::_after_theme() {
+    screen::compact_toolbar(this, cb_case_);
+    screen::fit_window(this, settings.MIN_SIZE.width(), settings.MIN_SIZE.height());
+}
+
 void SlabApp::_add_own_menus(QMenuBar* bar) {
     bar->addAction(QStringLiteral("鉄筋材料"), this, [this] { guarded(this, APP_NAME, [this] { edit_rebar_table(); }); });
     bar->addAction(QStringLiteral("標準性能"), this, [this] { guarded(this, APP_NAME, [this] { edit_std_props(); }); });

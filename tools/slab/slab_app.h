@@ -66,6 +66,7 @@ public:
     const std::optional<SlabResult>& last_result() const { return calc_; }
 
     ojson rebar_table;
+    QFont font_link;  // the default family at 10 pt, underlined, for the link labels
     QTabWidget* nb = nullptr;
     CommentTab* comment_tab = nullptr;
     QLabel* lbl_grade = nullptr;
@@ -94,6 +95,8 @@ protected:
     std::vector<ojson> _read_cases(const ojson& data) override;
     void _reset_file_values() override;
     void _read_file_values(const ojson& data) override;
+    void _setup_fonts() override;
+    void _after_theme() override;
     void _add_own_menus(QMenuBar* bar) override;
     void _build_input_area(QWidget* parent) override;
     void _build_result_area(QWidget* parent) override;

@@ -53,7 +53,9 @@ void SlabApp::_build_result_panel(QWidget* parent) {
     head->addWidget(total);
     lbl_judge = new QLabel(parent);
     QFont fj = font_bold_;
-    fj.setPointSizeF(fj.pointSizeF() + 4);
+    // The compact fonts are sized in pixels: 4 points are 16/3 pixels at 96 dpi.
+    if (fj.pointSizeF() > 0) fj.setPointSizeF(fj.pointSizeF() + 4);
+    else fj.setPixelSize(fj.pixelSize() + 5);
     lbl_judge->setFont(fj);
     lbl_judge->setMinimumWidth(QFontMetrics(fj).horizontalAdvance(QStringLiteral("0000")));
     lbl_judge->setAlignment(Qt::AlignCenter);
