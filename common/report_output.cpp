@@ -41,8 +41,9 @@ const QString kOut = QStringLiteral("出力");
 
 QString DATA_MARK(int index) { return QStringLiteral("@@QLD%1@@").arg(index); }
 
+// White with !important: a report that forces every text black must not darken the marker.
 QString marker_span(int index) {
-    return QStringLiteral("<span style=\"position:absolute;font-size:2px;color:#fff;white-space:nowrap\">") +
+    return QStringLiteral("<span style=\"position:absolute;font-size:2px;color:#fff !important;white-space:nowrap\">") +
            DATA_MARK(index) + QStringLiteral("</span>");
 }
 

@@ -26,7 +26,9 @@ void set_dpi_aware() {
 #ifdef _WIN32
     using Fn = HRESULT(WINAPI*)(int);
     if (HMODULE h = LoadLibraryW(L"shcore.dll")) {
-        if (auto fn = reinterpret_cast<Fn>(GetProcAddress(h, "SetProcessDpiAwareness"))) fn(1);
+        // Through void* : GetProcAddress gives a generic function pointer of another type.
+        if (auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(h, "SetProcessDpiAwareness"))))
+            fn(1);
     }
 #endif
 }

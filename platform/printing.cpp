@@ -20,9 +20,6 @@
 #include <commdlg.h>
 #include <winspool.h>
 #include <cwchar>
-#pragma comment(lib, "winspool.lib")
-#pragma comment(lib, "gdi32.lib")
-#pragma comment(lib, "comdlg32.lib")
 #endif
 
 namespace torvi::platform {

@@ -13,6 +13,9 @@ namespace {
 
 ojson sample1() { return sample_cases().at(0); }
 
+// A mark made of a prefix and a number (appended, which keeps GCC 12's overlap warning quiet).
+std::string mark(const char* prefix, int i) { return std::string(prefix).append(std::to_string(i)); }
+
 // Sample 1 taking its column and beams from lists of 100 columns and 300 beams, the marks it
 // uses placed last so that every lookup walks the whole list.
 ojson listed_sample1() {
@@ -20,13 +23,13 @@ ojson listed_sample1() {
     c["sec_direct"] = false;
     c["sec_direct_b"] = false;
     ojson cols = ojson::object(), beams = ojson::object();
-    for (int i = 0; i < 99; ++i) cols["C" + std::to_string(i)] = {{"Dx", 800.0 + i}, {"Dy", 800.0}, {"fc", "Fc30"}};
+    for (int i = 0; i < 99; ++i) cols[mark("C", i)] = {{"Dx", 800.0 + i}, {"Dy", 800.0}, {"fc", "Fc30"}};
     cols["C1X"] = {{"Dx", 900.0}, {"Dy", 750.0}, {"fc", "Fc30"}};
     auto end = [](int t1, int t2, int b1) {
         return ojson{{"t", {t1, t2, 0}}, {"b", {b1, 0, 0}}, {"dtt", 100.0}, {"dtb", 100.0}};
     };
     for (int i = 0; i < 298; ++i)
-        beams["G" + std::to_string(i)] = {{"bb", 400.0}, {"Db", 750.0}, {"fc", ""}, {"dia", "D29"}, {"L", end(3, 2, 3)}, {"R", end(3, 2, 3)}};
+        beams[mark("G", i)] = {{"bb", 400.0}, {"Db", 750.0}, {"fc", ""}, {"dia", "D29"}, {"L", end(3, 2, 3)}, {"R", end(3, 2, 3)}};
     beams["8G1"] = {{"bb", 400.0}, {"Db", 750.0}, {"fc", ""}, {"dia", "D29"}, {"L", end(3, 2, 3)}, {"R", end(3, 2, 3)}};
     beams["8G2"] = {{"bb", 400.0}, {"Db", 750.0}, {"fc", ""}, {"dia", "D29"}, {"L", end(3, 2, 3)}, {"R", end(3, 2, 3)}};
     c["col_list"] = std::move(cols);

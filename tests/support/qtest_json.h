@@ -4,11 +4,17 @@
 // the Win32 MSG type there) makes nlohmann's conversion checks meet an incomplete type.
 #include <QtTest>
 
+#include <vector>
+
 #include "core/data_file.h"
 
 namespace QTest {
 template <>
 inline char* toString(const torvi::ojson& j) {
     return qstrdup(j.dump().c_str());
+}
+template <>
+inline char* toString(const std::vector<torvi::ojson>& v) {
+    return qstrdup(torvi::ojson(v).dump().c_str());
 }
 }  // namespace QTest

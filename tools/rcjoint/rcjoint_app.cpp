@@ -29,6 +29,9 @@
 #include "common/theme.h"
 #include "core/numbers.h"
 #include "tools/rcjoint/joint_calc.h"
+#include "tools/rcjoint/joint_report.h"
+#include "tools/rcjoint/joint_steps.h"
+#include "tools/rcjoint/joint_views.h"
 
 namespace torvi::rcjoint {
 
@@ -176,6 +179,7 @@ JointApp::JointApp(QWidget* parent) : FormApp(parent) {
     settings.WA_TITLE = "柱梁接合部の検討";
     settings.FILE_EXT = ".rcj";
     settings.APP_KEY = "RCJoint";
+    settings.REPORT_PREFIX = QStringLiteral("rcjoint_");
     settings.GEOMETRY = QSize(1180, 720);
     settings.MIN_SIZE = QSize(600, 400);
 }
@@ -192,7 +196,32 @@ std::vector<ojson> JointApp::sample_cases() {
     return out;
 }
 
-ojson JointApp::calculate(const ojson& c) { return to_json(rcjoint::calculate(c, judge::LIMIT)); }
+ojson JointApp::calculate(const ojson& c) {
+    CalcResult t = rcjoint::calculate(c, judge::LIMIT);
+    ojson j = to_json(t);
+    _last.emplace(j, std::move(t));
+    return j;
+}
+
+const CalcResult& JointApp::_typed(const ojson& c, const ojson& r) {
+    if (!_last || _last->first != r) calculate(c);
+    return _last->second;
+}
+
+form::Summary JointApp::summary(const ojson& c, const ojson& r) { return rcjoint::summary(c, _typed(c, r)); }
+
+std::vector<form::Table> JointApp::result_tables(const ojson& c, const ojson& r) {
+    return rcjoint::result_tables(c, _typed(c, r));
+}
+
+std::vector<form::Step> JointApp::steps(const ojson& c, const ojson& r) { return rcjoint::steps(c, _typed(c, r)); }
+
+QString JointApp::build_report() {
+    const double limit = judge::LIMIT;
+    return QString::fromStdString(rcjoint::build_report(
+        settings.APP_NAME.toStdString(), cases, [limit](const ojson& c) { return rcjoint::calculate(c, limit); },
+        limit));
+}
 
 ojson JointApp::upgrade_case(const ojson& c) { return rcjoint::upgrade_case(c); }
 
@@ -1007,12 +1036,54 @@ void JointApp::_refresh_view() {
 
 void JointApp::_recalc_body() {
     FormApp::_recalc_body();
+    _style_trees();
     _set_calc_labels();
 }
 
 void JointApp::_show_input_error(const QString& message) {
     FormApp::_show_input_error(message);
+    _style_trees();
     _set_calc_labels();
+}
+
+void JointApp::_style_trees() {
+    const QString ss7_label = QString::fromUtf8(SS7_ROW.data(), qsizetype(SS7_ROW.size()));
+    const QColor band(ODD_BG), grey(SS7_FG), red(FG_NG);
+    for (auto& [name, w] : tabs) {
+        auto* tree = qobject_cast<QTreeWidget*>(w);
+        if (!tree) continue;
+        const int ncol = tree->columnCount();
+        // k counts the main rows only: an SS7 row takes the band of the row above it.
+        int k = -1;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = tree->topLevelItem(i);
+            const QStringList old = item->data(0, Qt::UserRole).toString().split(' ', Qt::SkipEmptyParts);
+            QStringList kept;
+            const bool ss7 = item->text(0) == ss7_label;
+            if (ss7) kept << "ss7";
+            else {
+                ++k;
+                if (old.contains("ng")) kept << "ng";
+            }
+            QStringList row_tags;
+            if (k % 2 != 0) row_tags << "odd";
+            row_tags << kept;
+            item->setData(0, Qt::UserRole, row_tags.join(' '));
+            for (int col = 0; col < ncol; ++col) {
+                item->setBackground(col, row_tags.contains("odd") ? QBrush(band) : QBrush());
+                item->setForeground(col, ss7 ? QBrush(grey) : kept.contains("ng") ? QBrush(red) : QBrush());
+                item->setTextAlignment(col, col == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            }
+        }
+        QHeaderView* head = tree->header();
+        head->setStretchLastSection(false);
+        head->setMinimumSectionSize(COL_REST_PX);
+        head->setSectionResizeMode(QHeaderView::Fixed);
+        for (int col = 0; col < ncol; ++col) {
+            tree->setColumnWidth(col, col == 0 ? COL_FIRST_PX : COL_REST_PX);
+            tree->headerItem()->setTextAlignment(col, col == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        }
+    }
 }
 
 const ojson* JointApp::_beam_result(const ojson& result, char side) {

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "common/form_app.h"
+#include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/joint_case.h"
 
 class QCheckBox;
@@ -65,6 +66,11 @@ public:
     ojson new_case(const QString& title) override;
     std::vector<ojson> sample_cases() override;
     ojson calculate(const ojson& c) override;
+    form::Summary summary(const ojson& c, const ojson& r) override;
+    std::vector<form::Table> result_tables(const ojson& c, const ojson& r) override;
+    using FormApp::steps;
+    std::vector<form::Step> steps(const ojson& c, const ojson& r) override;
+    QString build_report() override;
     ojson upgrade_case(const ojson& c) override;
     void on_input_changed(const QString& key) override;
     void on_case_loaded() override;
@@ -104,6 +110,12 @@ public:
     PlanCanvas* _plan_cv = nullptr;
     std::map<QString, QCheckBox*> _skip_v;
     QPointer<screen::PanelWindow> _judge_win;
+    // The row styling of the result trees: SS7 comparison rows grey and never NG, banded like
+    // the row above them; the bands alternate over the main rows; fixed column widths.
+    void _style_trees();
+    static constexpr int COL_FIRST_PX = 290, COL_REST_PX = 92;
+    static constexpr const char* SS7_FG = "#666";
+    static constexpr const char* ODD_BG = "#f4f6fa";
     // How many times the plan was drawn (tests see a redraw before the recalculation).
     int plan_draws = 0;
 
@@ -127,6 +139,10 @@ private:
     QLabel* _unit(QGridLayout* g, const QString& text, int row, int col, int colspan = 1);
     void _set_calc_labels();
     void _set_combo_items(QComboBox* cb, const QStringList& items, const QString& shown);
+    // The typed result whose record is r: the one of the last calculation when it matches, so
+    // the hooks after a recalculation never calculate again.
+    const CalcResult& _typed(const ojson& c, const ojson& r);
+    std::optional<std::pair<ojson, CalcResult>> _last;
 };
 
 }  // namespace torvi::rcjoint

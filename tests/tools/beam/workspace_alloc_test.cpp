@@ -1,5 +1,7 @@
 // A second analysis in the same workspace allocates nothing. Every global operator new of this
 // program is counted, so it runs on the plain GoogleTest main and links the engine alone.
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,9 +21,17 @@ void* counted(std::size_t n) {
 
 void* counted_aligned(std::size_t n, std::align_val_t a) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t al = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
+    // Portable aligned block: the start of the malloc'ed block is kept just before the aligned one.
+    const std::size_t al = std::max(static_cast<std::size_t>(a), sizeof(void*));
+    void* raw = std::malloc(n + al + sizeof(void*));
+    if (!raw) throw std::bad_alloc();
+    const auto base = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+    void* p = reinterpret_cast<void*>((base + al - 1) / al * al);
+    static_cast<void**>(p)[-1] = raw;
+    return p;
+}
+void free_aligned(void* p) {
+    if (p) std::free(static_cast<void**>(p)[-1]);
 }
 }  // namespace
 
@@ -41,10 +51,10 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { free_aligned(p); }
 
 using namespace torvi;
 using namespace torvi::beam;

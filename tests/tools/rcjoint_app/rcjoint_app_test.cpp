@@ -1,11 +1,18 @@
 // The joint window offscreen: start-up (six samples, an unreadable file, the fixed size), loads
 // that are never edits, the enabled-state rules, the list values and mark boxes, the computed dt
 // labels, the common conditions passed to every case, the bar dialog, 新規作成, the plan through
-// its drawing operations, and pictures of every input tab, the common conditions and the plan.
+// its drawing operations, the summary, result trees and steps from the joint views, the row
+// banding and fixed columns, and pictures of every input tab, the common conditions, the plan and
+// the result tabs.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QStandardPaths>
+#include <QHeaderView>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -17,14 +24,25 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "common/conditions/judge.h"
 #include "common/rebar_table_dialog.h"
+#include "common/report_output.h"
+#include "common/html_pdf.h"
 #include "common/screen.h"
+#include "common/theme.h"
 #include "core/data_file.h"
 #include "launcher/suite_window.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/tool_window_test.h"
+#include "common/pdf_doc.h"
+#include "common/pdf_viewer.h"
+#include "tests/tools/rcjoint/ss7_fixture.h"
 #include "tools/rcjoint/joint_calc.h"
+#include "tools/rcjoint/ss7_import.h"
+#include "tools/rcjoint/joint_report.h"
+#include "tools/rcjoint/joint_steps.h"
+#include "tools/rcjoint/joint_views.h"
 #include "tools/rcjoint/rcjoint_app.h"
 
 using namespace torvi;
@@ -121,6 +139,33 @@ const std::vector<StateRow>& state_rows() {
     return rows;
 }
 
+// ---- result trees ---------------------------------------------------------------------------
+
+QTreeWidget* tree(JointApp& w, const QString& name) { return qobject_cast<QTreeWidget*>(w.tabs.at(name)); }
+QStringList tags(const QTreeWidgetItem* item) {
+    return item->data(0, Qt::UserRole).toString().split(' ', Qt::SkipEmptyParts);
+}
+const QString SS7_LABEL = QString::fromStdString(std::string(SS7_ROW));
+
+// Sample 1 as an import stores it: SS7's records beside the tool's (negative loading with SS7's
+// signs). `failing` raises the beam tension Tu of X正 so far that the guarantee check fails, and
+// SS7's own verdict there reads NG as well.
+ojson imported_sample(bool failing) {
+    ojson c = rcjoint::sample_cases().at(0);
+    c["ss7"] = {{"short", {{"X", {{"shape", "十"}, {"kA", 10}, {"phiA", 1}, {"D", 900}, {"bj", 575}, {"QAj", 3544.9},
+                                  {"pos", {{"j1", 541.975}, {"ratio", 0.47}}},
+                                  {"neg", {{"j1", 568.75}, {"ratio", nullptr}}}}}}},
+                {"gua", {{"X", {{"pos", {{"mode", "梁"}, {"k", 1}, {"Tu", 1586}, {"Mb", 1131}, {"Mb2", 1038},
+                                         {"jd", failing ? "NG" : "OK"}}},
+                                {"neg", {{"mode", "梁"}, {"k", 1}, {"Tu", -250}, {"Tu2", 0}, {"Mb", -900}, {"Mb2", -1100},
+                                         {"Qcu", -566.3}, {"QDu", -1846.4}, {"jd", "NG"}}}}}}}};
+    if (failing) {
+        c["use_ov"] = true;
+        c["X"]["pos"]["Tu"] = 6000.0;
+    }
+    return c;
+}
+
 }  // namespace
 
 class JointAppTest : public QObject {
@@ -146,7 +191,7 @@ private slots:
         for (int i = 0; i < w->input_nb->count(); ++i) in << w->input_nb->tabText(i);
         for (int i = 0; i < w->rnb->count(); ++i) out << w->rnb->tabText(i);
         QCOMPARE(in, (QStringList{"柱入力", "梁入力", "直接入力"}));
-        QCOMPARE(out, (QStringList{"計算過程", "平面配置"}));
+        QCOMPARE(out, (QStringList{"一次設計", "保証設計", "計算過程", "平面配置"}));
         // The frame's notebook is the result notebook: it never finds the input tabs.
         QCOMPARE(w->nb, w->rnb);
         QVERIFY(w->nb != w->input_nb);
@@ -511,6 +556,259 @@ private slots:
         QCOMPARE(w->recalc_count, calcs);
         QVERIFY(plan_text(*w, "8G1\n450×750"));
         QTRY_COMPARE(w->recalc_count, calcs + 1);
+    }
+
+    // The window shows what the joint views make of the engine's result, and its report is the
+    // joint report of its cases at the limit in force.
+    void resultViewsAreTheJointViews() {
+        test::RecordingPrompter rp;
+        auto w = open_window();
+        put(*w, {{"ss7", imported_sample(false)["ss7"]}});
+        const ojson c = w->case_();
+        const CalcResult r = rcjoint::calculate(c, judge::LIMIT);
+        const form::Summary sum = rcjoint::summary(c, r);
+        QCOMPARE(w->lbl_sum->text(), sum.first);
+        QVERIFY(!sum.first.isEmpty());
+        const auto tables = rcjoint::result_tables(c, r);
+        QCOMPARE(int(tables.size()), 2);
+        for (const auto& t : tables) {
+            QTreeWidget* tr = tree(*w, t.name);
+            QVERIFY2(tr, qPrintable(t.name));
+            QCOMPARE(tr->topLevelItemCount(), int(t.rows.size()));
+            for (int i = 0; i < tr->topLevelItemCount(); ++i)
+                for (int col = 0; col < int(t.rows[size_t(i)].size()); ++col)
+                    QCOMPARE(tr->topLevelItem(i)->text(col), form::fnum(t.rows[size_t(i)][size_t(col)]));
+        }
+        QStringList want;
+        for (const auto& st : rcjoint::steps(c, r)) want << st.text;
+        QCOMPARE(w->txt_steps->toPlainText().split('\n'), want);
+        QCOMPARE(w->settings.REPORT_PREFIX, QString("rcjoint_"));
+        const std::string page = rcjoint::build_report(
+            w->settings.APP_NAME.toStdString(), w->cases, [](const ojson& x) { return rcjoint::calculate(x, judge::LIMIT); },
+            judge::LIMIT);
+        QCOMPARE(w->build_report(), QString::fromStdString(page));
+    }
+
+    // A failing case in the list becomes its error row in the report; the other cases stay.
+    void reportKeepsTheOtherCasesOfAFailingOne() {
+        test::RecordingPrompter rp;
+        auto w = open_window();
+        w->cases[2]["Dx"] = "abc";
+        const QString page = w->build_report();
+        QVERIFY(page.contains(QString::fromStdString(w->cases[1]["title"].get<std::string>())));
+        QVERIFY(page.contains(QString::fromStdString(w->cases[3]["title"].get<std::string>())));
+        QVERIFY(page.contains("</html>"));
+        // The one bad case is one error row; the list still has a body for every case.
+        QCOMPARE(page.count("入力エラー："), 1);
+        QCOMPARE(page.count("<tbody class=\"jt\">"), w->case_count());
+    }
+
+    void banding_data() {
+        QTest::addColumn<int>("fixture");
+        QTest::addColumn<bool>("ss7_under_ng");
+        QTest::newRow("sample, no SS7 rows") << 0 << false;
+        QTest::newRow("imported") << 1 << false;
+        QTest::newRow("imported, guarantee NG") << 2 << true;
+        QTest::newRow("L sample") << 3 << false;
+    }
+
+    // SS7 rows are grey, never NG and banded like the row above; the bands count main rows only;
+    // NG rows are the table's and red. The same after an input error, which keeps the rows.
+    void banding() {
+        QFETCH(int, fixture);
+        QFETCH(bool, ss7_under_ng);
+        const ojson c = fixture == 0   ? rcjoint::sample_cases().at(0)
+                        : fixture == 3 ? rcjoint::sample_cases().at(1)
+                                       : imported_sample(fixture == 2);
+        test::RecordingPrompter rp;
+        auto w = open_window();
+        w->case_() = c;
+        w->load_case();
+        const auto tables = rcjoint::result_tables(c, rcjoint::calculate(c, judge::LIMIT));
+        auto check = [&] {
+            bool seen_ss7 = false, seen_under_ng = false;
+            for (const auto& t : tables) {
+                QTreeWidget* tr = tree(*w, t.name);
+                int main_rows = 0;
+                for (int i = 0; i < tr->topLevelItemCount(); ++i) {
+                    const QTreeWidgetItem* it = tr->topLevelItem(i);
+                    const QStringList tg = tags(it);
+                    if (it->text(0) == SS7_LABEL) {
+                        seen_ss7 = true;
+                        QVERIFY(i > 0);
+                        const QTreeWidgetItem* above = tr->topLevelItem(i - 1);
+                        QCOMPARE(tg.last(), QString("ss7"));
+                        QVERIFY(!tg.contains("ng"));
+                        QCOMPARE(tg.contains("odd"), tags(above).contains("odd"));
+                        QCOMPARE(it->background(1), above->background(1));
+                        for (int col = 0; col < tr->columnCount(); ++col)
+                            QCOMPARE(it->foreground(col).color(), theme::map_color(QColor("#666")));
+                        if (tags(above).contains("ng")) seen_under_ng = true;
+                        continue;
+                    }
+                    const bool ng = std::count(t.ng_rows.begin(), t.ng_rows.end(), i) > 0;
+                    QCOMPARE(tg, (QStringList{} << (main_rows % 2 ? QStringList{"odd"} : QStringList{})
+                                                << (ng ? QStringList{"ng"} : QStringList{})));
+                    QCOMPARE(it->foreground(1).color() == theme::map_color(QColor(FormApp::FG_NG)), ng);
+                    QCOMPARE(it->background(1).color() == theme::map_color(QColor("#f4f6fa")), main_rows % 2 == 1);
+                    ++main_rows;
+                }
+            }
+            QCOMPARE(seen_ss7, c.contains("ss7"));
+            QCOMPARE(seen_under_ng, ss7_under_ng);
+        };
+        check();
+        if (QTest::currentTestFailed()) return;
+        // A column name the list lacks: the calculation fails.
+        const ojson cols{{"C2", {{"Dx", 800.0}}}};
+        w->_set_lists(&cols, nullptr);
+        w->case_()["sec_direct"] = false;
+        w->case_()["col_name"] = "C9";
+        w->recalc();
+        QVERIFY(w->lbl_sum->text().startsWith("入力エラー："));
+        check();
+    }
+
+    // Column widths 290 and 92 px, the first left-aligned and the others centred; a drag on a
+    // separator changes nothing, where the same drag on a header the user may resize does.
+    void columnsAreFixed() {
+        test::RecordingPrompter rp;
+        auto w = open_window();
+        put(*w, {{"ss7", imported_sample(false)["ss7"]}});
+        for (const QString name : {"一次設計", "保証設計"}) {
+            w->rnb->setCurrentWidget(w->tabs.at(name)->parentWidget());
+            QApplication::processEvents();
+            QTreeWidget* tr = tree(*w, name);
+            QHeaderView* h = tr->header();
+            QCOMPARE(tr->columnCount(), 5);
+            QVERIFY(!h->stretchLastSection());
+            for (int col = 0; col < 5; ++col) {
+                QCOMPARE(tr->columnWidth(col), col ? 92 : 290);
+                QCOMPARE(h->sectionResizeMode(col), QHeaderView::Fixed);
+                const Qt::Alignment a = Qt::Alignment(tr->topLevelItem(0)->textAlignment(col));
+                QCOMPARE(bool(a & Qt::AlignLeft), col == 0);
+                QCOMPARE(bool(a & Qt::AlignHCenter), col != 0);
+            }
+            QCOMPARE(h->minimumSectionSize(), 92);
+            auto drag = [](QHeaderView* hv, int x) {
+                QWidget* vp = hv->viewport();
+                const int y = hv->height() / 2;
+                QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(x, y));
+                QTest::mouseMove(vp, QPoint(x + 60, y));
+                QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(x + 60, y));
+            };
+            drag(h, h->sectionViewportPosition(0) + h->sectionSize(0) - 1);
+            drag(h, h->sectionViewportPosition(1) + h->sectionSize(1) - 1);
+            QCOMPARE(tr->columnWidth(0), 290);
+            QCOMPARE(tr->columnWidth(1), 92);
+            // The same gesture resizes a column the user may drag: the drag reached the separator.
+            h->setSectionResizeMode(0, QHeaderView::Interactive);
+            drag(h, h->sectionViewportPosition(0) + h->sectionSize(0) - 1);
+            QVERIFY(tr->columnWidth(0) > 290);
+            // The next recalculation puts the widths back.
+            w->recalc();
+            QCOMPARE(tr->columnWidth(0), 290);
+            QCOMPARE(h->sectionResizeMode(0), QHeaderView::Fixed);
+        }
+    }
+
+    void resultScreenshots() {
+        test::RecordingPrompter rp;
+        auto w = open_window();
+        w->case_() = imported_sample(true);
+        w->load_case();
+        for (const QString name : {"一次設計", "保証設計", "計算過程"}) {
+            w->rnb->setCurrentWidget(w->tabs.at(name)->parentWidget());
+            QApplication::processEvents();
+            w->grab().save(test::screenshot_path("rcjoint_result_" + QString(name == "一次設計" ? "short" : name == "保証設計" ? "gua" : "steps") + ".png"));
+        }
+    }
+
+    // The road a user takes: the tool opens on its samples, the SS7 fixture building is read in
+    // with the import's steps, two cases are marked 計算例とする with the check box, and the
+    // preview makes the report into a PDF through the browser under a folder named rcjoint_.
+    void userRoadToThePdf() {
+        if (QStandardPaths::findExecutable("chromium").isEmpty() &&
+            QStandardPaths::findExecutable("google-chrome").isEmpty())
+            QSKIP("no Chromium on this machine");
+        test::TempSettings settings;
+        test::RecordingPrompter rp;
+        QTemporaryDir tmp;
+        test::ScopedEnv tmpdir("TMPDIR", tmp.path());
+        auto w = open_window();
+        const int samples = w->case_count();
+        QCOMPARE(samples, 6);
+        QFile csv(tmp.filePath("building.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(QByteArray::fromStdString(ss7fix::to_cp932(ss7fix::building())));
+        csv.close();
+        const Ss7Read r = read_ss7({csv.fileName()});
+        const ListsStep ls = lists_step(r, w->case_());
+        const CasesStep cs = cases_step(r, ls, w->cases, w->case_(), false, joints(r.P).size());
+        QVERIFY(cs.fresh.size() > 3);
+        w->cases = cs.merged;
+        auto* mark = qobject_cast<QAbstractButton*>(input(*w, "is_example"));
+        QVERIFY(mark);
+        QVERIFY(mark->text().contains("計算例とする"));
+        const int imported = int(cs.fresh.at(2));
+        for (int i : {0, imported}) {
+            w->goto_case(i);
+            QVERIFY(!mark->isChecked());
+            mark->click();
+            QVERIFY(w->case_()["is_example"] == true);
+        }
+        QVERIFY(w->dirty());
+        w->preview_report();
+        PdfViewer* viewer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* v = qobject_cast<PdfViewer*>(t)) viewer = v;
+            return viewer != nullptr;
+        }(), 60000);
+        std::unique_ptr<PdfViewer> hold(viewer);
+        for (const auto& m : rp.messages) QVERIFY2(m.kind != "error", qPrintable(m.text));
+        QString pdf, html;
+        for (QDirIterator it(tmp.path(), QDirIterator::Subdirectories); it.hasNext();) {
+            const QString f = it.next();
+            if (!QFileInfo(f).dir().dirName().startsWith("rcjoint_preview_")) continue;
+            if (f.endsWith(".pdf")) pdf = f;
+            if (f.endsWith(".html")) html = f;
+        }
+        QVERIFY(!pdf.isEmpty() && !html.isEmpty());
+        QFile hf(html);
+        QVERIFY(hf.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(hf.readAll());
+        // The two marked cases are the two examples, each heading with its case's marker.
+        const QString t0 = QString::fromStdString(w->cases[0]["title"].get<std::string>());
+        const QString ti = QString::fromStdString(w->cases[size_t(imported)]["title"].get<std::string>());
+        QVERIFY(page.contains("計算例1\u3000" + t0));
+        QVERIFY(page.contains("計算例2\u3000" + ti.toHtmlEscaped()));
+        QVERIFY(!page.contains("計算例3"));
+        // Every case has its body of rows in the list (the import took the place of the samples).
+        QCOMPARE(page.count("<tbody class=\"jt\">"), w->case_count());
+        auto doc = PdfDoc::open(pdf);
+        QVERIFY(doc);
+        QVERIFY(doc->page_count() >= 3);
+        const QSizeF first = doc->page_size(0), last = doc->page_size(doc->page_count() - 1);
+        QVERIFY(first.width() < first.height());
+        QVERIFY(last.width() > last.height());
+        for (int i = 0; i < doc->page_count() && i < 12; ++i)
+            QVERIFY(doc->render(i, 1.5).save(test::screenshot_path(QString("rcjoint_road_p%1.png").arg(i + 1))));
+        viewer->grab().save(test::screenshot_path("rcjoint_road_preview.png"));
+        // The case markers stay invisible though the report forces every text black: the first
+        // page looks the same as the page made without them.
+        QString bare = page;
+        for (int i = 0; i < w->case_count(); ++i) bare.remove(report_output::marker_span(i));
+        QVERIFY(bare != page);
+        const QString bare_html = tmp.filePath("bare.html"), bare_pdf = tmp.filePath("bare.pdf");
+        QFile bf(bare_html);
+        QVERIFY(bf.open(QIODevice::WriteOnly));
+        bf.write(bare.toUtf8());
+        bf.close();
+        html_pdf::html_to_pdf(bare_html, bare_pdf);
+        auto bare_doc = PdfDoc::open(bare_pdf);
+        QCOMPARE(bare_doc->page_count(), doc->page_count());
+        QVERIFY(bare_doc->render(0, 1.5) == doc->render(0, 1.5));
     }
 
     void screenshots() {

@@ -1,5 +1,6 @@
 #include "tools/slab/coefgen/levy_plate.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -59,8 +60,8 @@ LevyPlate::LevyPlate(const Edges& edges, double lambda, double nu, int terms) {
     const Edge t1 = s_is_x_ ? edges.y1 : edges.x1;
     (void)nu;  // w does not depend on ν with clamped and pinned edges only
     for (int m = 1; m <= 2 * terms - 1; m += 2) {
-        const double al = m * M_PI / a_s_;
-        const double cm = 4.0 / (m * M_PI * std::pow(al, 4));  // the beam part's sine coefficient
+        const double al = m * std::numbers::pi / a_s_;
+        const double cm = 4.0 / (m * std::numbers::pi * std::pow(al, 4));  // the beam part's sine coefficient
         const double L = al * a_t_;
         double mat[4][4], rhs[4] = {-cm, 0, -cm, 0};
         // t = 0: g = −c_m, and g' = 0 (clamped) or g'' = 0 (pinned).

@@ -1,5 +1,6 @@
 #include "tools/slab/coefgen/plate.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -76,14 +77,14 @@ Coefs extremes(const Field& f, const Edges& e, double lambda, double nu, const E
             constexpr int n = 180;
             double bt = 0, bv = -std::numeric_limits<double>::infinity();
             for (int i = 0; i <= n; ++i) {
-                const double t = M_PI / 2 * i / n;
+                const double t = std::numbers::pi / 2 * i / n;
                 const auto [x, y] = point(t);
                 const double v = s.at(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, lambda))[k];
                 if (v > bv) bv = v, bt = t;
             }
-            for (double h = M_PI / 2 / n; h > 1e-9; h *= 0.5)
+            for (double h = std::numbers::pi / 2 / n; h > 1e-9; h *= 0.5)
                 for (double t : {bt - h, bt + h}) {
-                    if (t < 0 || t > M_PI / 2) continue;
+                    if (t < 0 || t > std::numbers::pi / 2) continue;
                     const auto [x, y] = point(t);
                     const double v = s.at(std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, lambda))[k];
                     if (v > bv) bv = v, bt = t;

@@ -1,5 +1,6 @@
 #include "tools/slab/coefgen/spline_plate.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -13,7 +14,7 @@ void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
     x.assign(n, 0);
     w.assign(n, 0);
     for (int i = 0; i < n; ++i) {
-        double z = std::cos(M_PI * (i + 0.75) / (n + 0.5));
+        double z = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5));
         double dp = 0;
         for (int it = 0; it < 100; ++it) {
             double p0 = 1, p1 = z;
