@@ -13,7 +13,7 @@
 #endif
 
 #include "core/settings_dir.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 
 using namespace torvi;
 

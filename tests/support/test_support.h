@@ -8,34 +8,9 @@
 #include <optional>
 
 #include "common/prompter.h"
+#include "tests/support/test_core.h"
 
 namespace torvi::test {
-
-// Sets an environment variable for the guard's lifetime (unset when value is nullopt).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<QString>& value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    QByteArray name_;
-    bool had_;
-    QByteArray old_;
-};
-
-// A temporary settings home: APPDATA and HOME both point into a fresh folder.
-class TempSettings {
-public:
-    TempSettings();
-    QString appdata() const;
-    QString home() const;
-    QTemporaryDir dir;
-
-private:
-    ScopedEnv appdata_, home_;
-};
 
 // A prompter that records every message and answers from queues (defaults: yes / OK / "").
 class RecordingPrompter : public Prompter {
@@ -75,19 +50,4 @@ private:
     Answer next(const QString& kind, const QString& title, const QString& text);
 };
 
-// The bytes of a file (empty when it cannot be read).
-QByteArray read_bytes(const QString& path);
-// Writes a file whole, making its folder first; false when it cannot be written.
-bool write_bytes(const QString& path, const QByteArray& bytes);
-
-// Folder of the source tree and of the build tree (set by ctest).
-QString source_dir();
-QString binary_dir();
-// Where tests save screenshots for people to look at: <build>/screenshots.
-QString screenshot_path(const QString& name);
-
 }  // namespace torvi::test
-
-// Readable QString values in GoogleTest failure messages.
-#include <ostream>
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -42,6 +42,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
+// The window test, which reaches the RC boxes that the steel window does not see.
+class BeamAppTest;
+
 namespace torvi {
 class CommentTab;
 namespace screen {
@@ -205,13 +208,9 @@ public:
     void print_settings();
     void _on_comment(const QString& text, bool printout);
     void _refresh_comment_btn();
-    void edit_auto_rebar();
     std::pair<ojson, std::map<int, ojson>> run_auto_rebar(const ojson& setting, bool all_cases);
     void undo_auto_rebar(const std::map<int, ojson>& undo);
-    void edit_rebar_table();
-    void edit_std_props();
     void _on_nspan();
-    void _update_dt();
     // Recalculates at once, dropping a pending recalculation.
     void _recalc_now();
 
@@ -224,7 +223,6 @@ public:
     ojson rebar_table;
     ojson auto_rebar;
     ojson floor_loads;
-    std::optional<QString> _prev_bt;
 
     // ---- widgets ----
     QLineEdit* v_title = nullptr;
@@ -250,48 +248,13 @@ public:
     std::vector<std::array<QLineEdit*, 4>> span_entries;  // 16 x (L, B, D, phi)
     std::vector<QWidget*> axis_row_widgets;               // label per axis row
     std::vector<std::vector<QWidget*>> span_row_widgets;
-    std::map<QString, QLineEdit*> prop_entries;
 
     // Span selector, shared by three tabs.
     int v_cur = 0;
     std::vector<QFrame*> span_btn_frames;
     std::vector<QButtonGroup*> span_btn_groups;
 
-    // Load tab (sv).
-    QLabel* lbl_state = nullptr;
-    QRadioButton* rb_new = nullptr;
-    QRadioButton* rb_same = nullptr;
-    QLineEdit* e_self_w = nullptr;
-    QCheckBox* cb_self_auto = nullptr;
-    QLineEdit* e_add_top = nullptr;
-    QLineEdit* e_add_bot = nullptr;
-    QLabel* lbl_loadterm = nullptr;
-    struct Slot {
-        QFrame* frame = nullptr;
-        QWidget* canvas = nullptr;
-        QLabel* prm = nullptr;
-        QLabel* desc = nullptr;
-        QLabel* warn = nullptr;
-        Link* edit = nullptr;
-        Link* del = nullptr;
-    };
-    std::vector<Slot> load_slots;
-
     // Result tab.
-    QComboBox* cb_main_dia = nullptr;
-    QComboBox* cb_st_dia = nullptr;
-    QLabel* lbl_main_def = nullptr;
-    QLabel* lbl_st_def = nullptr;
-    // (side 0 top / 1 bot, position 0..2, layer 0..2)
-    std::map<std::tuple<int, int, int>, QLineEdit*> bar_vars;
-    std::map<std::pair<int, int>, QLabel*> dt_lbls;
-    SlotSpin* sp_st_n = nullptr;
-    SlotSpin* sp_st_s = nullptr;
-    QLineEdit* e_mark = nullptr;
-    QCheckBox* cb_printout = nullptr;
-    QFrame* sec_pane = nullptr;
-    std::array<QLabel*, 3> sec_heads{};
-    std::map<std::pair<int, int>, QLabel*> sec_cells;  // (row 1..9, column 0..2)
     QTreeWidget* tv_res = nullptr;
     QWidget* moment_canvas = nullptr;
     // The click areas of the moment canvas as last drawn, (x1, y1, x2, y2, span): the canvas
@@ -338,6 +301,51 @@ protected:
     virtual void _show_section_body();
 
 private:
+    // The RC inputs and result boxes, which the steel window replaces with its own.
+    void edit_auto_rebar();
+    void edit_rebar_table();
+    void edit_std_props();
+    void _update_dt();
+    std::optional<QString> _prev_bt;
+    // The standard property entries (gamma, E, kdef) of the basic tab.
+    std::map<QString, QLineEdit*> prop_entries;
+
+    // Load tab (sv).
+    QLabel* lbl_state = nullptr;
+    QRadioButton* rb_new = nullptr;
+    QRadioButton* rb_same = nullptr;
+    QLineEdit* e_self_w = nullptr;
+    QCheckBox* cb_self_auto = nullptr;
+    QLineEdit* e_add_top = nullptr;
+    QLineEdit* e_add_bot = nullptr;
+    QLabel* lbl_loadterm = nullptr;
+    struct Slot {
+        QFrame* frame = nullptr;
+        QWidget* canvas = nullptr;
+        QLabel* prm = nullptr;
+        QLabel* desc = nullptr;
+        QLabel* warn = nullptr;
+        Link* edit = nullptr;
+        Link* del = nullptr;
+    };
+    std::vector<Slot> load_slots;
+
+    // Result tab: bars, stirrups, mark and the section box.
+    QComboBox* cb_main_dia = nullptr;
+    QComboBox* cb_st_dia = nullptr;
+    QLabel* lbl_main_def = nullptr;
+    QLabel* lbl_st_def = nullptr;
+    // (side 0 top / 1 bot, position 0..2, layer 0..2)
+    std::map<std::tuple<int, int, int>, QLineEdit*> bar_vars;
+    std::map<std::pair<int, int>, QLabel*> dt_lbls;
+    SlotSpin* sp_st_n = nullptr;
+    SlotSpin* sp_st_s = nullptr;
+    QLineEdit* e_mark = nullptr;
+    QCheckBox* cb_printout = nullptr;
+    QFrame* sec_pane = nullptr;
+    std::array<QLabel*, 3> sec_heads{};
+    std::map<std::pair<int, int>, QLabel*> sec_cells;  // (row 1..9, column 0..2)
+
     void _write_bvar(const QString& key, const ojson& value);
     // The label of an entry as the input error names it ("固定度 左端", "X1-X2 L").
     QString _entry_label(const QWidget* e) const;
@@ -346,7 +354,7 @@ private:
     QGridLayout* basic_right_ = nullptr;
     // The file being opened, between reading its cases and taking its values.
     std::optional<beam_file::RcbData> opened_;
-    friend class BeamAppTest;
+    friend class ::BeamAppTest;
 };
 
 }  // namespace torvi::beam_app

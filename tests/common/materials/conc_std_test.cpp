@@ -7,7 +7,7 @@
 
 #include "core/input_error.h"
 #include "core/numbers.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 
 using namespace torvi;
 using namespace torvi::conc_std;

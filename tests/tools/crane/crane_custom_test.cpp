@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 
 namespace torvi::crane {
 // Readable members in failure messages.

@@ -7,7 +7,7 @@
 
 #include "common/conditions/judge.h"
 #include "core/input_error.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 #include "tools/crane/crane_case.h"
 #include "tools/crane/crane_custom.h"
 

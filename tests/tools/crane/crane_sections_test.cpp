@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "core/input_error.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 #include "tools/crane/crane_custom.h"
 
 using namespace torvi;

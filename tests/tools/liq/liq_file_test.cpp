@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/input_error.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 #include "tools/liq/liq_calc.h"
 #include "tools/liq/liq_file.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/input_error.h"
 #include "core/settings_dir.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 #include "tools/sbeam/steel_tables.h"
 
 using namespace torvi;

@@ -5,7 +5,7 @@
 #include "common/conditions/fb_c.h"
 #include "common/conditions/judge.h"
 #include "core/input_error.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 #include "tools/sbeam/bolts.h"
 #include "tools/sbeam/sbeam_case.h"
 

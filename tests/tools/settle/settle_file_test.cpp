@@ -6,7 +6,7 @@
 
 #include "core/data_file.h"
 #include "core/input_error.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 #include "tools/settle/settle_calc.h"
 #include "tools/settle/settle_file.h"
 

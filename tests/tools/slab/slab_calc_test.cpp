@@ -7,7 +7,7 @@
 
 #include "common/conditions/judge.h"
 #include "core/input_error.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 #include "tools/slab/slab_calc.h"
 
 using namespace torvi;

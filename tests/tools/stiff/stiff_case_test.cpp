@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/input_error.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 #include "tools/stiff/stiff_std.h"
 
 using namespace torvi;

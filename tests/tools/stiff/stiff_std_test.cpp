@@ -9,7 +9,7 @@
 #include <QFileInfo>
 
 #include "core/data_file.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_core.h"
 #include "tools/stiff/stiff_calc.h"
 #include "tools/stiff/stiff_case.h"
 
