@@ -13,6 +13,8 @@
 #include "common/conditions/judge.h"
 #include "common/materials/rebar.h"
 #include "core/input_error.h"
+#include "tests/fuzz/harness.h"
+#include "tests/support/corpus_files.h"
 #include "tests/support/test_support.h"
 #include "tools/slab/slab_file.h"
 
@@ -22,20 +24,13 @@ namespace {
 
 QString corpus() { return QDir(test::source_dir()).filePath("tests/fuzz/slab"); }
 
-bool all_finite(const ojson& j) {
-    if (j.is_number_float()) return std::isfinite(j.get<double>());
-    if (j.is_structured())
-        for (const auto& v : j)
-            if (!all_finite(v)) return false;
-    return true;
-}
+using fuzz::all_finite;
 
 }  // namespace
 
 TEST(SlabCorpus, EverySeedGivesAResultOrAClearMessage) {
     test::TempSettings settings;
-    const ojson expect = read_json_file(QDir(corpus()).filePath("expect.json"));
-    const QStringList files = QDir(corpus()).entryList({"*.rcs"}, QDir::Files, QDir::Name);
+    const auto [expect, files] = test::read_corpus(corpus(), "*.rcs");
     for (auto it = expect.begin(); it != expect.end(); ++it)
         EXPECT_TRUE(files.contains(QString::fromStdString(it.key()))) << "no seed " << it.key();
     for (const QString& name : files) {

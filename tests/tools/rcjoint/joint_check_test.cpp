@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "tests/tools/rcjoint/joint_views_support.h"
 #include "tools/rcjoint/joint_calc.h"
 
 using namespace torvi;
@@ -85,35 +86,8 @@ TEST(HandComputation, Sample1InXBothSigns) {
 // 300 × 600, 3 / 2 D22, no slab) inclined with cosθ 0.8 leaning to the left: a component
 // of factor 0.6 on the left side. Default bar table: D25 and D22 SD345 (379.5), pitches 66, 58.
 ojson te_case() {
-    ojson c = new_case("ト");
-    c["fc"] = "Fc27";
-    c["Dx"] = 800.0;
-    c["Dy"] = 700.0;
-    c["hu"] = 3200.0;
-    c["hl"] = 3600.0;
-    c["ldhX"] = 560.0;
-    c["L"]["none"] = true;
-    c["D"]["none"] = true;
-    ojson& R = c["R"];
-    R["span"] = 6400.0;
-    R["bb"] = 350.0;
-    R["Db"] = 700.0;
-    R["b1"] = 50.0;
-    R["nt1"] = 4;
-    R["nt2"] = 2;
-    R["nb1"] = 3;
-    ojson& U = c["U"];
-    U["span"] = 5000.0;
-    U["bb"] = 300.0;
-    U["Db"] = 600.0;
-    U["dia"] = "D22";
-    U["nt1"] = 3;
-    U["nb1"] = 2;
-    U["slab"] = "なし";
-    U["cos"] = 0.8;
-    U["skew_side"] = "左側";
-    c["X"]["pos"]["QD"] = 300.0;
-    c["X"]["neg"]["QD"] = 250.0;
+    ojson c = test_cases::te_ldh();
+    c["title"] = "ト";
     return c;
 }
 
