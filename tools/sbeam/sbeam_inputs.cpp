@@ -286,6 +286,7 @@ void SBeamApp::_build_result_tab() {
     auto [tab, body] = _span_tab(QStringLiteral("計算結果"));
     _result_frame = qobject_cast<QFrame*>(tab);
     auto* left = new QWidget(tab);
+    left->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
     sv_print = new QCheckBox(QStringLiteral("この梁の断面計算結果を印刷する"), left);

@@ -127,6 +127,33 @@ private slots:
         QVERIFY(!w.dirty());
     }
 
+    // The kept base windows and questions carry this tool's name.
+    void secondary_titles_carry_the_tool_name() {
+        SBeamApp& w = open();
+        QCOMPARE(w._floor_win->windowTitle(), QStringLiteral("荷重表 - Ziz・間柱の設計"));
+        QCOMPARE(w._common_win->windowTitle(), QStringLiteral("共通条件 - Ziz・間柱の設計"));
+        w.set_dirty(true);
+        st.rp->answers.push_back(Prompter::Answer::No);
+        QVERIFY(w._confirm_discard());
+        QCOMPARE(st.rp->messages.back().title, APP_NAME);
+        QCOMPARE(st.rp->messages.back().text, QStringLiteral("変更を保存しますか？"));
+    }
+
+    void trunc0_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 235.0 << "235";
+        QTest::newRow("fraction cut") << 156.67 << "156";
+        QTest::newRow("just below a whole number") << 234.99999999995 << "235";
+        QTest::newRow("nearly one below") << 234.9999 << "234";
+    }
+    void trunc0() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(sbeam_app::trunc0(value), text);
+        QCOMPARE(sbeam_app::trunc0(std::nullopt), QString());
+    }
+
     void the_launcher_starts_it() {
         std::unique_ptr<SBeamApp> w;
         test::build_from_registry<SBeamApp>("sbeam", QString(), w);
