@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -28,6 +29,7 @@
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/slab/slab_file.h"
+#include "tools/slab/slab_report.h"
 #include "tools/slab/slab_results.h"
 
 namespace torvi::slab {
@@ -189,10 +191,13 @@ void SlabApp::_setup_fonts() {
 
 void SlabApp::_after_theme() {
     screen::compact_toolbar(this, cb_case_);
+    _align_pgrids();
     screen::fit_window(this, settings.MIN_SIZE.width(), settings.MIN_SIZE.height());
 }
 
 void SlabApp::_add_own_menus(QMenuBar* bar) {
+    bar->addAction(QStringLiteral("整合確認(&K)"), this, [this] { guarded(this, APP_NAME, [this] { _mark_win->show_panel(); }); });
+    bar->addAction(QStringLiteral("配筋調整(&H)"), this, [this] { guarded(this, APP_NAME, [this] { _adj_win->show_panel(); }); });
     bar->addAction(QStringLiteral("鉄筋材料"), this, [this] { guarded(this, APP_NAME, [this] { edit_rebar_table(); }); });
     bar->addAction(QStringLiteral("標準性能"), this, [this] { guarded(this, APP_NAME, [this] { edit_std_props(); }); });
     judge::add_menu(*this, bar, [this] { recalc(); });
@@ -299,9 +304,13 @@ void SlabApp::_build_input_area(QWidget* parent) {
         auto* w = new QWidget(page);
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
+        size_t k = 0;
         for (const auto& it : items) {
-            h->addWidget(new QLabel(it[0], w));
-            h->addWidget(entry(it[1], 7));
+            auto* sym = new QLabel(it[0], w);
+            h->addWidget(sym);
+            auto* e = entry(it[1], 7);
+            h->addWidget(e);
+            pgrid_entries_[std::min<size_t>(k++, 1)].push_back({sym, e});
             h->addWidget(grey(it[2]));
             h->addWidget(grey(it[3], "#8A8578"));
             h->addSpacing(8);
@@ -377,6 +386,9 @@ void SlabApp::_build_input_area(QWidget* parent) {
         auto* w = new QWidget(page);
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
+        lnk_predict = link(w, QStringLiteral("配筋の予測"));
+        connect(lnk_predict, &QPushButton::clicked, this, [this] { guarded(this, APP_NAME, [this] { predict_bars(); }); });
+        h->addWidget(lnk_predict);
         for (auto [key, text] : {std::pair{"use_count", "並び本数の指定"}, std::pair{"use_multi", "多段筋の指定"}}) {
             auto* b = _var(QString::fromLatin1(key), new QCheckBox(QString::fromUtf8(text), w));
             bv[QString::fromLatin1(key)] = b;
@@ -440,6 +452,8 @@ void SlabApp::_build_input_area(QWidget* parent) {
         };
         heads("短辺端部", "長辺端部", true);
         layer_row("上1段", POSITIONS[0], POSITIONS[2], false, QStringLiteral("dt_top"), grey(QStringLiteral("mm")));
+        bar_cols_[0] = bg->itemAtPosition(r - 1, 1)->widget();
+        bar_cols_[1] = bg->itemAtPosition(r - 1, 2)->widget();
         layer_row("上2段", POSITIONS[0], POSITIONS[2], true, QStringLiteral("dt2_top"), manual(QStringLiteral("dt2_top_manual")));
         heads("短辺中央", "長辺中央", false);
         layer_row("下2段", POSITIONS[1], POSITIONS[3], true, QStringLiteral("dt2_bot"), manual(QStringLiteral("dt2_bot_manual")));
@@ -468,9 +482,26 @@ void SlabApp::_build_input_area(QWidget* parent) {
             _update_title();
         }
     });
+    _build_panels();
 }
 
 void SlabApp::_build_result_area(QWidget* parent) { _build_result_panel(parent); }
+
+void SlabApp::_align_pgrids() {
+    // Each value line's entries start where the bar table's short- and long-direction columns do.
+    for (int k = 0; k < 2; ++k) {
+        QWidget* target = bar_cols_[k];
+        if (!target) return;
+        QWidget* page = target->window();
+        if (page->layout()) page->layout()->activate();
+        const int x = target->mapTo(page, QPoint(0, 0)).x();
+        for (auto& [sym, e] : pgrid_entries_[k]) {
+            const int dx = x - e->mapTo(page, QPoint(0, 0)).x();
+            if (dx > 0) sym->setMinimumWidth(sym->width() + dx);
+        }
+        if (page->layout()) page->layout()->activate();
+    }
+}
 
 void SlabApp::_changed(const QString& key) {
     if (_loading) return;
@@ -547,34 +578,12 @@ void SlabApp::_show_dt2() {
     }
 }
 
-QString SlabApp::_used_grades(const SlabInput& c) {
-    std::vector<std::string> sizes;
-    auto add = [&](const std::string& bar) {
-        for (const auto& s : bar_parts(bar))
-            if (std::find(sizes.begin(), sizes.end(), s) == sizes.end()) sizes.push_back(s);
-    };
-    for (const auto pos : POSITIONS) {
-        if (auto it = c.bars.find(std::string(pos)); it != c.bars.end()) add(it->second.bar);
-        if (auto it = c.bars2.find(std::string(pos)); it != c.bars2.end() && it->second.bar != NONE) add(it->second.bar);
-    }
-    std::sort(sizes.begin(), sizes.end(), [](const std::string& a, const std::string& b) {
-        return std::stoi(a.substr(1)) < std::stoi(b.substr(1));
-    });
-    std::vector<std::pair<std::string, QStringList>> groups;
-    for (const auto& s : sizes) {
-        const std::string g = grade_of(c, s);
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& p) { return p.first == g; });
-        if (it == groups.end()) groups.push_back({g, {q(s)}});
-        else it->second << q(s);
-    }
-    QStringList out;
-    for (const auto& [g, ss] : groups) out << ss.join(QStringLiteral("・")) + QLatin1Char(' ') + q(g);
-    return out.join(QStringLiteral("，"));
-}
+QString SlabApp::_used_grades(const SlabInput& c) { return used_grades(c); }
 
 // ---- filling and storing ----------------------------------------------------------------------
 
 void SlabApp::_fill_inputs() {
+    known_count_ = cases.size();
     _sync_rebar();
     SlabInput c = shown();
     comment_tab->load(q(c.comment), c.comment_print);
