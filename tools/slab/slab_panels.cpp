@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -65,6 +66,31 @@ void order_groups(std::vector<std::pair<QString, T>>& groups) {
         return natural_key(a.first) < natural_key(b.first);
     });
 }
+
+// Keeps a list's columns at their given widths while they fit, and widens them in proportion
+// when the window gives the list more room.
+class StretchColumns : public QObject {
+public:
+    StretchColumns(QTreeWidget* tv, std::vector<int> widths) : QObject(tv), tv_(tv), widths_(std::move(widths)) {
+        tv->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) spread();
+        return false;
+    }
+    void spread() {
+        int total = 0;
+        for (int w : widths_) total += w;
+        const int room = tv_->viewport()->width();
+        if (total <= 0) return;
+        const double k = std::max(1.0, double(room) / total);
+        for (int i = 0; i < int(widths_.size()); ++i) tv_->setColumnWidth(i, int(widths_[size_t(i)] * k));
+    }
+
+private:
+    QTreeWidget* tv_;
+    std::vector<int> widths_;
+};
 
 }  // namespace
 
@@ -175,7 +201,9 @@ void SlabApp::show_ratio_list() {
         for (int k = 0; k < cells.size(); ++k) it->setTextAlignment(k, Qt::AlignCenter);
     }
     const int rows = std::min(20, case_count() + 1);
-    tv->setMinimumHeight(rows * (tv->fontMetrics().height() + 6) + 8);
+    const int row_h = tv->topLevelItemCount() > 0 ? tv->sizeHintForRow(0) : tv->fontMetrics().height() + 6;
+    tv->setMinimumHeight(rows * row_h + tv->header()->sizeHint().height() + 8);
+    tv->setMaximumHeight(tv->minimumHeight());
     int width = 0;
     for (int i = 0; i < heads.size(); ++i) width += tv->columnWidth(i);
     tv->setMinimumWidth(width + 24);
@@ -227,12 +255,15 @@ QTreeWidget* SlabApp::_tree(QWidget* parent, const QStringList& heads, const std
     tv->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tv->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    tv->header()->setStretchLastSection(true);
+    tv->header()->setStretchLastSection(false);
+    std::vector<int> given;
     for (int i = 0; i < int(heads.size()); ++i) {
-        tv->setColumnWidth(i, std::max(24, widths[size_t(i)]));
+        given.push_back(std::max(24, widths[size_t(i)]));
+        tv->setColumnWidth(i, given.back());
         const bool l = std::find(left.begin(), left.end(), i) != left.end();
         tv->headerItem()->setTextAlignment(i, l ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     }
+    new StretchColumns(tv, given);
     tv->setProperty("torvi_left_columns", QVariant::fromValue(QList<int>(left.begin(), left.end())));
     tv->setMinimumHeight(height * (tv->fontMetrics().height() + 6) + tv->header()->sizeHint().height());
     screen::tag_configure(tv, QStringLiteral("ng"), QColor(), QColor(FG_NG));
@@ -275,7 +306,7 @@ void SlabApp::_build_mark_panel() {
     QStringList heads{QStringLiteral("符号"), QStringLiteral("検討"), QStringLiteral("t")};
     for (const auto pos : POSITIONS) heads << q(pos);
     heads << QStringLiteral("不一致箇所");
-    tv_mark = _tree(hold, heads, {px(40) * 2, px(60) * 2, px(30) * 2, px(55) * 2, px(55) * 2, px(55) * 2, px(55) * 2, px(70) * 2}, 12, {7});
+    tv_mark = _tree(hold, heads, {40, 60, 30, 55, 55, 55, 55, 70}, 12, {7});
     tv_mark->setObjectName(QStringLiteral("mark_list"));
     screen::tag_configure(tv_mark, QStringLiteral("grp"), QColor(QStringLiteral("#f0f3f8")));
     screen::make_sortable(tv_mark, [this] { guarded(this, APP_NAME, [&] { refresh_marks(); }); });
@@ -321,7 +352,7 @@ void SlabApp::_build_adjust_panel() {
     QStringList heads{QStringLiteral("符号"), QStringLiteral("枚数"), QStringLiteral("t")};
     for (const auto pos : POSITIONS) heads << q(pos);
     heads << QStringLiteral("最大検定比") << QStringLiteral("判定");
-    tv_adj = _tree(hold, heads, {px(45) * 2, px(30) * 2, px(30) * 2, px(55) * 2, px(55) * 2, px(55) * 2, px(55) * 2, px(45) * 2, px(30) * 2}, 6);
+    tv_adj = _tree(hold, heads, {45, 30, 30, 55, 55, 55, 55, 45, 30}, 6);
     tv_adj->setObjectName(QStringLiteral("adjust_list"));
     screen::tag_configure(tv_adj, QStringLiteral("mix"), QColor(QStringLiteral("#fff4dc")));
     v->addWidget(tv_adj, 1);
