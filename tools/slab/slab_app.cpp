@@ -13,7 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -89,6 +92,20 @@ QStringList bar_items(bool second) {
 int px_chars(const QWidget* w, int n) { return QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * n; }
 
 QString pos_key(const char* prefix, std::string_view pos) { return QString::fromLatin1(prefix) + q(pos); }
+
+// The notebook asks for the width of its input tab: the comment page asks for 80 characters,
+// which would widen the window past its fitted size at the first idle moment.
+class FormTabs : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QSize sizeHint() const override {
+        const QSize all = QTabWidget::sizeHint();
+        const QWidget* first = widget(0);
+        if (!first) return all;
+        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
+        return {std::min(all.width(), std::max(first->sizeHint().width() + frame, tabBar()->sizeHint().width())), all.height()};
+    }
+};
 
 }  // namespace
 
@@ -191,7 +208,8 @@ void SlabApp::_setup_fonts() {
 
 void SlabApp::_after_theme() {
     screen::compact_toolbar(this, cb_case_);
-    _align_pgrids();
+    // The entries are measured once the window has laid itself out.
+    QTimer::singleShot(0, this, [this] { guarded(this, APP_NAME, [this] { _align_pgrids(); }); });
     screen::fit_window(this, settings.MIN_SIZE.width(), settings.MIN_SIZE.height());
 }
 
@@ -277,7 +295,7 @@ void SlabApp::add_radio(const QString& key, QButtonGroup* group) {
 void SlabApp::_build_input_area(QWidget* parent) {
     auto* col = new QVBoxLayout(parent);
     col->setContentsMargins(0, 0, 0, 0);
-    nb = new QTabWidget(parent);
+    nb = new FormTabs(parent);
     col->addWidget(nb);
     auto* page = new QWidget(nb);
     nb->addTab(page, QStringLiteral("基本入力"));
@@ -286,6 +304,8 @@ void SlabApp::_build_input_area(QWidget* parent) {
     auto heading = [&](const QString& text) {
         auto* l = new QLabel(text, page);
         l->setFont(font_bold_);
+        // Headings are 8 characters wide (the full-width ones count two).
+        l->setMinimumWidth(QFontMetrics(font_bold_).horizontalAdvance(QLatin1Char('0')) * 8);
         g->addWidget(l, row, 0, Qt::AlignTop);
     };
     auto entry = [&](const QString& key, int chars) {
@@ -316,9 +336,9 @@ void SlabApp::_build_input_area(QWidget* parent) {
             h->addSpacing(8);
         }
         h->addStretch(1);
-        g->addWidget(w, row++, 1, 1, 4);
+        g->addWidget(w, row++, 1);
     };
-    g->setColumnStretch(5, 1);
+    g->setColumnStretch(2, 1);
 
     heading(QStringLiteral("表題"));
     {
@@ -333,7 +353,7 @@ void SlabApp::_build_input_area(QWidget* parent) {
         m->setAlignment(Qt::AlignLeft);
         h->addWidget(m);
         h->addStretch(1);
-        g->addWidget(w, row++, 1, 1, 4);
+        g->addWidget(w, row++, 1);
     }
     heading(QStringLiteral("形状"));
     value_line({{"Lx", "Lx", "m", "短辺"}, {"Ly", "Ly", "m", "長辺"}});
@@ -363,7 +383,7 @@ void SlabApp::_build_input_area(QWidget* parent) {
         h->addWidget(lt);
         add_radio(QStringLiteral("load_type"), group);
         h->addStretch(1);
-        g->addWidget(w, row++, 1, 1, 4);
+        g->addWidget(w, row++, 1);
     }
     heading(QStringLiteral("使用材料"));
     {
@@ -379,7 +399,7 @@ void SlabApp::_build_input_area(QWidget* parent) {
         lbl_grade = grey(QString());
         h->addWidget(lbl_grade);
         h->addStretch(1);
-        g->addWidget(w, row++, 1, 1, 4);
+        g->addWidget(w, row++, 1);
     }
     heading(QStringLiteral("設計配筋"));
     {
@@ -395,7 +415,7 @@ void SlabApp::_build_input_area(QWidget* parent) {
             h->addWidget(b);
         }
         h->addStretch(1);
-        g->addWidget(w, row++, 1, 1, 4);
+        g->addWidget(w, row++, 1);
     }
     // The bar table: rows name the faces of a downward load.
     {
@@ -458,10 +478,10 @@ void SlabApp::_build_input_area(QWidget* parent) {
         heads("短辺中央", "長辺中央", false);
         layer_row("下2段", POSITIONS[1], POSITIONS[3], true, QStringLiteral("dt2_bot"), manual(QStringLiteral("dt2_bot_manual")));
         layer_row("下1段", POSITIONS[1], POSITIONS[3], false, QStringLiteral("dt_bot"), grey(QStringLiteral("mm")));
-        g->addWidget(w, row++, 0, 1, 5);
+        g->addWidget(w, row++, 1);
     }
     heading(QStringLiteral("性能計算"));
-    g->addWidget(_var(QStringLiteral("v_auto"), new QCheckBox(QStringLiteral("自動計算（Fc から標準性能の表を参照）"), page)), row++, 1, 1, 4);
+    g->addWidget(_var(QStringLiteral("v_auto"), new QCheckBox(QStringLiteral("自動計算（Fc から標準性能の表を参照）"), page)), row++, 1);
     value_line({{"γ", "gamma", "kN/m3", "躯体重量"}, {"κ", "deform_factor", "", "変形増大係数"}});
     value_line({{"E", "E", "×10⁴ N/mm2", "ヤング係数"}});
     g->setRowStretch(row, 1);
@@ -488,18 +508,19 @@ void SlabApp::_build_input_area(QWidget* parent) {
 void SlabApp::_build_result_area(QWidget* parent) { _build_result_panel(parent); }
 
 void SlabApp::_align_pgrids() {
-    // Each value line's entries start where the bar table's short- and long-direction columns do.
+    // Each value line's first and second entries start where the bar table's short- and
+    // long-direction columns do; only widening is possible, so a line already further right stays.
     for (int k = 0; k < 2; ++k) {
         QWidget* target = bar_cols_[k];
-        if (!target) return;
-        QWidget* page = target->window();
-        if (page->layout()) page->layout()->activate();
-        const int x = target->mapTo(page, QPoint(0, 0)).x();
+        if (!target || !target->isVisible()) return;
+        const int x = target->mapToGlobal(QPoint(0, 0)).x();
         for (auto& [sym, e] : pgrid_entries_[k]) {
-            const int dx = x - e->mapTo(page, QPoint(0, 0)).x();
+            const int dx = x - e->mapToGlobal(QPoint(0, 0)).x();
             if (dx > 0) sym->setMinimumWidth(sym->width() + dx);
         }
-        if (page->layout()) page->layout()->activate();
+        // The second entries move with the first: measure them after the new widths are laid out.
+        for (auto& [sym, e] : pgrid_entries_[k])
+            if (QWidget* line = e->parentWidget(); line && line->layout()) line->layout()->activate();
     }
 }
 
