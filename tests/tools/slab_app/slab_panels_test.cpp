@@ -4,7 +4,9 @@
 // launcher tile to a PDF.
 #include <memory>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
@@ -30,6 +32,7 @@
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
 #include "tools/slab/slab_app.h"
+#include "tools/slab/slab_file.h"
 #include "tools/slab/slab_report.h"
 
 using namespace torvi;
@@ -198,6 +201,32 @@ private slots:
     }
 
     // ---- the consistency panel ----
+
+    // The menus 整合確認(K) and 配筋調整(H) show their panels, titled after the tool; closing one
+    // only hides it and keeps its settings.
+    void menusShowThePanels() {
+        open();
+        QAction* marks = nullptr;
+        QAction* adjust = nullptr;
+        for (QAction* a : w->menuBar()->actions()) {
+            if (a->text() == QStringLiteral("整合確認(&K)")) marks = a;
+            if (a->text() == QStringLiteral("配筋調整(&H)")) adjust = a;
+        }
+        QVERIFY(marks && adjust);
+        marks->trigger();
+        QVERIFY(w->_mark_win->isVisible());
+        QCOMPARE(w->_mark_win->windowTitle(), QStringLiteral("整合確認 - スラブの設計"));
+        adjust->trigger();
+        QVERIFY(w->_adj_win->isVisible());
+        QCOMPARE(w->_adj_win->windowTitle(), QStringLiteral("配筋調整 - スラブの設計"));
+        QCOMPARE(w->tv_adj->topLevelItemCount(), 1);
+        w->rb_by_t->setChecked(true);
+        w->_adj_win->close();
+        QVERIFY(!w->_adj_win->isVisible());
+        adjust->trigger();
+        QVERIFY(w->rb_by_t->isChecked());
+        QCOMPARE(w->tv_adj->topLevelItem(0)->text(0), QStringLiteral("t=180"));
+    }
 
     // Three S1 slabs, the third thinner: it is red and names スラブ厚, the group differs, the
     // count label reads one slab in red. A second mark whose two slabs agree reads 一致.
@@ -416,6 +445,7 @@ private slots:
         QTest::newRow("削除") << 2;
         QTest::newRow("データ管理") << 3;
         QTest::newRow("新規作成") << 4;
+        QTest::newRow("開く") << 5;
     }
     void undoDroppedByListChanges() {
         QFETCH(int, command);
@@ -442,6 +472,13 @@ private slots:
             rp->answers.push_back(Prompter::Answer::No);
             w->new_file();
             break;
+        case 5: {
+            const QString path = dir->filePath(QStringLiteral("other.rcs"));
+            slab_file::write_rcs(path, {mk("X", "S1"), mk("Y", "S2")}, default_rebar_table(), 1.0);
+            w->open_file(path);
+            QCOMPARE(w->case_count(), 2);
+            break;
+        }
         }
         QVERIFY(!w->_adj_undo);
         const SlabInput first = stored(0);
