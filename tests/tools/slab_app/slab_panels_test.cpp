@@ -598,6 +598,11 @@ private slots:
         viewer->case_box()->setCurrentIndex(1);
         const auto at = viewer->case_position(1);
         QVERIFY(at);
+        // Both cases share the first page, the second below the first.
+        const auto first_at = viewer->case_position(0);
+        QVERIFY(first_at);
+        QCOMPARE(at->first, first_at->first);
+        QVERIFY(at->second > first_at->second + 100);
         QTRY_COMPARE(viewer->cur_page(), at->first + 1);
         viewer->grab().save(test::screenshot_path(QStringLiteral("slab_e2e_preview.png")));
         QString pdf;
