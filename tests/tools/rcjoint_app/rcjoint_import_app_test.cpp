@@ -164,6 +164,7 @@ private slots:
             // An edit of the first row through its form (double-click).
             when_modal<RowForm>([&](RowForm* f) {
                 QCOMPARE(f->windowTitle(), QString("編集"));
+                f->grab().save(test::screenshot_path("rcjoint_col_form.png"));
                 set_text(f->size1, "650");
                 f->ok_button->click();
             }, d);
