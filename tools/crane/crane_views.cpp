@@ -318,6 +318,8 @@ void CraneApp::_show_reactions(const CraneResult& R) {
         weak << QStringLiteral("x=%1m：%2").arg(f(s.X, 2), f(s.Rmax, 1));
     lbl_react_strong->setText(strong.join(QStringLiteral("   ")));
     lbl_react_weak->setText(weak.join(QStringLiteral("   ")));
+    // A wrapping label takes a narrow width of its own: it gets the text's width up to 900 px.
+    lbl_react_weak->setMinimumWidth(std::min(900, lbl_react_weak->fontMetrics().horizontalAdvance(lbl_react_weak->text()) + 4));
 }
 
 void CraneApp::_clear_check() {
