@@ -111,10 +111,10 @@ double ChartCanvas::text_width(const QString& text, CanvasFont font) const {
 }
 
 QPointF ChartCanvas::anchor_offset(const QString& anchor, double width, double ascent, double descent) {
-    double dx = -width / 2;
+    double dx = -width / 2, dy = (ascent - descent) / 2;
+    if (anchor == QLatin1String("center")) return {dx, dy};
     if (anchor.contains(QLatin1Char('w'))) dx = 0;
     else if (anchor.contains(QLatin1Char('e'))) dx = -width;
-    double dy = (ascent - descent) / 2;
     if (anchor.startsWith(QLatin1Char('n'))) dy = ascent;
     else if (anchor.startsWith(QLatin1Char('s'))) dy = -descent;
     return {dx, dy};

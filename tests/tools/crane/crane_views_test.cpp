@@ -7,6 +7,9 @@
 #include <set>
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -249,6 +252,23 @@ private slots:
         QVERIFY(!at(4, 8)->text().isEmpty());
     }
 
+    void aFileWithBothWeakOptionsReadsAsFlangesOnly() {
+        // The reader's rule for such a record: the table then has the one option.
+        ojson c = sample_case();
+        c["weak_full"] = true;
+        c["weak_flange"] = true;
+        const ojson data{{"app", "ZovivAviz"}, {"version", 2}, {"cases", ojson::array({c})}};
+        QTemporaryDir dir;
+        const QString path = dir.filePath("both.crn");
+        QVERIFY(test::write_bytes(path, QByteArray::fromStdString(data.dump(1))));
+        open();
+        w->open_file(path);
+        QCOMPARE(w->path(), path);
+        QTRY_VERIFY(!w->stale());
+        QCOMPARE(w->check_grid->columnCount(), 8);
+        QCOMPARE(at(0, 2)->text(), u("弱軸：フランジのみ"));
+    }
+
     // ---- 計算過程 ----
 
     void threeSpanButtonsAndTheFirstSpanAfterASwitchToTwoSpans() {
@@ -329,6 +349,78 @@ private slots:
         cv.clear();
         w->_chart(&cv, 70, 30, 670, 330, 12, 0, 4500, QStringLiteral("M"));
         QCOMPARE(texts_of(&cv, QStringLiteral("#555555"), QStringLiteral("e")).last(), QStringLiteral("5,000"));
+    }
+
+    void textsStandAtTheirAnchors_data() {
+        QTest::addColumn<QString>("anchor");
+        QTest::addColumn<QPointF>("offset");
+        // A text 40 wide with ascent 10 and descent 4: where its baseline starts.
+        QTest::newRow("nw") << QStringLiteral("nw") << QPointF(0, 10);
+        QTest::newRow("n") << QStringLiteral("n") << QPointF(-20, 10);
+        QTest::newRow("ne") << QStringLiteral("ne") << QPointF(-40, 10);
+        QTest::newRow("w") << QStringLiteral("w") << QPointF(0, 3);
+        QTest::newRow("center") << QStringLiteral("center") << QPointF(-20, 3);
+        QTest::newRow("e") << QStringLiteral("e") << QPointF(-40, 3);
+        QTest::newRow("s") << QStringLiteral("s") << QPointF(-20, -4);
+        QTest::newRow("se") << QStringLiteral("se") << QPointF(-40, -4);
+    }
+    void textsStandAtTheirAnchors() {
+        QFETCH(QString, anchor);
+        QFETCH(QPointF, offset);
+        QCOMPARE(ChartCanvas::anchor_offset(anchor, 40, 10, 4), offset);
+    }
+
+    void theCanvasPaintsTheThemesColoursAndRedrawsAtANewSize() {
+        open();
+        ChartCanvas cv(nullptr, {});
+        cv.rect(0, 0, 20, 20, QStringLiteral("#e9e9e9"), QString());
+        QImage img(20, 20, QImage::Format_ARGB32);
+        img.fill(Qt::black);
+        {
+            QPainter p(&img);
+            cv.paint_ops(p);
+        }
+        QCOMPARE(img.pixelColor(10, 10).name(), painted("#e9e9e9"));
+        QVERIFY(painted("#e9e9e9") != QStringLiteral("#e9e9e9"));
+        // A wider envelope canvas draws its box to the new right edge (W − 30).
+        w->nb->setCurrentIndex(1);
+        w->nb_stress->setCurrentIndex(1);
+        ChartCanvas* env = w->cv_env[0][0];
+        env->resize(900, 300);
+        double right = 0;
+        for (const DrawOp& op : env->ops())
+            if (op.kind == DrawOp::Polygon && op.outline == QLatin1String("#bdbdbd")) right = op.pts[1].x();
+        QCOMPARE(right, 870.0);
+        // Below the least size the chart is laid out at 300 × 200 and clipped.
+        env->resize(120, 80);
+        for (const DrawOp& op : env->ops())
+            if (op.kind == DrawOp::Polygon && op.outline == QLatin1String("#bdbdbd")) right = op.pts[1].x();
+        QCOMPARE(right, 270.0);
+    }
+
+    void legendItemsFollowEachOtherAndTheMarkTurnsLeftNearTheRightEdge() {
+        open();
+        ChartCanvas cv(nullptr, {});
+        w->_legend(&cv, 150, 14,
+                   {{QStringLiteral("dash"), QStringLiteral("#e06a6a"), QStringLiteral("最大包絡線")},
+                    {QStringLiteral("sup"), QStringLiteral("#7a8599"), QStringLiteral("支点")}});
+        const std::vector<DrawOp> t = texts(&cv);
+        QCOMPARE(int(t.size()), 2);
+        QCOMPARE(t[0].pts[0], QPointF(182, 14));
+        const double next = 150 + 32 + cv.text_width(QStringLiteral("最大包絡線"), CanvasFont::Small) + 16;
+        QCOMPARE(t[1].pts[0].x(), next + 32);
+        QCOMPARE(cv.ops()[0].dash, std::vector<double>({4, 3}));
+        // The support item: an up-pointing triangle from (x + 13, y − 5).
+        QCOMPARE(cv.ops()[2].pts[0], QPointF(next + 13, 9));
+        ChartFrame f{70, 30, 570, 230, 10, -100, 100, true};
+        cv.clear();
+        w->_gov_mark(&cv, f, 600, 400, -50, QStringLiteral("検定位置"));
+        QCOMPARE(texts(&cv)[0].anchor, QStringLiteral("nw"));
+        QCOMPARE(texts(&cv)[0].pts[0], QPointF(407, f.fy(-50) + 2));
+        cv.clear();
+        w->_gov_mark(&cv, f, 600, 490, -50, QStringLiteral("検定位置"));
+        QCOMPARE(texts(&cv)[0].anchor, QStringLiteral("ne"));
+        QCOMPARE(texts(&cv)[0].pts[0], QPointF(483, f.fy(-50) + 2));
     }
 
     void withoutAResultEveryCanvasIsEmptyAndPlayMovesNothing() {
