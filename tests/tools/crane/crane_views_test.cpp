@@ -593,6 +593,12 @@ private slots:
         for (const auto& s : w->sim_sets) QCOMPARE(s.pos_label->text(), u("1.80 m（最後尾車輪の位置）"));
         // Every chart shows both wheels now, at 5 m and 1.8 m.
         for (ChartCanvas* cv : four) QCOMPARE(int(wheels(cv).size()), 2);
+        // The moment simulation writes the reactions at this position under every support.
+        const std::vector<double> r = reactions_at(w->crane_result->strong, 0, 5.0);
+        QStringList want;
+        for (double x : r) want << QStringLiteral("R=") + qfmt_fixed(x, 1);
+        QCOMPARE(texts_of(w->cv_sim[0], QStringLiteral("#7a2a9a"), QStringLiteral("n")), want);
+        QVERIFY(texts_of(w->cv_dsim[0], QStringLiteral("#7a2a9a")).isEmpty());
     }
 
     void theReversedTrainIsOfferedOnlyWhenItReadsOtherwise() {
