@@ -62,7 +62,6 @@ void ChartCanvas::line(std::vector<QPointF> pts, const QString& color, double wi
     op.width = width;
     op.dash = std::move(dash);
     ops_.push_back(std::move(op));
-    update();
 }
 
 void ChartCanvas::polygon(std::vector<QPointF> pts, const QString& fill, const QString& outline, double width) {
@@ -73,7 +72,6 @@ void ChartCanvas::polygon(std::vector<QPointF> pts, const QString& fill, const Q
     op.outline = outline;
     op.width = width;
     ops_.push_back(std::move(op));
-    update();
 }
 
 void ChartCanvas::rect(double x0, double y0, double x1, double y1, const QString& fill, const QString& outline,
@@ -92,7 +90,6 @@ void ChartCanvas::text(double x, double y, const QString& text, const QString& a
     op.font = font;
     op.angle = angle;
     ops_.push_back(std::move(op));
-    update();
 }
 
 const QFont& ChartCanvas::font_of(CanvasFont f) const {

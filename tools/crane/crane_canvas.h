@@ -2,7 +2,8 @@
 // The chart canvas of the crane window: a white widget that keeps the drawing of its chart as a
 // list of primitives (lines, polygons, texts at an anchor) and paints that list with QPainter in
 // the theme's colours. A chart is drawn by clearing the canvas and adding primitives at the
-// canvas's current size; a new size calls the canvas's redraw. Texts are always painted as plain
+// canvas's current size (clearing schedules the repaint that shows them); a new size calls the
+// canvas's redraw. Texts are always painted as plain
 // text: whatever a case names its axes, it is shown as typed.
 #include <functional>
 #include <vector>
