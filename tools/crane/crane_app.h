@@ -2,7 +2,9 @@
 // The crane tool window: the tool frame with a title row (表題 and the status line) above one
 // notebook of five tabs. Only 基本入力 edits the case; the shown case is calculated only while a
 // result tab is open, and results are reused from a small cache keyed by the case's content and
-// the judgement limit. The result tabs' views and the report are filled in through hooks.
+// the judgement limit. Every calculation refills the result tabs (crane_views.cpp: check table,
+// reactions, steps, jump controls) and redraws the charts and the moving-load simulation
+// (crane_charts.cpp), whose canvases record what they draw (crane_canvas.h).
 #include <array>
 #include <deque>
 #include <functional>
