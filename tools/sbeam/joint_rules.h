@@ -6,6 +6,7 @@
 // windows only put these on the screen and ask the user; tests call them directly.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,10 +32,11 @@ inline const char* const ERROR_LABEL = "（計算エラー）";
 
 // ---- calculations shared by the lists ----
 
-// The calculation of one target case on a copy: its result, or none when it failed.
+// The calculation of one target case on a copy: its result, or none when it failed. Results are
+// shared, so that the lists of one refresh can hand one calculation around without copying it.
 struct CaseCalc {
     int index = 0;
-    std::optional<SteelResult> res;
+    std::shared_ptr<const SteelResult> res;
 };
 using CalcFn = std::function<SteelResult(const ojson&)>;
 // The targets of the lists: every case when `all`, else only the shown one.
