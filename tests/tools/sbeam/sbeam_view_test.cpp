@@ -55,7 +55,7 @@ ojson three_spans(const std::vector<std::string>& sizes, const std::vector<std::
         c["spans"].push_back(s);
     }
     c["axes"] = ojson::array();
-    for (size_t j = 0; j <= sizes.size(); ++j) c["axes"].push_back("X" + std::to_string(j + 1));
+    for (size_t j = 0; j <= sizes.size(); ++j) c["axes"].push_back(QStringLiteral("X%1").arg(j + 1).toStdString());
     return c;
 }
 
