@@ -340,7 +340,17 @@ std::optional<std::pair<int, int>> mark_target(const QString& id) {
     return std::pair{ci, si};
 }
 
-MarkList mark_list(const std::vector<ojson>& cases, const std::vector<int>& targets, const CalcFn& calc) {
+std::optional<SteelResult> calc_or_none(const ojson& c, const CalcFn& calc) {
+    try {
+        const ojson copy = c;
+        return calc ? calc(copy) : sbeam::calc_multi(copy);
+    } catch (...) {
+        // Whatever the failure, the caller lists the case with its entries.
+        return std::nullopt;
+    }
+}
+
+MarkList mark_list(const std::vector<ojson>& cases, const std::vector<int>& targets, const ResultFn& results) {
     struct Member {
         int ci, si;
         QString title, name;
@@ -351,13 +361,13 @@ MarkList mark_list(const std::vector<ojson>& cases, const std::vector<int>& targ
     for (int ci : targets) {
         if (ci < 0 || ci >= int(cases.size())) continue;
         const ojson& c = cases[size_t(ci)];
-        std::optional<SteelResult> r;
-        try {
-            const ojson copy = c;
-            r = calc ? calc(copy) : sbeam::calc_multi(copy);
-        } catch (...) {
-            // Whatever the failure, the case is still listed, with the size entries of its spans.
-            r.reset();
+        std::optional<SteelResult> own;
+        const SteelResult* r = nullptr;
+        if (results) {
+            r = results(ci);
+        } else {
+            own = calc_or_none(c);
+            r = own ? &*own : nullptr;
         }
         const ojson& cc = r ? calc_case(c, *r) : c;
         const size_t n = r ? r->spans.size()

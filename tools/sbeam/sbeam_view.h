@@ -134,11 +134,15 @@ struct MarkList {
     std::vector<MarkGroup> groups;
     int nbad = 0;
 };
-// Runs the steel calculation on a copy of each target case (its calc given, or calc_multi) and
-// groups the spans by mark. A case whose calculation fails in any way is listed with its spans'
-// size entries.
+// The steel calculation of a copy of the case, or none when it fails in any way (input error,
+// division, missing key, wrong type or anything else): one bad case never stops a list.
 using CalcFn = std::function<SteelResult(const ojson&)>;
-MarkList mark_list(const std::vector<ojson>& cases, const std::vector<int>& targets, const CalcFn& calc = {});
+std::optional<SteelResult> calc_or_none(const ojson& c, const CalcFn& calc = {});
+// The result of case ci for the list, or nullptr when its calculation failed.
+using ResultFn = std::function<const SteelResult*(int ci)>;
+// Groups the spans of the target cases by mark. A case without a result is listed with its
+// spans' size entries. Without `results` each case is calculated here with calc_or_none.
+MarkList mark_list(const std::vector<ojson>& cases, const std::vector<int>& targets, const ResultFn& results = {});
 // The case and span a member row id names, or none for a header row or a malformed id.
 std::optional<std::pair<int, int>> mark_target(const QString& id);
 

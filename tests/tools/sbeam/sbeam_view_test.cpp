@@ -427,10 +427,13 @@ TEST_P(MarkListFailureTest, FailingCaseListedWithItsSizeEntries) {
     const ojson good = three_spans({"H-300x150x6.5x9"}, {"SB1"});
     const auto fail = GetParam().fail;
     const CalcFn calc = [fail](const ojson& c) {
-        if (get_string(c, "title", "") == "壊れた") fail();
+        fail();
         return calc_multi(c);
     };
-    const MarkList l = mark_list({good, bad}, {0, 1}, calc);
+    EXPECT_FALSE(calc_or_none(bad, calc).has_value());
+    const std::optional<SteelResult> good_res = calc_or_none(good);
+    ASSERT_TRUE(good_res.has_value());
+    const MarkList l = mark_list({good, bad}, {0, 1}, [&](int ci) { return ci == 0 ? &*good_res : nullptr; });
     ASSERT_EQ(l.groups.size(), 1u);
     const MarkGroup& g = l.groups[0];
     ASSERT_EQ(g.rows.size(), 3u);
