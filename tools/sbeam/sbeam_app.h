@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include "tools/beam/beam_app.h"
+#include "tools/sbeam/sbeam_canvas.h"
+#include "tools/sbeam/sbeam_view.h"
 #include "tools/sbeam/steel_calc.h"
 
 class QButtonGroup;
@@ -22,6 +24,10 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
+class QDialog;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -188,6 +194,40 @@ public:
     // Secondary windows of the other parts.
     QPointer<screen::PanelWindow> _std_win;
     QPointer<screen::PanelWindow> _joint_win;
+
+    // ---- results, moment diagrams, process text and mark check (sbeam_results.cpp) ----
+    void _draw_on(SteelMomentCanvas* canvas, char axis);
+    void _on_moment_click(const QPointF& pos, char axis);
+    std::vector<std::pair<QString, QString>> _extra_notices() override;
+    void show_all_sizes();
+    void predict_all();
+    void predict_one();
+    // Adopts a size of the all-sizes list for span i and shows the case again.
+    void _adopt_size(int i, const QString& label);
+    sbeam_view::MarkItems _s_signature(const ojson& c, int i, const QString& label) const;
+    void _on_mark_dclick(QTreeWidgetItem* item) override;
+    // The result of case ci for the lists of one refresh_marks pass (calculated on a copy once
+    // per pass; outside a pass, calculated afresh); nullptr when its calculation fails.
+    const sbeam::SteelResult* _case_result(int ci);
+    // Moment canvases by axis 's' and 'w'; cv_m is the strong-axis one.
+    std::map<char, SteelMomentCanvas*> cv_ms;
+    SteelMomentCanvas* cv_m = nullptr;
+    QTabWidget* nb_moment = nullptr;
+    // Section box values by key (sbeam_view::SECTION_KEYS) and its note line.
+    std::map<QString, QLabel*> rs;
+    QLabel* lbl_zx_note = nullptr;
+    beam_app::Link* lnk_all_sizes = nullptr;
+    beam_app::Link* lnk_predict_all = nullptr;
+    QCheckBox* v_proc_all = nullptr;
+    QPointer<QDialog> _sizes_win;
+    QTreeWidget* tv_sizes = nullptr;
+
+private:
+    void _build_process_page();
+    bool _marks_pass = false;
+    std::map<int, std::optional<sbeam::SteelResult>> _calc_cache;
+
+public:
 
 protected:
     std::vector<ojson> _initial_cases() override;
