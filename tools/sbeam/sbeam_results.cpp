@@ -3,6 +3,7 @@
 // sizes, the slenderness notice and the mark consistency window. What they show comes from
 // sbeam_view; this file puts it on the screen.
 #include <algorithm>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QDialog>
@@ -194,9 +195,11 @@ void SBeamApp::_draw_on(SteelMomentCanvas* cv, char axis) {
     cv->small = font_small_;
     auto* area = qobject_cast<QScrollArea*>(cv->parentWidget() ? cv->parentWidget()->parentWidget() : nullptr);
     const double W = std::max(300, area ? area->viewport()->width() : cv->width());
+    // The canvas is white down to the bottom of its view even when the diagram is shorter.
+    const int view_h = area ? area->viewport()->height() : 0;
     if (!sresult) {
-        cv->resize(int(W), cv->height());
         cv->clear_diagram();
+        cv->resize(int(W), std::max(view_h, px(160)));
         return;
     }
     sbeam_view::DiagramMetrics m;
@@ -212,6 +215,7 @@ void SBeamApp::_draw_on(SteelMomentCanvas* cv, char axis) {
     m.text_w = [fm](const QString& t) { return fm.horizontalAdvance(t); };
     cv->shown = cur;
     cv->set_diagram(sbeam_view::build_diagram(case_(), *sresult, axis, W, m));
+    cv->resize(int(W), std::max(view_h, int(std::ceil(cv->diagram().height))));
 }
 
 void SBeamApp::_on_moment_click(const QPointF& pos, char axis) {

@@ -273,6 +273,11 @@ private slots:
         SteelMomentCanvas* cv = w->cv_ms.at(axis);
         auto* area = qobject_cast<QScrollArea*>(cv->parentWidget()->parentWidget());
         QVERIFY(area);
+        // A low view, so that the second row lies below it until scrolled.
+        area->setFixedHeight(screen::px(160));
+        QApplication::processEvents();
+        w->_draw_moment();
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         QApplication::processEvents();
         const auto& hits = cv->diagram().hits;
