@@ -197,6 +197,8 @@ void SBeamApp::_apply_common() {
 void SBeamApp::_recalc_body() {
     sresult.reset();
     calc.reset();
+    // No result is shown for values the entries no longer show (F5, a load edit, the title).
+    if (const QWidget* bad = _first_unread()) throw InputError(_entry_label(bad) + QStringLiteral(" を確認してください"));
     // The engine normalises a cantilever and the axis names first; the case shows the same.
     ojson& c = case_();
     sbeam::fix_cantilever(c);

@@ -15,6 +15,7 @@
 #include "common/screen.h"
 #include "common/theme.h"
 #include "tests/tools/tool_window_test.h"
+#include "tools/beam/beam_canvas.h"
 #include "tools/sbeam/sbeam_app.h"
 #include "tools/sbeam/sbeam_calc.h"
 
@@ -358,6 +359,351 @@ private slots:
         QVERIFY(w.sresult);
         QCOMPARE(w.sresult->spans.size(), size_t(1));
         for (const auto& p : w.sresult->spans[0].chk.pos) QVERIFY(!p.r_bolt);
+    }
+
+    // ---- load slots ----
+
+    void slots_show_each_axis_in_list_order_data() {
+        QTest::addColumn<QString>("order");  // s: strong, w: weak load, in list order
+        QTest::addColumn<int>("strong_shown");
+        QTest::addColumn<int>("weak_shown");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("weak, strong, weak") << "wsw" << 1 << 2 << "";
+        QTest::newRow("eight strong loads") << "ssssssss" << 6 << 0 << "※ 強軸の荷重形が入力欄の数を超えています（超えた分も計算に含みます）";
+        QTest::newRow("four weak, seven strong") << "wswswswssss" << 6 << 3
+                                                 << "※ 強軸・弱軸の荷重形が入力欄の数を超えています（超えた分も計算に含みます）";
+    }
+    void slots_show_each_axis_in_list_order() {
+        QFETCH(QString, order);
+        QFETCH(int, strong_shown);
+        QFETCH(int, weak_shown);
+        QFETCH(QString, notice);
+        ojson c = sbeam::sample_case_weak();
+        ojson loads = ojson::array();
+        for (int i = 0; i < order.size(); ++i) {
+            ojson l = uni(1.0 + i, order[i] == 'w');
+            l["desc"] = std::to_string(i);
+            loads.push_back(l);
+        }
+        c["spans"][0]["loads"] = loads;
+        SBeamApp& w = open_with(c);
+        // Slot k of an axis shows the k-th load of that axis: its description is its list position.
+        QStringList strong, weak;
+        for (int i = 0; i < order.size(); ++i) (order[i] == 'w' ? weak : strong) << QString::number(i);
+        for (int k = 0; k < S_MAX_STRONG; ++k)
+            QCOMPARE(w.slots_s[size_t(k)].desc->text(), k < strong_shown ? "説明： " + strong[k] : QStringLiteral("説明："));
+        for (int k = 0; k < S_MAX_WEAK; ++k)
+            QCOMPARE(w.slots_w[size_t(k)].desc->text(), k < weak_shown ? "説明： " + weak[k] : QStringLiteral("説明："));
+        QCOMPARE(w.lbl_slot_note->text(), notice);
+        // Every load is calculated, shown or not: the window's result is the engine's.
+        QVERIFY(w.sresult);
+        const sbeam::SteelResult ref = sbeam::calc_multi(w.case_());
+        QCOMPARE(w.sresult->spans[0].chk.rM, ref.spans[0].chk.rM);
+        QCOMPARE(w.sresult->spans[0].strong.ML, ref.spans[0].strong.ML);
+        double total = 0;
+        for (int i = 0; i < order.size(); ++i)
+            if (order[i] == 's') total += 1.0 + i;
+        // Simple span of 3.6 m, uniform loads w·A kN/m plus the self weight: M0 = wL²/8.
+        const double wself = w.case_()["spans"][0]["w_auto"].get<double>();
+        QVERIFY(std::fabs(w.sresult->spans[0].chk.pos[1].Mx - (total + wself) * 3.6 * 3.6 / 8) < 0.05);
+    }
+
+    void editing_a_slot_data() {
+        QTest::addColumn<bool>("weak");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("result_order");  // loads after the edit (desc), in list order
+        QTest::addColumn<int>("shown_in");          // the weak slot now showing the new load, -1 for none
+        QTest::newRow("append to 弱軸方向 3") << true << 2 << "S,W,P,new" << 2;
+        QTest::newRow("replace 弱軸方向 1") << true << 0 << "S,new,P" << 0;
+        QTest::newRow("replace 強軸方向 1") << false << 0 << "new,W,P" << -1;
+        QTest::newRow("add to 強軸方向 4") << false << 3 << "S,W,P,new" << -1;
+    }
+    void editing_a_slot() {
+        QFETCH(bool, weak);
+        QFETCH(int, slot);
+        QFETCH(QString, result_order);
+        QFETCH(int, shown_in);
+        ojson c = sbeam::sample_case_weak();
+        c["spans"][0]["loads"] = ojson::array({uni(1.0), uni(1.0, true), uni(1.0, true)});
+        c["spans"][0]["loads"][0]["desc"] = "S";
+        c["spans"][0]["loads"][1]["desc"] = "W";
+        c["spans"][0]["loads"][2]["desc"] = "P";
+        SBeamApp& w = open_with(c);
+        std::optional<beam_app::LoadEditRequest> seen;
+        w.load_editor = [&](QWidget*, const beam_app::LoadEditRequest& r) -> std::optional<ojson> {
+            seen = r;
+            ojson l = uni(2.0, true);  // the editor's answer carries no axis of its own
+            l.erase("weak");
+            l["desc"] = "new";
+            return l;
+        };
+        const int calcs = w.recalc_count;
+        (weak ? w.slots_w : w.slots_s)[size_t(slot)].edit->click();
+        QVERIFY(seen);
+        QVERIFY(seen->annotate);
+        QVERIFY(!seen->default_both);
+        QVERIFY(!seen->weak);
+        QCOMPARE(seen->cant_word, QStringLiteral("片持ち"));
+        QCOMPARE(seen->load.has_value(), result_order.split(',').size() == 3);
+        QStringList got;
+        const ojson& loads = w.case_()["spans"][0]["loads"];
+        for (const ojson& l : loads) got << QString::fromStdString(l["desc"].get<std::string>());
+        QCOMPARE(got.join(','), result_order);
+        for (const ojson& l : loads)
+            if (l["desc"] == "new") QCOMPARE(l.value("weak", false), weak);
+        if (shown_in >= 0) QCOMPARE(w.slots_w[size_t(shown_in)].desc->text(), QStringLiteral("説明： new"));
+        QCOMPARE(w.recalc_count, calcs + 1);
+        QVERIFY(w.dirty());
+    }
+
+    void deleting_a_slot() {
+        ojson c = sbeam::sample_case_weak();
+        SBeamApp& w = open_with(c);
+        w.slots_w[0].del->click();
+        QCOMPARE(st.rp->messages.back().title, APP_NAME);
+        QCOMPARE(st.rp->messages.back().text, QStringLiteral("弱軸方向 1 の荷重形を削除しますか？"));
+        const ojson& loads = w.case_()["spans"][0]["loads"];
+        QCOMPARE(loads.size(), size_t(2));
+        QCOMPARE(loads[1]["shape"], ojson("P1P2"));
+        // The weak load behind it moves up one slot.
+        QVERIFY(w.slots_w[0].prm->text().contains("P1"));
+        QCOMPARE(w.slots_w[1].desc->text(), QStringLiteral("説明："));
+        // An empty slot asks nothing.
+        const size_t asked = st.rp->messages.size();
+        w.slots_w[2].del->click();
+        QCOMPARE(st.rp->messages.size(), asked);
+    }
+
+    // Edit and delete refuse only when the span really takes the previous span's loads.
+    void same_spans_data() {
+        QTest::addColumn<QString>("cantilever");
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("ordinary span after an ordinary one") << "なし" << true;
+        QTest::newRow("cantilever after an ordinary span") << "右端" << false;
+    }
+    void same_spans() {
+        QFETCH(QString, cantilever);
+        QFETCH(bool, follows);
+        ojson c = spans_case(2);
+        c["cantilever"] = cantilever.toStdString();
+        c["spans"][1]["load_mode"] = "same";
+        c["spans"][1]["loads"] = ojson::array();
+        SBeamApp& w = open_with(c);
+        w.select_span(1);
+        QCOMPARE(w.rb_mode_same->isEnabled(), follows);
+        QCOMPARE(w.slots_s[0].desc->text(), follows ? QStringLiteral("説明： S") : QStringLiteral("説明："));
+        QCOMPARE(coloured(w.slots_s[0].edit, "#999"), follows);
+        int asked = 0;
+        w.load_editor = [&](QWidget*, const beam_app::LoadEditRequest&) -> std::optional<ojson> {
+            ++asked;
+            return uni(5.0);
+        };
+        w.slots_s[0].edit->click();
+        QCOMPARE(asked, follows ? 0 : 1);
+        QCOMPARE(w.case_()["spans"][1]["loads"].size(), size_t(follows ? 0 : 1));
+    }
+
+    // A span added by the span count follows the previous one; as the new last span of a 右端
+    // beam it is a cantilever with its own loads, which the links edit.
+    void a_span_added_to_a_right_cantilever_takes_its_own_loads() {
+        ojson c = spans_case(2);
+        c["cantilever"] = "右端";
+        SBeamApp& w = open_with(c);
+        w.sp_nspan->findChild<QLineEdit*>()->setText("3");
+        w._on_nspan_s();
+        QCOMPARE(w.nspans(), 3);
+        QCOMPARE(w.case_()["spans"][2]["load_mode"], ojson("same"));
+        w.select_span(2);
+        QVERIFY(!w.rb_mode_same->isEnabled());
+        QVERIFY(coloured(w.slots_s[0].edit, FG_LINK));
+        w.load_editor = [&](QWidget*, const beam_app::LoadEditRequest& r) -> std::optional<ojson> {
+            [&] { QVERIFY(r.cant); }();
+            return uni(5.0);
+        };
+        w.slots_s[0].edit->click();
+        QCOMPARE(w.case_()["spans"][2]["loads"].size(), size_t(1));
+        QCOMPARE(w.slots_s[0].desc->text(), QStringLiteral("説明： S"));
+    }
+
+    void a_zero_length_span_edits_on_length_one() {
+        ojson c = sbeam::sample_case_weak();
+        c["spans"][0]["L"] = 0.0;
+        SBeamApp& w = open_with(c);
+        QCOMPARE(static_cast<beam_app::SlotCanvas*>(w.slots_s[0].canvas)->L, 1.0);
+        double L = -1;
+        w.load_editor = [&](QWidget*, const beam_app::LoadEditRequest& r) -> std::optional<ojson> {
+            L = r.L;
+            return std::nullopt;
+        };
+        const ojson before = w.case_();
+        w.slots_s[0].edit->click();
+        QCOMPARE(L, 1.0);
+        QCOMPARE(w.case_(), before);
+    }
+
+    // ---- support type, span count, span rows ----
+
+    void cantilever_on_three_spans_and_back() {
+        SBeamApp& w = open_with(spans_case(3));
+        w.select_span(2);
+        const int calcs = w.recalc_count;
+        choose(w.cb_type, QString::fromUtf8(sbeam::BT_CANT));
+        // Recalculated at once: no view pairs a three-span result with the one-span case.
+        QCoreApplication::processEvents();
+        QCOMPARE(w.recalc_count, calcs + 1);
+        QCOMPARE(w.sresult->spans.size(), size_t(1));
+        QCOMPARE(w.nspans(), 1);
+        QCOMPARE(w.case_()["cantilever"], ojson("右端"));
+        QCOMPARE(w.case_()["axes"], ojson::array({"1", "2"}));
+        QCOMPARE(w.cur, 0);
+        QVERIFY(!w.sp_nspan->isEnabled());
+        QVERIFY(!w.cb_cant->isEnabled());
+        QVERIFY(!w.cb_sup[0]->isEnabled());
+        QVERIFY(!w.cb_sup[1]->isEnabled());
+        QCOMPARE(w.cb_cant->currentText(), QStringLiteral("右端"));
+        QVERIFY(!w.v_axes[2]->isVisibleTo(&w));
+        QVERIFY(!w.v_span_rows[1][0]->isVisibleTo(&w));
+
+        choose(w.cb_type, QString::fromUtf8(sbeam::BT_CONT));
+        QCOMPARE(w.case_()["cantilever"], ojson("なし"));
+        QCOMPARE(w.cb_cant->currentText(), QStringLiteral("なし"));
+        QVERIFY(w.sp_nspan->isEnabled());
+        QVERIFY(w.cb_cant->isEnabled());
+        QVERIFY(w.cb_sup[0]->isEnabled());
+        QCOMPARE(w.nspans(), 1);
+    }
+
+    void span_count_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("dirty");
+        QTest::newRow("2.7 gives 2") << 3 << "2.7" << 2 << true;
+        QTest::newRow("9 gives 5") << 2 << "9" << 5 << true;
+        QTest::newRow("0 gives 1") << 2 << "0" << 1 << true;
+        QTest::newRow("0 on one span sets the box back") << 1 << "0" << 1 << false;
+        QTest::newRow("letters ignored") << 2 << "ab" << 2 << false;
+    }
+    void span_count() {
+        QFETCH(int, before);
+        QFETCH(QString, typed);
+        QFETCH(int, after);
+        QFETCH(bool, dirty);
+        SBeamApp& w = open_with(spans_case(before));
+        w.sp_nspan->findChild<QLineEdit*>()->setText(typed);
+        w._on_nspan_s();
+        QCOMPARE(w.nspans(), after);
+        QCOMPARE(w.dirty(), dirty);
+        if (typed != "ab") QCOMPARE(w.sp_nspan->findChild<QLineEdit*>()->text(), QString::number(after));
+        if (dirty) QCOMPARE(w.sresult->spans.size(), size_t(after));
+        QCOMPARE(w.case_()["axes"].size(), size_t(after + 1));
+    }
+
+    void growing_from_two_to_four_spans() {
+        ojson c = spans_case(2);
+        c["spans"][1]["mark"] = "B2";
+        c["spans"][1]["N"] = 12.0;
+        c["spans"][1]["family"] = "H-中幅";
+        c["axes"] = ojson::array({"1", "2", "3"});
+        SBeamApp& w = open_with(c);
+        w.sp_nspan->findChild<QLineEdit*>()->setText("4");
+        w._on_nspan_s();
+        QCOMPARE(w.nspans(), 4);
+        for (int i : {2, 3}) {
+            const ojson& s = w.case_()["spans"][size_t(i)];
+            QCOMPARE(s["load_mode"], ojson("same"));
+            QCOMPARE(s["loads"], ojson::array());
+            QCOMPARE(s["mark"], ojson(""));
+            QCOMPARE(s["N"], ojson(12.0));
+            QCOMPARE(s["family"], ojson("H-中幅"));
+            QCOMPARE(s["L"], ojson(4.0));
+        }
+        QCOMPARE(w.case_()["axes"], ojson::array({"1", "2", "3", "4", "5"}));
+        for (int k = 0; k < 6; ++k) QCOMPARE(w.v_axes[size_t(k)]->isVisibleTo(&w), k <= 4);
+        // The copies follow span 2's loads.
+        w.select_span(3);
+        QCOMPARE(w.slots_s[0].desc->text(), QStringLiteral("説明： S"));
+    }
+
+    void cantilever_lb_is_2L_and_restored() {
+        ojson c = spans_case(2);
+        c["spans"][1]["L"] = 1.8;
+        c["spans"][1]["lb"] = 1.5;
+        SBeamApp& w = open_with(c);
+        choose(w.cb_cant, "右端");
+        QCoreApplication::processEvents();
+        QCOMPARE(w.v_span_rows[1][1]->text(), QStringLiteral("3.6"));
+        QVERIFY(!w.v_span_rows[1][1]->isEnabled());
+        QVERIFY(!w.v_span_rows[1][2]->isEnabled());
+        QCOMPARE(w.case_()["spans"][1]["lb"], ojson(1.5));
+        // An edit of the span rows keeps the cantilever's stored lb.
+        put(w.v_span_rows[0][0], "4.5");
+        QCOMPARE(w.case_()["spans"][1]["lb"], ojson(1.5));
+        QCOMPARE(w.case_()["spans"][0]["L"], ojson(4.5));
+        choose(w.cb_cant, "なし");
+        QCoreApplication::processEvents();
+        QCOMPARE(w.v_span_rows[1][1]->text(), QStringLiteral("1.5"));
+        QVERIFY(w.v_span_rows[1][1]->isEnabled());
+    }
+
+    void n_entries() {
+        ojson c = spans_case(2);
+        c["spans"][0]["n_sup"] = 1;
+        c["spans"][1]["loads"].push_back(uni(1.0, true));
+        c["member"] = sbeam::MEMBER_WIND;  // weak-axis supports inside spans hold wind beams
+        SBeamApp& w = open_with(c);
+        QCOMPARE(w.v_span_rows[0][2]->text(), QStringLiteral("1"));
+        put(w.v_span_rows[1][2], "-1");
+        QCOMPARE(w.case_()["spans"][1]["n_sup"], ojson(0));
+        QCOMPARE(w.case_()["spans"][0]["n_sup"], ojson(1));
+        QCOMPARE(w.lbl_info->text(), QStringLiteral("入力エラー：2-3 n を確認してください"));
+        QVERIFY(!w._after->isActive());
+        put(w.v_span_rows[1][2], "2");
+        QCOMPARE(w.case_()["spans"][1]["n_sup"], ojson(2));
+        QVERIFY(w._after->isActive());
+        settle(w);
+        QVERIFY(w.sresult);
+        QCOMPARE(w.sresult->spans[1].weak->sub_sup.size(), size_t(2));
+    }
+
+    // θ stored as 0 shows empty; a member word outside the three shows 梁.
+    void shown_values() {
+        ojson c = sbeam::sample_case_weak();
+        c["theta"] = 0.0;
+        c["member"] = "何か";
+        c["mapp_L"] = 2.5;
+        c["defl_limit"] = 0;
+        SBeamApp& w = open_with(c);
+        QCOMPARE(bline(w, "theta")->text(), QString());
+        QCOMPARE(bline(w, "mapp_L")->text(), QStringLiteral("2.5"));
+        QCOMPARE(bline(w, "mapp_R")->text(), QStringLiteral("0"));
+        QVERIFY(w._member_rbs[0]->isChecked());
+        QCOMPARE(w.e_defl->text(), QStringLiteral("300"));
+    }
+
+    void automatic_self_weight_turned_off() {
+        SBeamApp& w = open();
+        const double wa = w.case_()["spans"][0]["w_auto"].get<double>();
+        QCOMPARE(w.e_self_w->text(), QString::number(wa, 'f', 3));
+        QVERIFY(!w.e_self_w->isEnabled());
+        w.cb_self_auto->click();
+        QCOMPARE(w.case_()["spans"][0]["self_auto"], ojson(false));
+        QCOMPARE(w.case_()["spans"][0]["self_w"].get<double>(), QString::number(wa, 'f', 3).toDouble());
+        QCoreApplication::processEvents();
+        QVERIFY(w.e_self_w->isEnabled());
+    }
+
+    void stud_and_wind_beam_self_weight() {
+        SBeamApp& w = open();
+        w._member_rbs[2]->click();
+        settle(w);
+        QVERIFY(!w.e_self_w->isEnabled());
+        QVERIFY(!w.cb_self_auto->isEnabled());
+        QCOMPARE(w.lbl_self_note->text(), QStringLiteral("（柱：自重は荷重に含めない）"));
+        w._member_rbs[1]->click();
+        settle(w);
+        QVERIFY(w.cb_self_auto->isEnabled());
+        QCOMPARE(w.lbl_self_note->text(), QStringLiteral("（※弱軸方向に作用）"));
     }
 
     void screenshots() {
