@@ -78,10 +78,12 @@ std::vector<CaseCalc> calc_cases(const std::vector<ojson>& cases, const std::vec
         cc.index = i;
         try {
             const ojson copy = cases[size_t(i)];
-            cc.res = std::make_shared<const SteelResult>(calc ? calc(copy) : sbeam::calc_multi(copy));
+            cc.own = std::make_shared<const SteelResult>(calc ? calc(copy) : sbeam::calc_multi(copy));
+            cc.res = cc.own.get();
         } catch (const std::exception&) {
             // Listed as 計算エラー: a case that cannot be calculated is still one of the file's.
-            cc.res.reset();
+            cc.own.reset();
+            cc.res = nullptr;
         }
         out.push_back(std::move(cc));
     }

@@ -32,11 +32,13 @@ inline const char* const ERROR_LABEL = "（計算エラー）";
 
 // ---- calculations shared by the lists ----
 
-// The calculation of one target case on a copy: its result, or none when it failed. Results are
-// shared, so that the lists of one refresh can hand one calculation around without copying it.
+// The calculation of one target case on a copy: its result, or none when it failed. The result
+// may belong to the caller (the window hands one calculation to every list of a refresh), or to
+// `own` when calc_cases made it.
 struct CaseCalc {
     int index = 0;
-    std::shared_ptr<const SteelResult> res;
+    const SteelResult* res = nullptr;
+    std::shared_ptr<const SteelResult> own;
 };
 using CalcFn = std::function<SteelResult(const ojson&)>;
 // The targets of the lists: every case when `all`, else only the shown one.
