@@ -370,6 +370,12 @@ private slots:
         QCOMPARE(w->lbl_mark_sum->text(), QStringLiteral("不一致 2 本"));
         shoot(w->_mark_win, "mark_window");
 
+        // A heading click sorts through refresh_marks: the marks descending, the unmarked last.
+        screen::click_heading(tv, 0);
+        screen::click_heading(tv, 0);
+        QCOMPARE(column(tv, 0), (QStringList{"SB10", "", "SB2", "", "", "SB1", "", "", "", "（符号なし）", ""}));
+        QVERIFY(tv->headerItem()->text(0).endsWith(screen::SORT_MARK_DESC));
+
         w->cb_mark_all->setChecked(false);
         QCOMPARE(column(tv, 0), (QStringList{"SB1", "", "", ""}));
         QCOMPARE(w->lbl_mark_sum->text(), QStringLiteral("不一致 1 本"));
