@@ -98,14 +98,14 @@ void SBeamApp::_build_common_tab() {
     cb_weak_comb = new QComboBox(hold);
     for (const char* w : sbeam::WEAK_COMB) cb_weak_comb->addItem(QString::fromUtf8(w));
     cb_weak_comb->setObjectName(QStringLiteral("weak_comb"));
-    connect(cb_weak_comb, &QComboBox::activated, this, [this] { _changed([this] { _apply_weak_comb(); }); });
+    connect(cb_weak_comb, &QComboBox::activated, this, [this] { _changed([this] { _apply_common(); }); });
     grid->addWidget(cb_weak_comb, 0, 1, 1, 2, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("たわみ  δ/L ≦ 1/"), hold), 1, 0);
     e_defl = new QLineEdit(hold);
     e_defl->setObjectName(QStringLiteral("defl_limit"));
     e_defl->setAlignment(Qt::AlignRight);
     e_defl->setFixedWidth(e_defl->fontMetrics().averageCharWidth() * 7 + 12);
-    connect(e_defl, &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_defl_limit(); }); });
+    connect(e_defl, &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_common(); }); });
     grid->addWidget(e_defl, 1, 1);
     auto* rem = new QLabel(QStringLiteral("（片持ちは1/2）"), hold);
     rem->setStyleSheet(QStringLiteral("color:#666;"));
@@ -166,30 +166,17 @@ void SBeamApp::_load_common() {
     _show_common_notice();
 }
 
-void SBeamApp::_apply_weak_comb() {
+void SBeamApp::_apply_common() {
     QString wc = cb_weak_comb->currentText().trimmed();
     if (wc.isEmpty()) wc = QString::fromUtf8(sbeam::WEAK_COMB[0]);
     for (ojson& c : cases) c["weak_comb"] = wc.toStdString();
-    _show_common_notice();
-    if (const QWidget* bad = _first_unread()) throw beam_app::StopApply{bad};
-}
-
-void SBeamApp::_apply_defl_limit() {
     const QString t = e_defl->text().trimmed();
-    double d = 300.0;
-    if (!t.isEmpty()) {
-        auto v = parse_number(t);
-        if (!v || !std::isfinite(*v) || *v <= 0) throw beam_app::StopApply{e_defl};
-        d = *v;
-    }
-    for (ojson& c : cases) c["defl_limit"] = d;
+    std::optional<double> d = 300.0;
+    if (!t.isEmpty()) d = parse_number(t);
+    if (d && std::isfinite(*d) && *d > 0)
+        for (ojson& c : cases) c["defl_limit"] = *d;
     _show_common_notice();
     if (const QWidget* bad = _first_unread()) throw beam_app::StopApply{bad};
-}
-
-void SBeamApp::_apply_common() {
-    _apply_weak_comb();
-    _apply_defl_limit();
 }
 
 // ---- recalculation ---------------------------------------------------------------------

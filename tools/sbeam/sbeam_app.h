@@ -84,8 +84,8 @@ public:
     // ---- common conditions window ----
     void _build_common_tab();
     void _load_common();
-    void _apply_weak_comb();
-    void _apply_defl_limit();
+    // Writes each of the two fields that reads into every case; a limit that is not a positive
+    // number is not taken.
     void _apply_common();
 
     // ---- case, axes and span transfer ----
@@ -125,21 +125,22 @@ public:
     void show_info() override;
 
     // ---- results, diagrams, process and marks (the results window fills these) ----
+    // The first form in sbeam_app.cpp: the 計算過程 tab with an empty text, the joint windows and
+    // the load table window; the other bodies are empty.
     void _build_mark_tab() override;
     // The rest of the 計算結果 tab beside the member box: section box, results list, diagrams.
-    virtual void _build_result_views(QWidget* tab, QVBoxLayout* left, QHBoxLayout* body);
+    void _build_result_views(QWidget* tab, QVBoxLayout* left, QHBoxLayout* body);
     // The results list of all spans from sresult (step 7 of the recalculation).
-    virtual void _fill_results();
+    void _fill_results();
     // The section values of the shown span (the box below the member inputs).
-    virtual void _show_section_values();
-    virtual void _show_process();
+    void _show_section_values();
+    void _show_process();
     void _show_rc_process() override {}
 
     // ---- standard joints and joint adjustment (the joint windows fill these) ----
-    virtual void _build_std_tab();
-    virtual void _build_joint_tab();
-    virtual void refresh_std();
-    virtual void refresh_joints();
+    // Empty in sbeam_app.cpp until the joint windows are built.
+    void _build_std_tab();
+    void _build_joint_tab();
 
     // ---- widgets ----
     // Common conditions window.
@@ -226,6 +227,16 @@ public:
     QPointer<QDialog> _sizes_win;
     QTreeWidget* tv_sizes = nullptr;
 
+    // The joint adjustment and standard joint lists, refreshed first by refresh_marks; they may
+    // take each case's result from _case_result. No-ops in sbeam_app.cpp until the joint windows
+    // are built.
+    void refresh_std();
+    void refresh_joints();
+
+protected:
+    void _refresh_marks_body() override;
+    void _draw_moment_body() override;
+
 private:
     void _build_process_page();
     bool _marks_pass = false;
@@ -240,9 +251,7 @@ protected:
     void _recalc_body() override;
     void _show_input_error(const QString& message) override;
     void _refresh_span_views_body() override;
-    void _refresh_marks_body() override;
     void _load_span_body() override;
-    void _draw_moment_body() override;
     void _show_section_body() override;
     QString _entry_label(const QWidget* e) const override;
     // ---- data file (the file commands fill these) ----

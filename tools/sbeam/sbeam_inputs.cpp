@@ -470,6 +470,8 @@ void SBeamApp::_on_member(const QString& key) {
         if (QLineEdit* le = mv_bolt_n->findChild<QLineEdit*>())
             if (auto v = read_num(le, 0.0); v && std::fabs(*v) < 1e9) s["bolt_n"] = (long long)std::trunc(*v);
     }
+    // The scallop and bolt locks follow the new family or tick at once, before the calculation.
+    if (key == "family" || key == "size" || key == "scallop") _refresh_bolt_ui();
     if (const QWidget* bad = _first_unread()) throw StopApply{bad};
 }
 
@@ -746,8 +748,11 @@ void SBeamApp::_on_type_changed() {
 
 void SBeamApp::_apply_axes() {
     const int n = nspans();
-    ojson axes = ojson::array();
-    for (int k = 0; k <= n && k < int(v_axes.size()); ++k) axes.push_back(v_axes[size_t(k)]->text().trimmed().toStdString());
+    // Names beyond the entries (a case of more spans from a file) stay as stored.
+    ojson axes = case_().contains("axes") && case_()["axes"].is_array() ? case_()["axes"] : ojson::array();
+    while (int(axes.size()) < n + 1) axes.push_back("");
+    while (int(axes.size()) > n + 1) axes.erase(axes.end() - 1);
+    for (int k = 0; k <= n && k < int(v_axes.size()); ++k) axes[size_t(k)] = v_axes[size_t(k)]->text().trimmed().toStdString();
     case_()["axes"] = axes;
     _rebuild_span_buttons();
     if (sresult && tv_res)

@@ -320,6 +320,63 @@ private slots:
         QCOMPARE(w.case_()["spans"][size_t(span)]["bolt_n"], ojson(2));
     }
 
+    void member_entries_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<ojson>("stored");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("H of a BH, blanks trimmed") << "d0" << " 450 " << "dims" << ojson::array({"450", "200", "9", "12"}) << false;
+        QTest::newRow("tf of a BH as typed") << "d3" << "1x" << "dims" << ojson::array({"400", "200", "9", "1x"}) << false;
+        QTest::newRow("bolt count 3.7 gives 3") << "bolt_n" << "3.7" << "bolt_n" << ojson(3) << false;
+        QTest::newRow("bolt count blank gives 0") << "bolt_n" << "" << "bolt_n" << ojson(0) << false;
+        QTest::newRow("bolt count letters dropped") << "bolt_n" << "ab" << "bolt_n" << ojson(2) << true;
+    }
+    void member_entries() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        QFETCH(ojson, stored);
+        QFETCH(bool, error);
+        ojson c = sbeam::sample_case_weak();
+        c["spans"][0]["family"] = "BH";
+        c["spans"][0]["dims"] = ojson::array({"400", "200", "9", "12"});
+        c["bolt_std"] = false;
+        SBeamApp& w = open_with(c);
+        if (field == "bolt_n") {
+            QLineEdit* le = w.mv_bolt_n->findChild<QLineEdit*>();
+            le->setText(typed);
+            emit w.mv_bolt_n->editingFinished();
+        } else {
+            put(w.mv_dims[size_t(field.mid(1).toInt())], typed);
+        }
+        QCOMPARE(w.case_()["spans"][0][key.toStdString()], stored);
+        QCOMPARE(w.lbl_info->text().startsWith(QStringLiteral("入力エラー：ボルト本数")), error);
+        QCOMPARE(w._after->isActive(), !error);
+    }
+
+    void ticking_the_scallop_opens_its_radius() {
+        SBeamApp& w = open();
+        QVERIFY(!w.mv_scallop_r->isEnabled());
+        w.mv_scallop->click();
+        QCOMPARE(w.case_()["spans"][0]["scallop"], ojson(true));
+        QVERIFY(w.mv_scallop_r->isEnabled());
+        choose(w.mv_family, "角形鋼管");
+        QVERIFY(!w.mv_scallop->isEnabled());
+        QVERIFY(!w.mv_scallop_r->isEnabled());
+    }
+
+    void unticking_the_standard_joint_shows_the_span_bolts() {
+        SBeamApp& w = open();
+        QCOMPARE(w.mv_bolt_n->value(), 3);
+        QVERIFY(!w.mv_bolt_n->isEnabled());
+        w.cb_bolt_std->click();
+        settle(w);
+        QCOMPARE(w.mv_bolt_n->value(), 2);
+        QVERIFY(w.mv_bolt_n->isEnabled());
+        QCOMPARE(w.sresult->spans[0].chk.nb, 2);
+    }
+
     void case_level_fields_reach_every_span() {
         SBeamApp& w = open_with(spans_case(2));
         w.select_span(1);

@@ -213,6 +213,18 @@ private slots:
         QCOMPARE(w->tv_res->topLevelItem(0)->text(4) == QStringLiteral("—"), dash);
     }
 
+    // No bolts at an end whose joint is checked is the engine's input error, not a "—".
+    void no_bolts_where_checked_is_an_input_error() {
+        ojson c = spans_case("B", {"H-300x150x6.5x9"}, {""});
+        c["beam_type"] = BT_SIMPLE;
+        c["spans"][0]["bolt_n"] = 0;
+        const QString msg = engine_error(c);
+        QVERIFY(!msg.isEmpty());
+        show({c});
+        QCOMPARE(w->lbl_info->text(), QStringLiteral("入力エラー：") + msg);
+        QCOMPARE(w->tv_res->topLevelItemCount(), 0);
+    }
+
     void weak_canvas_without_weak_loads() {
         show({spans_case("B", {"H-300x150x6.5x9"}, {""})});
         QCOMPARE(w->cv_ms.at('w')->diagram().message, sbeam_view::NO_WEAK_TEXT);
@@ -369,6 +381,12 @@ private slots:
         QCOMPARE(tv->topLevelItem(9)->text(5), QString());
         QCOMPARE(w->lbl_mark_sum->text(), QStringLiteral("不一致 2 本"));
         shoot(w->_mark_win, "mark_window");
+
+        // A heading click sorts through refresh_marks: the marks descending, the unmarked last.
+        screen::click_heading(tv, 0);
+        screen::click_heading(tv, 0);
+        QCOMPARE(column(tv, 0), (QStringList{"SB10", "", "SB2", "", "", "SB1", "", "", "", "（符号なし）", ""}));
+        QVERIFY(tv->headerItem()->text(0).endsWith(screen::SORT_MARK_DESC));
 
         w->cb_mark_all->setChecked(false);
         QCOMPARE(column(tv, 0), (QStringList{"SB1", "", "", ""}));
