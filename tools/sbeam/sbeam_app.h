@@ -228,8 +228,7 @@ public:
     QTreeWidget* tv_sizes = nullptr;
 
     // The joint adjustment and standard joint lists, refreshed first by refresh_marks; they may
-    // take each case's result from _case_result. No-ops in sbeam_app.cpp until the joint windows
-    // are built.
+    // take each case's result from _case_result (sbeam_joints.cpp).
     void refresh_std();
     void refresh_joints();
 
