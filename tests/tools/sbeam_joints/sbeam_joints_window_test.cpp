@@ -513,6 +513,14 @@ private slots:
         QCOMPARE(w->idx(), 1);
         QCOMPARE(w->cur, 1);
         QCOMPARE(w->nb->tabText(w->nb->currentIndex()), QStringLiteral("計算結果"));
+        // A row left from before a deletion names a case or span that is gone: nothing moves.
+        w->goto_case(0);
+        for (const char* id : {"7:0", "2:5", "x"}) {
+            QTreeWidgetItem stale(QStringList{"H-300x150x6.5x9"});
+            stale.setData(0, Qt::UserRole, QString(id));
+            w->_on_joint_dclick(&stale);
+            QCOMPARE(w->idx(), 0);
+        }
     }
 
     void screenshots() {
