@@ -234,6 +234,9 @@ void SBeamApp::_show_input_error(const QString& message) {
     _fill_results();
     _refresh_span_views();
     _draw_moment();
+    // The mark list follows a failed calculation too: after a deletion or reordering its rows
+    // must name the new case positions.
+    QTimer::singleShot(0, this, [this] { guarded(this, APP_TITLE, [&] { refresh_marks(); }); });
 }
 
 void SBeamApp::show_info() {
@@ -256,33 +259,9 @@ ojson SBeamApp::_added_case() {
 
 std::vector<ojson> SBeamApp::_new_file_cases() { return {sbeam::blank_case()}; }
 
-// ---- results, diagrams, process and marks: the first form (the results window completes them) --
+// ---- results, diagrams, process and marks: sbeam_results.cpp ---------------------------------
 
 void SBeamApp::_build_process_tab() {}
-
-void SBeamApp::_build_mark_tab() {
-    QWidget* tab = _span_page(QStringLiteral("計算過程"));
-    txt_proc = new QTextEdit(tab);
-    txt_proc->setReadOnly(true);
-    tab->layout()->addWidget(txt_proc);
-    _build_joint_tab();
-    _build_std_tab();
-    _build_floor_tab();
-}
-
-void SBeamApp::_build_result_views(QWidget*, QVBoxLayout*, QHBoxLayout*) {}
-
-void SBeamApp::_fill_results() {}
-
-void SBeamApp::_show_section_values() {}
-
-void SBeamApp::_show_process() {}
-
-// ---- standard joints and joint adjustment: the first form (the joint windows complete them) --
-
-void SBeamApp::_build_std_tab() {}
-
-void SBeamApp::_build_joint_tab() {}
 
 }  // namespace torvi::sbeam_app
 

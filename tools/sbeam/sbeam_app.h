@@ -4,6 +4,9 @@
 // constructor only sets the class settings.
 #include <array>
 #include <map>
+#include <memory>
+#include <set>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -12,6 +15,9 @@
 #include <QStringList>
 
 #include "tools/beam/beam_app.h"
+#include "tools/sbeam/sbeam_canvas.h"
+#include "tools/sbeam/sbeam_view.h"
+#include "tools/sbeam/joint_rules.h"
 #include "tools/sbeam/steel_calc.h"
 
 class QButtonGroup;
@@ -22,6 +28,10 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
+class QDialog;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -190,6 +200,49 @@ public:
     QPointer<screen::PanelWindow> _std_win;
     QPointer<screen::PanelWindow> _joint_win;
 
+    // ---- results, moment diagrams, process text and mark check (sbeam_results.cpp) ----
+    void _draw_on(SteelMomentCanvas* canvas, char axis);
+    void _on_moment_click(const QPointF& pos, char axis);
+    std::vector<std::pair<QString, QString>> _extra_notices() override;
+    void show_all_sizes();
+    void predict_all();
+    void predict_one();
+    // Adopts a size of the all-sizes list for span i and shows the case again.
+    void _adopt_size(int i, const QString& label);
+    sbeam_view::MarkItems _s_signature(const ojson& c, int i, const QString& label) const;
+    void _on_mark_dclick(QTreeWidgetItem* item) override;
+    // The result of case ci for the lists of one refresh_marks pass (calculated on a copy once
+    // per pass; outside a pass, calculated afresh); nullptr when its calculation fails.
+    const sbeam::SteelResult* _case_result(int ci);
+    // Moment canvases by axis 's' and 'w'; cv_m is the strong-axis one.
+    std::map<char, SteelMomentCanvas*> cv_ms;
+    SteelMomentCanvas* cv_m = nullptr;
+    QTabWidget* nb_moment = nullptr;
+    // Section box values by key (sbeam_view::SECTION_KEYS) and its note line.
+    std::map<QString, QLabel*> rs;
+    QLabel* lbl_zx_note = nullptr;
+    beam_app::Link* lnk_all_sizes = nullptr;
+    beam_app::Link* lnk_predict_all = nullptr;
+    QCheckBox* v_proc_all = nullptr;
+    QPointer<QDialog> _sizes_win;
+    QTreeWidget* tv_sizes = nullptr;
+
+    // The joint adjustment and standard joint lists, refreshed first by refresh_marks; they may
+    // take each case's result from _case_result (sbeam_joints.cpp).
+    void refresh_std();
+    void refresh_joints();
+
+protected:
+    void _refresh_marks_body() override;
+    void _draw_moment_body() override;
+
+private:
+    void _build_process_page();
+    bool _marks_pass = false;
+    std::map<int, std::optional<sbeam::SteelResult>> _calc_cache;
+
+public:
+
 protected:
     std::vector<ojson> _initial_cases() override;
     void _add_own_menus(QMenuBar* bar) override;
@@ -210,6 +263,61 @@ private:
     QComboBox* v_load_type_ = nullptr;
     void _show_common_notice();
     void _sync_member_rbs();
+
+    // ---- standard joint and joint adjustment windows (sbeam_joints.cpp) ----
+public:
+    // Drops the undo record of the joint window when the case list or a span list changed
+    // since its batch edit, then shows the case.
+    void load_case() override;
+    std::set<std::string> _std_used();
+    void _std_pick();
+    void apply_std();
+    void reset_std(bool all_rows);
+    void import_std();
+    void _std_save(const sbeam::StdTable& table, const QString& message);
+    double _joint_Ra(const ojson& c, const std::string& size) const;
+    QString _bolt_kind(const ojson& c) const;
+    // Rebuilds the joint groups (_joint_rows) of the target cases.
+    void _joint_data();
+    void _fill_joint_members();
+    // The positions of a batch edit ("mem", "sec" or "all"); none after the message of an empty
+    // selection.
+    std::optional<std::vector<std::pair<int, int>>> _joint_targets(const QString& mode);
+    int _set_joints(const std::vector<sbeam_joints::JointChange>& changes);
+    void apply_joint(const QString& mode);
+    void auto_joint(bool all_sections);
+    void undo_joint();
+    void _on_joint_dclick(QTreeWidgetItem* item);
+    // The results of the target cases for the lists (through _case_result).
+    std::vector<sbeam_joints::CaseCalc> _case_calcs(const std::vector<int>& targets);
+
+    QComboBox* cb_std_family = nullptr;
+    QTreeWidget* tv_std = nullptr;
+    QSpinBox* sp_std_n = nullptr;
+    QComboBox* cb_std_size = nullptr;
+    QLabel* lbl_std_sum = nullptr;
+    QCheckBox* cb_joint_all = nullptr;
+    QLabel* lbl_joint_sum = nullptr;
+    QTreeWidget* tv_joint_sec = nullptr;
+    QTreeWidget* tv_joint_mem = nullptr;
+    QCheckBox* cb_joint_use_n = nullptr;
+    QSpinBox* sp_joint_n = nullptr;
+    QCheckBox* cb_joint_use_size = nullptr;
+    QComboBox* cb_joint_size = nullptr;
+    sbeam_joints::JointGroups _joint_rows;
+    std::optional<sbeam_joints::UndoRecord> _joint_undo;
+
+private:
+    // The case list the undo record was made on (a reordered or newly read list is another).
+    const ojson* _undo_cases = nullptr;
+    // A command's status message is kept through the refresh of its own recalculation.
+    // (the id of the command's hold, 0 when none).
+    int _std_keep_status = 0;
+    int _joint_keep_status = 0;
+    int _hold_seq = 0;
+    void _hold_status(int& hold);
+    void _joint_message(const QString& text);
+    void _drop_stale_undo();
 };
 
 }  // namespace torvi::sbeam_app
