@@ -284,9 +284,21 @@ public:
         }
     }
 
-    void all_sections() {
-        for (size_t s = 0; s < b_.n; ++s) sections(s, rows_[s].first, rows_[s].second);
+    // Whether a wheel's simple-span terms reach span s.
+    bool loaded(size_t s) const {
+        for (const Wheel& w : wheels_)
+            if (w.span == s) return true;
+        return false;
     }
+    // The live effects of the sections of an unloaded span s from its end moments: M = m0 +
+    // (m1 - m0)·ξ, Q = (m1 - m0)/L, D = m0·c0 + m1·c1, as sections() forms them.
+    struct Line {
+        double m0, m1;
+        const double *xi, *iL, *c0, *c1;
+    };
+    Line line(size_t s) const { return {fem_[s].ML, -fem_[s].MR, xi_.data(), invL_.data(), c0_.data(), c1_.data()}; }
+    const std::pair<size_t, size_t>& rows(size_t s) const { return rows_[s]; }
+    size_t spans() const { return b_.n; }
     // Section q alone: the end moments of its own span from the unit loads' end moments at the
     // brackets' grid positions (no solve), then its live effects.
     void one_section(size_t q) {
@@ -481,6 +493,101 @@ struct RatioTrack {
     std::vector<double> r, Mx, My;
     std::vector<double> tag;  // as Envelope's tags
 };
+
+// The operations of the envelope pass on one double, and with SSE2 on two: the same operations
+// lane by lane, so a section gets the same bits whichever of the two takes it.
+struct Lane1 {
+    using T = double;
+    using Mask = bool;
+    static constexpr size_t N = 1;
+    static T load(const double* p) { return *p; }
+    static void store(double* p, T v) { *p = v; }
+    static T set(double a) { return a; }
+    static T add(T a, T b) { return a + b; }
+    static T mul(T a, T b) { return a * b; }
+    static Mask gt(T a, T b) { return a > b; }
+    static Mask lt(T a, T b) { return a < b; }
+    static T sel(Mask c, T a, T b) { return c ? a : b; }
+    static T max(T a, T b) { return a > b ? a : b; }
+    static T min(T a, T b) { return a < b ? a : b; }
+};
+#ifdef TORVI_CRANE_SSE2
+struct Lane2 {
+    using T = __m128d;
+    using Mask = __m128d;
+    static constexpr size_t N = 2;
+    static T load(const double* p) { return _mm_loadu_pd(p); }
+    static void store(double* p, T v) { _mm_storeu_pd(p, v); }
+    static T set(double a) { return _mm_set1_pd(a); }
+    static T add(T a, T b) { return _mm_add_pd(a, b); }
+    static T mul(T a, T b) { return _mm_mul_pd(a, b); }
+    static Mask gt(T a, T b) { return _mm_cmpgt_pd(a, b); }
+    static Mask lt(T a, T b) { return _mm_cmplt_pd(a, b); }
+    static T sel(Mask c, T a, T b) { return select(c, a, b); }
+    // max_pd(a, b) is a > b ? a : b, min_pd(a, b) is a < b ? a : b.
+    static T max(T a, T b) { return _mm_max_pd(a, b); }
+    static T min(T a, T b) { return _mm_min_pd(a, b); }
+};
+#else
+using Lane2 = Lane1;
+#endif
+
+// Where the envelope pass writes, as plain pointers.
+struct EnvPtr {
+    double *mx, *mn, *qx, *qn, *dx, *tx, *tn;
+    explicit EnvPtr(Envelope& e)
+        : mx(e.Mmax.data()), mn(e.Mmin.data()), qx(e.Qmax.data()), qn(e.Qmin.data()), dx(e.Dmax.data()),
+          tx(e.Mtag.data()), tn(e.Mntag.data()) {}
+};
+
+// Envelope::update of one group of sections.
+template <class V>
+inline void envelope_step(EnvPtr e, size_t q, typename V::T M, typename V::T Q, typename V::T D,
+                          typename V::T tg) {
+    const typename V::T x = V::load(e.mx + q), n = V::load(e.mn + q);
+    const auto gx = V::gt(M, x), gn = V::lt(M, n);
+    V::store(e.mx + q, V::sel(gx, M, x));
+    V::store(e.tx + q, V::sel(gx, tg, V::load(e.tx + q)));
+    V::store(e.mn + q, V::sel(gn, M, n));
+    V::store(e.tn + q, V::sel(gn, tg, V::load(e.tn + q)));
+    V::store(e.qx + q, V::max(Q, V::load(e.qx + q)));
+    V::store(e.qn + q, V::min(Q, V::load(e.qn + q)));
+    V::store(e.dx + q, V::max(D, V::load(e.dx + q)));
+}
+
+// The envelope over the sections [q0, q1) of a span without a wheel: M, Q and D formed from
+// the span's end moments as sections() forms them, M kept (the ratio tracks read it), Q and D
+// never stored.
+// The pointers are taken by value: the SSE2 stores may alias anything in memory, so pointers
+// read through a reference would be read again after every store.
+template <class V>
+void line_envelope(size_t q0, size_t q1, const AxisRun::Line l, double* __restrict M, const EnvPtr e, double tag) {
+    using T = typename V::T;
+    const T m0 = V::set(l.m0), m1 = V::set(l.m1), dm = V::set(l.m1 - l.m0), tg = V::set(tag);
+    for (size_t q = q0; q + V::N <= q1; q += V::N) {
+        const T Mq = V::add(m0, V::mul(dm, V::load(l.xi + q)));
+        const T Qq = V::mul(dm, V::load(l.iL + q));
+        const T Dq = V::add(V::mul(m0, V::load(l.c0 + q)), V::mul(m1, V::load(l.c1 + q)));
+        V::store(M + q, Mq);
+        envelope_step<V>(e, q, Mq, Qq, Dq, tg);
+    }
+}
+
+// The sections of every span and the envelope of one axis at one train position, after solve():
+// a span with a wheel through the buffers, the others in one pass each.
+void sections_and_envelope(AxisRun& r, Envelope& env, const EnvPtr& e, double tag) {
+    for (size_t s = 0; s < r.spans(); ++s) {
+        const auto [q0, q1] = r.rows(s);
+        if (r.loaded(s)) {
+            r.sections(s, q0, q1);
+            env.update(r, q0, q1, tag);
+        } else {
+            const size_t mid = q0 + (q1 - q0) / Lane2::N * Lane2::N;
+            line_envelope<Lane2>(q0, mid, r.line(s), r.M.data(), e, tag);
+            line_envelope<Lane1>(mid, q1, r.line(s), r.M.data(), e, tag);
+        }
+    }
+}
 
 // The sections of every span of a model, which the engine lists span by span.
 std::vector<std::pair<size_t, size_t>> span_rows(const std::vector<Section>& secs, size_t n) {
@@ -698,6 +805,7 @@ CraneResultPtr calculate(const ojson& c) {
     // 10, 11. The run.
     AxisRun rs(*is, span_rows(ss, bs->n)), rw(*iw, span_rows(sw, bw->n));
     Envelope es(S, bs->n + 1), ew(S, bw->n + 1);
+    const EnvPtr es_ptr(es), ew_ptr(ew);
     std::vector<PosTag> tags;
     // Strong end moments at every base position of every train, for the refinement.
     const size_t NP = base.size();
@@ -712,10 +820,8 @@ CraneResultPtr calculate(const ojson& c) {
             rs.solve(true);
             rw.solve(true);
             std::copy(rs.end_moments().begin(), rs.end_moments().end(), em_store.begin() + (t * NP + p) * bs->n);
-            rs.all_sections();
-            rw.all_sections();
-            es.update(rs, 0, S, tag);
-            ew.update(rw, 0, S, tag);
+            sections_and_envelope(rs, es, es_ptr, tag);
+            sections_and_envelope(rw, ew, ew_ptr, tag);
             for (RatioTrack& r : ratio) r.update(Md.data(), rs.M.data(), rw.M.data(), 0, S, tag);
             es.update_reactions(rs);
             ew.update_reactions(rw);
