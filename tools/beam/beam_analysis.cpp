@@ -445,8 +445,10 @@ struct UniformMoment {
 struct CurveSums {
     double m0max, cmax, sM, sN, sT;
 };
+// The moment source is taken by value: the SSE2 stores may alias anything in memory, so its
+// fields read through a reference would be read again after every store.
 template <class Moment>
-CurveSums curve_pass(const Moment& m0, double ML, double MR, double* __restrict curve) {
+CurveSums curve_pass(const Moment m0, double ML, double MR, double* __restrict curve) {
     const Weights& W = weights();
     const V2 vML = splat(ML), vMR = splat(MR);
     V2 m0max = splat(-HUGE_VAL), cmax = splat(-HUGE_VAL);
