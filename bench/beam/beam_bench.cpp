@@ -98,7 +98,11 @@ void BM_AutoRebarTwentyCases(benchmark::State& st) {
     std::vector<std::pair<int, int>> targets;
     for (int k = 0; k < 20; ++k) {
         ojson c = sample_case();
-        c["title"] = "C" + std::to_string(k + 1);
+        // Appended rather than "C" + …: GCC 12 warns wrongly (-Wrestrict) on the insert the
+        // latter inlines.
+        std::string title = "C";
+        title += std::to_string(k + 1);
+        c["title"] = title;
         c["rebar_table"] = default_rebar_table();
         c["auto_rebar"] = AUTO_REBAR_DEFAULT;
         for (auto& s : c["spans"])

@@ -57,13 +57,13 @@ BENCHMARK(BM_ReadFile100Cases)->Unit(benchmark::kMillisecond);
 namespace {
 
 // What a result holds, MB: per axis the grid with the unit load's span, place, fixed-end
-// moments and trapezoid weight, the responses to unit fixed-end moments, the sections with their
-// coefficients and results; the span results are small beside them.
+// moments, trapezoid weight and bucket entry, the responses to unit fixed-end moments, the
+// sections with their coefficients and results; the span results are small beside them.
 double result_MB(const CraneResult& R) {
     double b = 0;
     for (const AxisRecord* ax : {&R.strong, &R.weak}) {
         const size_t N = ax->inf->xs().size(), n = ax->beam->n, S = ax->sections.size();
-        b += double(N) * (5 * sizeof(double) + sizeof(unsigned)) + double(n * n) * 4 * sizeof(EndMoments);
+        b += double(N) * (5 * sizeof(double) + sizeof(unsigned) + sizeof(size_t)) + double(n * n) * 4 * sizeof(EndMoments);
         b += double(S) * (sizeof(Section) + sizeof(Influence::SecCoef) + sizeof(SectionResult) + sizeof(double));
     }
     return b / 1e6;

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+// SSE2 is part of every x86-64 processor: the passes over the samples take two at a time with it.
+// Elsewhere the same operations run lane by lane in the same order, so the results are the same
+// bits on every machine.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TORVI_BEAM_SSE2 1
+#endif
+
 #include "core/input_error.h"
 #include "core/numbers.h"
 
@@ -250,15 +258,22 @@ double simpson(const double* x, const double* q, double L, F f) {
     return s * h / 3.0;
 }
 
-// Weights of the sample points, the same for every span: Simpson's rule (1 4 2 … 4 1), the
-// trapezoid rule (½ 1 … 1 ½), and the displacement at mid-span and at x = L by the trapezoid rule
-// applied twice from zero slope and displacement, in units of h²: for the displacement at sample
-// K the weight of curvature sample j is (2K-1)/4 at 0, K-j inside, 1/4 at K and 0 beyond.
+constexpr int HALF = NDIV / 2;
+static_assert(NDIV % 2 == 0 && HALF == MID);
+
+// Weights of the sample points, the same for every span: Simpson's rule (1 4 2 … 4 1) and the
+// displacement at mid-span and at x = L by the trapezoid rule applied twice from zero slope and
+// displacement, in units of h²: for the displacement at sample K the weight of curvature sample
+// j is (2K-1)/4 at 0, K-j inside, 1/4 at K and 0 beyond.
 struct Weights {
-    std::array<double, NPTS> simpson{}, trap{}, disp_mid{}, disp_end{}, t{};
+    std::array<double, NPTS> simpson{}, disp_mid{}, disp_end{}, t{}, omt{};
     // Simpson weights times t(1-t)², t²(1-t) and 1-t (t = x/L): the fixed-end moments and the
     // left reaction of a span of any length are these sums over q times L, L and 1.
     std::array<double, NPTS> fem_l{}, fem_r{}, react_l{};
+    // The same four sets with the two halves side by side: entry 2i is the weight of sample i,
+    // entry 2i + 1 that of sample HALF + i (i = 1 … HALF), for the pass that runs the halves as
+    // the two lanes.
+    std::array<double, 2 * (HALF + 1)> fem_l2{}, fem_r2{}, react_l2{}, simpson2{};
     Weights() {
         const auto disp = [](int j, int K) {
             if (j > K) return 0.0;
@@ -268,14 +283,22 @@ struct Weights {
         };
         for (int k = 0; k <= NDIV; ++k) {
             simpson[k] = (k == 0 || k == NDIV) ? 1.0 : (k % 2 ? 4.0 : 2.0);
-            trap[k] = (k == 0 || k == NDIV) ? 0.5 : 1.0;
             disp_mid[k] = disp(k, MID);
             disp_end[k] = disp(k, NDIV);
             t[k] = static_cast<double>(k) / NDIV;
+            omt[k] = 1.0 - t[k];
             fem_l[k] = simpson[k] * t[k] * (1.0 - t[k]) * (1.0 - t[k]);
             fem_r[k] = simpson[k] * t[k] * t[k] * (1.0 - t[k]);
             react_l[k] = simpson[k] * (1.0 - t[k]);
         }
+        for (int i = 1; i <= HALF; ++i)
+            for (int lane = 0; lane < 2; ++lane) {
+                const int k = i + lane * HALF;
+                fem_l2[2 * i + lane] = fem_l[k];
+                fem_r2[2 * i + lane] = fem_r[k];
+                react_l2[2 * i + lane] = react_l[k];
+                simpson2[2 * i + lane] = simpson[k];
+            }
     }
 };
 const Weights& weights() {
@@ -283,52 +306,185 @@ const Weights& weights() {
     return w;
 }
 
-constexpr int HALF = NDIV / 2;
-static_assert(NDIV % 2 == 0 && HALF == MID);
+// Two doubles side by side: one SSE2 register, or two plain doubles run the same way.
+#ifdef TORVI_BEAM_SSE2
+struct V2 {
+    __m128d v;
+};
+inline V2 splat(double a) { return {_mm_set1_pd(a)}; }
+inline V2 lanes(double l, double h) { return {_mm_set_pd(h, l)}; }
+inline V2 load(const double* p) { return {_mm_loadu_pd(p)}; }
+inline V2 load_apart(const double* l, const double* h) { return {_mm_loadh_pd(_mm_load_sd(l), h)}; }
+inline void store(double* p, V2 a) { _mm_storeu_pd(p, a.v); }
+inline void store_apart(double* l, double* h, V2 a) {
+    _mm_storel_pd(l, a.v);
+    _mm_storeh_pd(h, a.v);
+}
+inline V2 operator+(V2 a, V2 b) { return {_mm_add_pd(a.v, b.v)}; }
+inline V2 operator-(V2 a, V2 b) { return {_mm_sub_pd(a.v, b.v)}; }
+inline V2 operator*(V2 a, V2 b) { return {_mm_mul_pd(a.v, b.v)}; }
+// a > b ? a : b in each lane.
+inline V2 vmax(V2 a, V2 b) { return {_mm_max_pd(a.v, b.v)}; }
+inline double low(V2 a) { return _mm_cvtsd_f64(a.v); }
+inline double high(V2 a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
+#else
+struct V2 {
+    double l, h;
+};
+inline V2 splat(double a) { return {a, a}; }
+inline V2 lanes(double l, double h) { return {l, h}; }
+inline V2 load(const double* p) { return {p[0], p[1]}; }
+inline V2 load_apart(const double* l, const double* h) { return {*l, *h}; }
+inline void store(double* p, V2 a) {
+    p[0] = a.l;
+    p[1] = a.h;
+}
+inline void store_apart(double* l, double* h, V2 a) {
+    *l = a.l;
+    *h = a.h;
+}
+inline V2 operator+(V2 a, V2 b) { return {a.l + b.l, a.h + b.h}; }
+inline V2 operator-(V2 a, V2 b) { return {a.l - b.l, a.h - b.h}; }
+inline V2 operator*(V2 a, V2 b) { return {a.l * b.l, a.h * b.h}; }
+inline V2 vmax(V2 a, V2 b) { return {a.l > b.l ? a.l : b.l, a.h > b.h ? a.h : b.h}; }
+inline double low(V2 a) { return a.l; }
+inline double high(V2 a) { return a.h; }
+#endif
 
-// The fixed-end terms (Simpson's rule) and the moment of the distributed load accumulated from
-// x = 0, in one pass run as two independent halves so that the running sums do not wait on
-// each other; the second half is then shifted by the shear and moment at mid-span.
-Cmq terms_and_moment(const double* q, const std::vector<PointLoad>& pts, double L, double* Mq) {
-    const Weights& W = weights();
+// The fixed-end terms of the span: the uniform part in closed form (Simpson's rule gives
+// wL²/12 and wL/2 exactly), the varying part by Simpson's rule in the same pass as its
+// accumulated moment, and the point loads. The pass runs the two halves of the span as the two
+// lanes, each from zero; the moment is kept in units of h²/6 (the step needs no product by h then)
+// and the second half is put on the first's mid-span moment and shear when the simple-span
+// moment is formed.
+Cmq span_terms(Workspace::Span& w, double L) {
     const double L2 = L * L;
-    const double h = L / NDIV, hh6 = h * h / 6.0, h2 = h / 2.0;
-    double cl[2] = {0, 0}, cr[2] = {0, 0}, rl[2] = {0, 0}, tot[2] = {0, 0};
-    double V[2] = {0, 0}, M[2] = {0, 0};
-    const auto term = [&](int lane, int k) {
-        const double qk = q[k];
-        cl[lane] += W.fem_l[k] * qk;
-        cr[lane] += W.fem_r[k] * qk;
-        rl[lane] += W.react_l[k] * qk;
-        tot[lane] += W.simpson[k] * qk;
-    };
-    const auto step = [&](int lane, int k) {
-        M[lane] = M[lane] + V[lane] * h + (2.0 * q[k - 1] + q[k]) * hh6;
-        V[lane] = V[lane] + (q[k - 1] + q[k]) * h2;
-        Mq[k] = M[lane];
-    };
-    term(0, 0);
-    Mq[0] = 0.0;
-    for (int i = 1; i <= HALF; ++i) {
-        term(0, i);
-        term(1, HALF + i);
-        step(0, i);
-        step(1, HALF + i);
+    double CL = w.u * L2 / 12.0, CR = CL, RL = w.u * L / 2.0, T = w.u * L;
+    if (w.varying) {
+        const Weights& W = weights();
+        const double* q = w.q.data();
+        double* m = w.Mq.data();
+        V2 cl = lanes(W.fem_l[0] * q[0], 0.0), cr = lanes(W.fem_r[0] * q[0], 0.0);
+        V2 rl = lanes(W.react_l[0] * q[0], 0.0), tot = lanes(W.simpson[0] * q[0], 0.0);
+        V2 M = splat(0.0), V = splat(0.0), qp = load_apart(q, q + HALF);
+        const V2 three = splat(3.0);
+        m[0] = 0.0;
+        for (int i = 1; i <= HALF; ++i) {
+            const V2 qk = load_apart(q + i, q + HALF + i);
+            cl = cl + load(W.fem_l2.data() + 2 * i) * qk;
+            cr = cr + load(W.fem_r2.data() + 2 * i) * qk;
+            rl = rl + load(W.react_l2.data() + 2 * i) * qk;
+            tot = tot + load(W.simpson2.data() + 2 * i) * qk;
+            const V2 sum = qp + qk;
+            M = M + (V + (sum + qp));
+            V = V + three * sum;
+            store_apart(m + i, m + HALF + i, M);
+            qp = qk;
+        }
+        w.mid_m = low(M);
+        w.mid_v = low(V);
+        w.end_m = high(M) + (w.mid_m + w.mid_v * HALF);
+        const double s = L / NDIV / 3.0;
+        CL += (low(cl) + high(cl)) * L * s;
+        CR += (low(cr) + high(cr)) * L * s;
+        RL += (low(rl) + high(rl)) * s;
+        T += (low(tot) + high(tot)) * s;
     }
-    const double Vm = V[0], Mm = M[0];
-    for (int k = HALF + 1; k <= NDIV; ++k) Mq[k] += Mm + Vm * ((k - HALF) * h);
-    const double s = h / 3.0;
-    double CL = (cl[0] + cl[1]) * L * s;
-    double CR = (cr[0] + cr[1]) * L * s;
-    double RL = (rl[0] + rl[1]) * s;
-    double T = (tot[0] + tot[1]) * s;
-    for (const auto& [a, P] : pts) {
+    for (const auto& [a, P] : w.pts) {
         CL += P * a * (L - a) * (L - a) / L2;
         CR += P * a * a * (L - a) / L2;
         RL += P * (L - a) / L;
         T += P;
     }
     return {CL, CR, RL, T - RL};
+}
+
+// The simple-span moment of the span into w.Mq: the uniform part w·x(L-x)/2, the varying part
+// from its accumulated moment, the point loads P(L-a)/L·x up to their position, Pa/L·(L-x)
+// beyond.
+void simple_moment(Workspace::Span& w, double L) {
+    const double* __restrict x = w.x.data();
+    double* __restrict m0 = w.Mq.data();
+    const double c = 0.5 * w.u;
+    if (w.varying) {
+        const double g = (L / NDIV) * (L / NDIV) / 6.0;
+        const double slope = g * w.end_m / L, mm = w.mid_m, mv = w.mid_v;
+        for (int k = 0; k <= HALF; ++k) m0[k] = slope * x[k] - g * m0[k] + c * (x[k] * (L - x[k]));
+        for (int k = HALF + 1; k <= NDIV; ++k)
+            m0[k] = slope * x[k] - g * (m0[k] + (mm + mv * (k - HALF))) + c * (x[k] * (L - x[k]));
+    } else {
+        for (int k = 0; k <= NDIV; ++k) m0[k] = c * (x[k] * (L - x[k]));
+    }
+    for (const auto& [a, P] : w.pts) {
+        const int split = static_cast<int>(std::upper_bound(x, x + NPTS, a) - x);
+        const double left = P * (L - a) / L, right = P * a / L;
+        for (int k = 0; k < split; ++k) m0[k] += left * x[k];
+        for (int k = split; k <= NDIV; ++k) m0[k] += right * (L - x[k]);
+    }
+}
+
+// The simple-span moment read from w.Mq, or, for a span under a uniform load alone, formed as it
+// is used.
+struct StoredMoment {
+    const double* m;
+    V2 at(int k) const { return load(m + k); }
+    double one(int k) const { return m[k]; }
+};
+struct UniformMoment {
+    const double* x;
+    double c, L;
+    V2 at(int k) const {
+        const V2 xx = load(x + k);
+        return splat(c) * (xx * (splat(L) - xx));
+    }
+    double one(int k) const { return c * (x[k] * (L - x[k])); }
+};
+
+// The moment curve, its largest values and the weighted sums of the curve for the
+// displacements at mid-span and at x = L and the slope at x = L (units h² and h).
+struct CurveSums {
+    double m0max, cmax, sM, sN, sT;
+};
+// The moment source is taken by value: the SSE2 stores may alias anything in memory, so its
+// fields read through a reference would be read again after every store.
+template <class Moment>
+CurveSums curve_pass(const Moment m0, double ML, double MR, double* __restrict curve) {
+    const Weights& W = weights();
+    const V2 vML = splat(ML), vMR = splat(MR);
+    V2 m0max = splat(-HUGE_VAL), cmax = splat(-HUGE_VAL);
+    V2 sM = splat(0.0), sN = splat(0.0), sT = splat(0.0);
+    int k = 0;
+    // The displacement at mid-span takes the samples up to MID (its weights are 0 beyond).
+    for (; k <= MID; k += 2) {
+        const V2 m = m0.at(k);
+        const V2 cv = m - (vML * load(W.omt.data() + k) + vMR * load(W.t.data() + k));
+        store(curve + k, cv);
+        m0max = vmax(m, m0max);
+        cmax = vmax(cv, cmax);
+        sM = sM + load(W.disp_mid.data() + k) * cv;
+        sN = sN + load(W.disp_end.data() + k) * cv;
+        sT = sT + cv;
+    }
+    for (; k < NDIV; k += 2) {
+        const V2 m = m0.at(k);
+        const V2 cv = m - (vML * load(W.omt.data() + k) + vMR * load(W.t.data() + k));
+        store(curve + k, cv);
+        m0max = vmax(m, m0max);
+        cmax = vmax(cv, cmax);
+        sN = sN + load(W.disp_end.data() + k) * cv;
+        sT = sT + cv;
+    }
+    const double mN = m0.one(NDIV);
+    const double cN = mN - (ML * W.omt[NDIV] + MR * W.t[NDIV]);
+    curve[NDIV] = cN;
+    CurveSums r;
+    r.m0max = std::max(std::max(low(m0max), high(m0max)), mN);
+    r.cmax = std::max(std::max(low(cmax), high(cmax)), cN);
+    r.sM = low(sM) + high(sM);
+    r.sN = low(sN) + high(sN) + W.disp_end[NDIV] * cN;
+    // The trapezoid rule: half the end samples.
+    r.sT = low(sT) + high(sT) - 0.5 * curve[0] + 0.5 * cN;
+    return r;
 }
 
 // Tip displacement of a cantilever (m, upward positive) whose curvature `kap(j)` runs from the
@@ -375,9 +531,16 @@ void analyze(const BeamInput& in, Workspace& ws) {
             sample_positions(L, w.x.data());
             w.xL = L;
         }
-        sample_span(s.loads, w.x.data(), w.q.data(), w.pts);
+        const SampledSpan sampled = sample_span_split(s.loads, w.x.data(), w.q.data(), w.pts);
+        w.u = sampled.uniform;
+        w.varying = sampled.varying;
         if (s.cant) {
-            const double* q = w.q.data();
+            // A cantilever runs over its whole intensity.
+            double* q = w.q.data();
+            if (w.varying)
+                for (int k = 0; k <= NDIV; ++k) q[k] += w.u;
+            else
+                std::fill(q, q + NPTS, w.u);
             double M;
             if (*s.cant == 'R') {
                 M = simpson(w.x.data(), q, L, [L](double xx) { return L - xx; });
@@ -394,7 +557,7 @@ void analyze(const BeamInput& in, Workspace& ws) {
             ws.mL_[i] = *s.cant == 'R' ? 0.0 : -M;
             ws.mR_[i] = *s.cant == 'R' ? M : 0.0;
         } else {
-            w.t = terms_and_moment(w.q.data(), w.pts, L, w.Mq.data());
+            w.t = span_terms(w, L);
             ws.mL_[i] = -w.t.CL;
             ws.mR_[i] = w.t.CR;
         }
@@ -426,7 +589,7 @@ void analyze(const BeamInput& in, Workspace& ws) {
     const double E = in.E * 1e4;
     for (size_t i = 0; i < n; ++i) {
         const SpanInput& s = in.spans[i];
-        const Workspace::Span& w = ws.span_[i];
+        Workspace::Span& w = ws.span_[i];
         SpanResult& r = ws.res_[i];
         reset(r);
         const double L = s.L;
@@ -441,7 +604,7 @@ void analyze(const BeamInput& in, Workspace& ws) {
         if (s.cant) {
             // Moment of the cantilever, top tension negative, accumulated from its tip.
             const double* q = w.q.data();
-            double* Mq = ws.span_[i].Mq.data();
+            double* Mq = w.Mq.data();
             const bool tip_left = *s.cant == 'R';
             if (tip_left)
                 cumulate([q](int k) { return q[k]; }, L / NDIV, Mq);
@@ -461,57 +624,31 @@ void analyze(const BeamInput& in, Workspace& ws) {
             continue;
         }
         const Cmq& t = w.t;
-        const Weights& W = weights();
-        const double* x = w.x.data();
-        // The simple-span moment, in place of the accumulated moment it is made from.
-        double* m0 = ws.span_[i].Mq.data();
-        const double slope = m0[NDIV] / L;
-        for (int k = 0; k < NDIV; ++k) m0[k] = slope * x[k] - m0[k];
-        m0[NDIV] = slope * x[NDIV] - m0[NDIV];
-        // A point load: P(L-a)/L·x up to its position, Pa/L·(L-x) beyond.
-        for (const auto& [a, P] : w.pts) {
-            const int split = static_cast<int>(std::upper_bound(x, x + NPTS, a) - x);
-            const double left = P * (L - a) / L, right = P * a / L;
-            for (int k = 0; k < split; ++k) m0[k] += left * x[k];
-            for (int k = split; k <= NDIV; ++k) m0[k] += right * (L - x[k]);
+        CurveSums sums;
+        double m0mid;
+        if (w.varying || !w.pts.empty()) {
+            simple_moment(w, L);
+            sums = curve_pass(StoredMoment{w.Mq.data()}, r.ML, r.MR, r.curve.data());
+            m0mid = w.Mq[MID];
+        } else {
+            const UniformMoment um{w.x.data(), 0.5 * w.u, L};
+            sums = curve_pass(um, r.ML, r.MR, r.curve.data());
+            m0mid = um.one(MID);
         }
-        // The moment curve, its largest values, and the displacements at mid-span and at x = L
-        // and the slope at x = L as weighted sums of the moment (units h² and h; the stiffness
-        // divides once at the end), in two independent halves.
-        double m0max[2] = {-HUGE_VAL, -HUGE_VAL}, cmax[2] = {-HUGE_VAL, -HUGE_VAL};
-        double sM[2] = {0, 0}, sN[2] = {0, 0}, sT[2] = {0, 0};
-        double* curve = r.curve.data();
-        const double ML = r.ML, MR = r.MR;
-        const auto point = [&](int lane, int k) {
-            const double tt = W.t[k];
-            const double cv = m0[k] - (ML * (1.0 - tt) + MR * tt);
-            curve[k] = cv;
-            m0max[lane] = std::max(m0max[lane], m0[k]);
-            cmax[lane] = std::max(cmax[lane], cv);
-            sM[lane] += W.disp_mid[k] * cv;
-            sN[lane] += W.disp_end[k] * cv;
-            sT[lane] += W.trap[k] * cv;
-        };
-        for (int k = 0; k < HALF; ++k) {
-            point(0, k);
-            point(1, HALF + k);
-        }
-        point(1, NDIV);
-        const double m0mid = m0[MID];
         r.CL = t.CL;
         r.CR = t.CR;
         r.M0 = m0mid;
-        r.M0max = std::max(m0max[0], m0max[1]);
-        r.Mc = in.m0_center ? m0mid - (r.ML + r.MR) / 2.0 : std::max(cmax[0], cmax[1]);
+        r.M0max = sums.m0max;
+        r.Mc = in.m0_center ? m0mid - (r.ML + r.MR) / 2.0 : sums.cmax;
         r.QL = t.RL + (r.ML - r.MR) / L;
         r.QR = t.RR - (r.ML - r.MR) / L;
         // Deflection with the displacement held at zero at both supports.
         const double h = L / NDIV;
-        const double yM = (sM[0] + sM[1]) * h * h / r.EI, yN = (sN[0] + sN[1]) * h * h / r.EI;
+        const double yM = sums.sM * h * h / r.EI, yN = sums.sN * h * h / r.EI;
         const double th0 = -yN / L;
         r.delta_e = -(yM + th0 * (L * MID / NDIV)) * 1000.0;
         ws.th_start_[i] = th0;
-        ws.th_end_[i] = (sT[0] + sT[1]) * h / r.EI + th0;
+        ws.th_end_[i] = sums.sT * h / r.EI + th0;
     }
     // Cantilevers hang from the end slope of the span beside them when the support rotates.
     for (size_t i = 0; i < n; ++i) {

@@ -77,8 +77,13 @@ struct Workspace {
     struct Span {
         std::array<double, NPTS> x{};   // positions L·k/NDIV, m
         double xL = 0;                  // the L of x; 0 before the first analysis
-        std::array<double, NPTS> q{};   // intensity, kN/m
-        std::array<double, NPTS> Mq{};  // accumulated moment of the distributed load, then the simple-span moment
+        double u = 0;                   // the intensity that is the same everywhere, kN/m
+        bool varying = false;           // whether q holds a load that varies along the span
+        std::array<double, NPTS> q{};   // intensity (a cantilever's whole, else the varying part), kN/m
+        // The accumulated moment of the varying part in units of h²/6, each half from its own
+        // start, then the simple-span moment.
+        std::array<double, NPTS> Mq{};
+        double mid_m = 0, mid_v = 0, end_m = 0;  // at mid-span (moment, shear) and the end, same units
         std::vector<PointLoad> pts;
         Cmq t{0, 0, 0, 0};
         double M = 0, Q = 0;  // cantilever: fixed-end moment (magnitude) and shear

@@ -453,6 +453,37 @@ void sample_span(const SpanLoads& s, const double* x, double* q, std::vector<Poi
     }
 }
 
+SampledSpan sample_span_split(const SpanLoads& s, const double* x, double* q, std::vector<PointLoad>& pts) {
+    const double L = s.L;
+    SampledSpan out;
+    out.uniform = s.wself;
+    pts.clear();
+    for (const auto& l : s.items) {
+        if (is_point(l.id)) {
+            for_points(l.id, l.prm, L, s.fixed, [&](double a, double P) {
+                if (a >= -1e-9 && a <= L + 1e-9) pts.push_back({std::clamp(a, 0.0, L), l.m * P});
+            });
+            continue;
+        }
+        const double w = l.prm.w * l.m;
+        if (w == 0) continue;
+        if (l.id == ShapeId::uni || l.id == ShapeId::C_uni) {
+            out.uniform += w * l.prm.A;
+            continue;
+        }
+        if (!out.varying) std::fill(q, q + NPTS, 0.0);
+        out.varying = true;
+        // The parameters copied so that the stores into q cannot be taken to change them.
+        const LoadParams prm = l.prm;
+        with_width(l.id, prm, L, s.fixed, [&](auto&& f) {
+            double* __restrict qq = q;
+            const double* __restrict xx = x;
+            for (int k = 0; k < NPTS; ++k) qq[k] += w * f(xx[k]);
+        });
+    }
+    return out;
+}
+
 bool is_point(ShapeId s) {
     return s == ShapeId::P_half || s == ShapeId::P_third || s == ShapeId::P_n || s == ShapeId::P1P2 ||
            s == ShapeId::C_tip || s == ShapeId::C_Pa;

@@ -87,6 +87,14 @@ void sample_positions(double L, double* x);
 // The intensity at the positions x (sample_positions of s.L) into q, and the point loads kept
 // on the span.
 void sample_span(const SpanLoads& s, const double* x, double* q, std::vector<PointLoad>& pts);
+// The same split in two: the intensity that is the same everywhere on the span (the self weight
+// and the uniform loads, kN/m) is returned in `uniform`, the rest goes into q at the positions x
+// only when some load varies along the span (`varying`; q is left as it was otherwise).
+struct SampledSpan {
+    double uniform = 0;
+    bool varying = false;
+};
+SampledSpan sample_span_split(const SpanLoads& s, const double* x, double* q, std::vector<PointLoad>& pts);
 
 double load_width(const std::string& shape, const LoadParams& prm, double L, double x, char fixed = 'L');
 double load_width(const std::string& shape, const ojson& prm, double L, double x, char fixed = 'L');

@@ -140,6 +140,15 @@ Influence::Influence(std::shared_ptr<const Beam> beam, std::vector<Section> sect
     xs_.erase(std::unique(xs_.begin(), xs_.end()), xs_.end());
 
     const size_t N = xs_.size();
+    bucket_w_ = (xs_.back() - xs_.front()) / double(N);
+    if (bucket_w_ > 0) {
+        bucket_.resize(N + 1);
+        for (size_t b = 0, i = 0; b <= N; ++b) {
+            const double edge = xs_.front() + double(b) * bucket_w_;
+            while (i < N && xs_[i] <= edge) ++i;
+            bucket_[b] = i;
+        }
+    }
     gspan_.resize(N);
     ga_.resize(N);
     fL_.resize(N);
@@ -279,13 +288,24 @@ double Influence::ordinate(Table table, size_t row, size_t k) const {
 
 std::optional<Bracket> Influence::loc(double x) const {
     if (x < xs_.front() - 1e-9 || x > xs_.back() + 1e-9) return std::nullopt;
-    size_t lo = 0, hi = xs_.size() - 1;
-    while (hi - lo > 1) {
-        const size_t mid = (lo + hi) / 2;
-        if (xs_[mid] <= x)
-            lo = mid;
-        else
-            hi = mid;
+    // The last grid position at or before x, kept within the first and the last interval.
+    const size_t N = xs_.size();
+    size_t lo = 0, hi = N - 1;
+    const double f = bucket_w_ > 0 ? (x - xs_.front()) / bucket_w_ : 0.0;
+    if (f >= 2 && f < double(N)) {
+        // A whole bucket below x: every position counted there lies before x.
+        size_t after = bucket_[size_t(f) - 1];
+        while (after < N && xs_[after] <= x) ++after;
+        lo = std::min(after - 1, N - 2);
+        hi = lo + 1;
+    } else {
+        while (hi - lo > 1) {
+            const size_t mid = (lo + hi) / 2;
+            if (xs_[mid] <= x)
+                lo = mid;
+            else
+                hi = mid;
+        }
     }
     if (std::fabs(x - xs_[lo]) <= 1e-9) return Bracket{lo, lo, 0.0};
     if (std::fabs(x - xs_[hi]) <= 1e-9) return Bracket{hi, hi, 0.0};

@@ -174,6 +174,10 @@ private:
     std::vector<Section> sections_;
     std::vector<SecCoef> coef_;
     std::vector<double> xs_;
+    // bucket_[b]: how many grid positions lie at or before xs_.front() + b·bucket_w_, so that a
+    // position is found from its bucket after a few steps instead of a search over the grid.
+    std::vector<size_t> bucket_;
+    double bucket_w_ = 0;
     std::vector<unsigned> gspan_;
     std::vector<double> ga_, fL_, fR_;
     std::vector<size_t> gfirst_;  // n + 1 entries

@@ -284,9 +284,21 @@ public:
         }
     }
 
-    void all_sections() {
-        for (size_t s = 0; s < b_.n; ++s) sections(s, rows_[s].first, rows_[s].second);
+    // Whether a wheel's simple-span terms reach span s.
+    bool loaded(size_t s) const {
+        for (const Wheel& w : wheels_)
+            if (w.span == s) return true;
+        return false;
     }
+    // The live effects of the sections of an unloaded span s from its end moments: M = m0 +
+    // (m1 - m0)·ξ, Q = (m1 - m0)/L, D = m0·c0 + m1·c1, as sections() forms them.
+    struct Line {
+        double m0, m1;
+        const double *xi, *iL, *c0, *c1;
+    };
+    Line line(size_t s) const { return {fem_[s].ML, -fem_[s].MR, xi_.data(), invL_.data(), c0_.data(), c1_.data()}; }
+    const std::pair<size_t, size_t>& rows(size_t s) const { return rows_[s]; }
+    size_t spans() const { return b_.n; }
     // Section q alone: the end moments of its own span from the unit loads' end moments at the
     // brackets' grid positions (no solve), then its live effects.
     void one_section(size_t q) {
@@ -389,44 +401,6 @@ struct Envelope {
     explicit Envelope(size_t S, size_t supports)
         : Mmax(S, -BIG), Mmin(S, BIG), Qmax(S, -BIG), Qmin(S, BIG), Dmax(S, -BIG), Mtag(S, 0), Mntag(S, 0),
           Rmax(supports, -BIG), Rmin(supports, BIG) {}
-    void update(const AxisRun& r, size_t q0, size_t q1, double tag) {
-        const double* __restrict M = r.M.data();
-        const double* __restrict Q = r.Q.data();
-        const double* __restrict D = r.D.data();
-        double* __restrict mx = Mmax.data();
-        double* __restrict mn = Mmin.data();
-        double* __restrict qx = Qmax.data();
-        double* __restrict qn = Qmin.data();
-        double* __restrict dx = Dmax.data();
-        double* __restrict tx = Mtag.data();
-        double* __restrict tn = Mntag.data();
-        size_t q = q0;
-#ifdef TORVI_CRANE_SSE2
-        const __m128d tg = _mm_set1_pd(tag);
-        for (; q + 2 <= q1; q += 2) {
-            const __m128d m = _mm_loadu_pd(M + q), x = _mm_loadu_pd(mx + q), n = _mm_loadu_pd(mn + q);
-            const __m128d gx = _mm_cmpgt_pd(m, x), gn = _mm_cmplt_pd(m, n);
-            _mm_storeu_pd(mx + q, select(gx, m, x));
-            _mm_storeu_pd(tx + q, select(gx, tg, _mm_loadu_pd(tx + q)));
-            _mm_storeu_pd(mn + q, select(gn, m, n));
-            _mm_storeu_pd(tn + q, select(gn, tg, _mm_loadu_pd(tn + q)));
-            // max_pd(a, b) is a > b ? a : b, min_pd(a, b) is a < b ? a : b.
-            _mm_storeu_pd(qx + q, _mm_max_pd(_mm_loadu_pd(Q + q), _mm_loadu_pd(qx + q)));
-            _mm_storeu_pd(qn + q, _mm_min_pd(_mm_loadu_pd(Q + q), _mm_loadu_pd(qn + q)));
-            _mm_storeu_pd(dx + q, _mm_max_pd(_mm_loadu_pd(D + q), _mm_loadu_pd(dx + q)));
-        }
-#endif
-        for (; q < q1; ++q) {
-            const bool gx = M[q] > mx[q], gn = M[q] < mn[q];
-            mx[q] = gx ? M[q] : mx[q];
-            tx[q] = gx ? tag : tx[q];
-            mn[q] = gn ? M[q] : mn[q];
-            tn[q] = gn ? tag : tn[q];
-            qx[q] = Q[q] > qx[q] ? Q[q] : qx[q];
-            qn[q] = Q[q] < qn[q] ? Q[q] : qn[q];
-            dx[q] = D[q] > dx[q] ? D[q] : dx[q];
-        }
-    }
     void update_reactions(const AxisRun& r) {
         for (size_t j = 0; j < Rmax.size(); ++j) {
             Rmax[j] = std::max(Rmax[j], r.R[j]);
@@ -461,6 +435,8 @@ struct RatioTrack {
                 _mm_add_pd(_mm_mul_pd(vabs(mx), _mm_loadu_pd(a + q)), _mm_mul_pd(vabs(mw), _mm_loadu_pd(b + q)));
             const __m128d old = _mm_loadu_pd(rr + q);
             const __m128d g = _mm_cmpgt_pd(v, old);
+            // Most positions raise no ratio: nothing to write then.
+            if (!_mm_movemask_pd(g)) continue;
             _mm_storeu_pd(rr + q, select(g, v, old));
             _mm_storeu_pd(sx + q, select(g, mx, _mm_loadu_pd(sx + q)));
             _mm_storeu_pd(sy + q, select(g, mw, _mm_loadu_pd(sy + q)));
@@ -470,17 +446,132 @@ struct RatioTrack {
         for (; q < q1; ++q) {
             const double mx = Md[q] + Ms[q];
             const double v = std::fabs(mx) * a[q] + std::fabs(Mw[q]) * b[q];
-            const bool g = v > rr[q];
-            rr[q] = g ? v : rr[q];
-            sx[q] = g ? mx : sx[q];
-            sy[q] = g ? Mw[q] : sy[q];
-            tg[q] = g ? t : tg[q];
+            if (!(v > rr[q])) continue;
+            rr[q] = v;
+            sx[q] = mx;
+            sy[q] = Mw[q];
+            tg[q] = t;
         }
     }
     std::vector<double> ax, ay;  // 10⁶/(Zx·fb) and 10⁶/(Zy·ft) per section
     std::vector<double> r, Mx, My;
     std::vector<double> tag;  // as Envelope's tags
 };
+
+// The operations of the envelope pass on one double, and with SSE2 on two: the same operations
+// lane by lane, so a section gets the same bits whichever of the two takes it.
+struct Lane1 {
+    using T = double;
+    using Mask = bool;
+    static constexpr size_t N = 1;
+    static T load(const double* p) { return *p; }
+    static void store(double* p, T v) { *p = v; }
+    static T set(double a) { return a; }
+    static T add(T a, T b) { return a + b; }
+    static T mul(T a, T b) { return a * b; }
+    static Mask gt(T a, T b) { return a > b; }
+    static Mask lt(T a, T b) { return a < b; }
+    static T sel(Mask c, T a, T b) { return c ? a : b; }
+    static T max(T a, T b) { return a > b ? a : b; }
+    static T min(T a, T b) { return a < b ? a : b; }
+    static Mask either(Mask a, Mask b) { return a || b; }
+    static bool any(Mask m) { return m; }
+};
+#ifdef TORVI_CRANE_SSE2
+struct Lane2 {
+    using T = __m128d;
+    using Mask = __m128d;
+    static constexpr size_t N = 2;
+    static T load(const double* p) { return _mm_loadu_pd(p); }
+    static void store(double* p, T v) { _mm_storeu_pd(p, v); }
+    static T set(double a) { return _mm_set1_pd(a); }
+    static T add(T a, T b) { return _mm_add_pd(a, b); }
+    static T mul(T a, T b) { return _mm_mul_pd(a, b); }
+    static Mask gt(T a, T b) { return _mm_cmpgt_pd(a, b); }
+    static Mask lt(T a, T b) { return _mm_cmplt_pd(a, b); }
+    static T sel(Mask c, T a, T b) { return select(c, a, b); }
+    // max_pd(a, b) is a > b ? a : b, min_pd(a, b) is a < b ? a : b.
+    static T max(T a, T b) { return _mm_max_pd(a, b); }
+    static T min(T a, T b) { return _mm_min_pd(a, b); }
+    static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
+    static bool any(Mask m) { return _mm_movemask_pd(m) != 0; }
+};
+#else
+using Lane2 = Lane1;
+#endif
+
+// Where the envelope pass writes, as plain pointers.
+struct EnvPtr {
+    double *mx, *mn, *qx, *qn, *dx, *tx, *tn;
+    explicit EnvPtr(Envelope& e)
+        : mx(e.Mmax.data()), mn(e.Mmin.data()), qx(e.Qmax.data()), qn(e.Qmin.data()), dx(e.Dmax.data()),
+          tx(e.Mtag.data()), tn(e.Mntag.data()) {}
+};
+
+// Envelope::update of one group of sections. Most positions change none of a section's
+// extremes: nothing is written then, which is what the stores of the selects would have left.
+template <class V>
+inline void envelope_step(EnvPtr e, size_t q, typename V::T M, typename V::T Q, typename V::T D,
+                          typename V::T tg) {
+    const typename V::T x = V::load(e.mx + q), n = V::load(e.mn + q);
+    const typename V::T qx = V::load(e.qx + q), qn = V::load(e.qn + q), dx = V::load(e.dx + q);
+    const auto gx = V::gt(M, x), gn = V::lt(M, n);
+    const auto gq = V::gt(Q, qx), gqn = V::lt(Q, qn), gd = V::gt(D, dx);
+    if (!V::any(V::either(V::either(V::either(gx, gn), V::either(gq, gqn)), gd))) return;
+    V::store(e.mx + q, V::sel(gx, M, x));
+    V::store(e.tx + q, V::sel(gx, tg, V::load(e.tx + q)));
+    V::store(e.mn + q, V::sel(gn, M, n));
+    V::store(e.tn + q, V::sel(gn, tg, V::load(e.tn + q)));
+    V::store(e.qx + q, V::max(Q, qx));
+    V::store(e.qn + q, V::min(Q, qn));
+    V::store(e.dx + q, V::max(D, dx));
+}
+
+// The envelope over the sections [q0, q1) from the run's buffers.
+void envelope_update(const EnvPtr e, const AxisRun& r, size_t q0, size_t q1, double tag) {
+    const double* __restrict M = r.M.data();
+    const double* __restrict Q = r.Q.data();
+    const double* __restrict D = r.D.data();
+    const size_t mid = q0 + (q1 - q0) / Lane2::N * Lane2::N;
+    const Lane2::T t2 = Lane2::set(tag);
+    for (size_t q = q0; q < mid; q += Lane2::N)
+        envelope_step<Lane2>(e, q, Lane2::load(M + q), Lane2::load(Q + q), Lane2::load(D + q), t2);
+    for (size_t q = mid; q < q1; ++q) envelope_step<Lane1>(e, q, M[q], Q[q], D[q], tag);
+}
+
+// The envelope over the sections [q0, q1) of a span without a wheel: M, Q and D formed from
+// the span's end moments as sections() forms them, M kept (the ratio tracks read it), Q and D
+// never stored.
+// The pointers are taken by value: the SSE2 stores may alias anything in memory, so pointers
+// read through a reference would be read again after every store.
+template <class V>
+void line_envelope(size_t q0, size_t q1, const AxisRun::Line l, double* __restrict M, const EnvPtr e, double tag) {
+    using T = typename V::T;
+    const T m0 = V::set(l.m0), m1 = V::set(l.m1), dm = V::set(l.m1 - l.m0), tg = V::set(tag);
+    for (size_t q = q0; q + V::N <= q1; q += V::N) {
+        const T Mq = V::add(m0, V::mul(dm, V::load(l.xi + q)));
+        const T Qq = V::mul(dm, V::load(l.iL + q));
+        const T Dq = V::add(V::mul(m0, V::load(l.c0 + q)), V::mul(m1, V::load(l.c1 + q)));
+        V::store(M + q, Mq);
+        envelope_step<V>(e, q, Mq, Qq, Dq, tg);
+    }
+}
+
+// The sections of every span and the envelope of one axis at one train position, after solve():
+// a span with a wheel through the buffers, the others in one pass each.
+void sections_and_envelope(AxisRun& r, const EnvPtr& e, double tag) {
+    for (size_t s = 0; s < r.spans(); ++s) {
+        const auto [q0, q1] = r.rows(s);
+        if (r.loaded(s)) {
+            r.sections(s, q0, q1);
+            envelope_update(e, r, q0, q1, tag);
+        } else {
+            const size_t mid = q0 + (q1 - q0) / Lane2::N * Lane2::N;
+            line_envelope<Lane2>(q0, mid, r.line(s), r.M.data(), e, tag);
+            line_envelope<Lane1>(mid, q1, r.line(s), r.M.data(), e, tag);
+        }
+    }
+}
 
 // The sections of every span of a model, which the engine lists span by span.
 std::vector<std::pair<size_t, size_t>> span_rows(const std::vector<Section>& secs, size_t n) {
@@ -698,6 +789,7 @@ CraneResultPtr calculate(const ojson& c) {
     // 10, 11. The run.
     AxisRun rs(*is, span_rows(ss, bs->n)), rw(*iw, span_rows(sw, bw->n));
     Envelope es(S, bs->n + 1), ew(S, bw->n + 1);
+    const EnvPtr es_ptr(es), ew_ptr(ew);
     std::vector<PosTag> tags;
     // Strong end moments at every base position of every train, for the refinement.
     const size_t NP = base.size();
@@ -712,10 +804,8 @@ CraneResultPtr calculate(const ojson& c) {
             rs.solve(true);
             rw.solve(true);
             std::copy(rs.end_moments().begin(), rs.end_moments().end(), em_store.begin() + (t * NP + p) * bs->n);
-            rs.all_sections();
-            rw.all_sections();
-            es.update(rs, 0, S, tag);
-            ew.update(rw, 0, S, tag);
+            sections_and_envelope(rs, es_ptr, tag);
+            sections_and_envelope(rw, ew_ptr, tag);
             for (RatioTrack& r : ratio) r.update(Md.data(), rs.M.data(), rw.M.data(), 0, S, tag);
             es.update_reactions(rs);
             ew.update_reactions(rw);
@@ -728,8 +818,8 @@ CraneResultPtr calculate(const ojson& c) {
                 tags.push_back({int(t), pos});
                 rs.one_section(q);
                 rw.one_section(q);
-                es.update(rs, q, q + 1, tag);
-                ew.update(rw, q, q + 1, tag);
+                envelope_update(es_ptr, rs, q, q + 1, tag);
+                envelope_update(ew_ptr, rw, q, q + 1, tag);
                 for (RatioTrack& r : ratio) r.update(Md.data(), rs.M.data(), rw.M.data(), q, q + 1, tag);
             }
         }

@@ -26,6 +26,9 @@ struct RefCase {
     bool cant_rot = true;
     bool m0_center = false;
     bool given_EI = false;
+    // A uniform load and two point loads beside the shape on every ordinary span: the uniform
+    // part, the varying part and the point loads of one span together.
+    bool mixed = false;
 };
 
 bool is_cant_shape(const std::string& s) { return s.rfind("C_", 0) == 0; }
@@ -55,6 +58,10 @@ ojson make_case(const RefCase& p) {
         const ojson load = own ? ojson{{"shape", p.shape}, {"prm", p.prm}, {"both", i == 1}}
                                : ojson{{"shape", cant ? "C_uni" : "uni"}, {"prm", {{"A", 2.0}, {"w", 4.0}}}, {"both", false}};
         s["loads"] = ojson::array({load});
+        if (p.mixed && !cant) {
+            s["loads"].push_back({{"shape", "uni"}, {"prm", {{"A", 1.0}, {"w", 5.3}}}, {"both", false}});
+            s["loads"].push_back({{"shape", "P_third"}, {"prm", {{"P", 15.0}}}, {"both", false}});
+        }
         c["spans"].push_back(s);
     }
     return c;
@@ -198,6 +205,14 @@ std::vector<RefCase> cases() {
     RefCase r = shaped("cantilevers_without_rotation", "C_Pa", {{"A", 1.2}, {"P", 9.0}}, "両端");
     r.cant_rot = false;
     v.push_back(r);
+    RefCase x = shaped("mixed_varying_uniform_points", "trap45", {{"A", 1.8}, {"w", 6.0}}, "右端");
+    x.mixed = true;
+    v.push_back(x);
+    x.name = "mixed_uniform_points";
+    x.shape = "uni";
+    x.prm = {{"A", 3.0}, {"w", 8.0}};
+    x.cantilever = "なし";
+    v.push_back(x);
     RefCase e = shaped("exact_EI_and_mid_span_moment", "P1P2",
                        {{"A", 1.0}, {"B", 2.0}, {"C", 1.5}, {"P1", 10.0}, {"P2", 12.0}, {"P3", 5.0}}, "右端");
     e.method = EXACT;
