@@ -351,19 +351,19 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<ojson>("stored");
+        QTest::addColumn<QString>("stored");  // JSON text
         QTest::addColumn<bool>("error");
-        QTest::newRow("H of a BH, blanks trimmed") << "d0" << " 450 " << "dims" << ojson::array({"450", "200", "9", "12"}) << false;
-        QTest::newRow("tf of a BH as typed") << "d3" << "1x" << "dims" << ojson::array({"400", "200", "9", "1x"}) << false;
-        QTest::newRow("bolt count 3.7 gives 3") << "bolt_n" << "3.7" << "bolt_n" << ojson(3) << false;
-        QTest::newRow("bolt count blank gives 0") << "bolt_n" << "" << "bolt_n" << ojson(0) << false;
-        QTest::newRow("bolt count letters dropped") << "bolt_n" << "ab" << "bolt_n" << ojson(2) << true;
+        QTest::newRow("H of a BH, blanks trimmed") << "d0" << " 450 " << "dims" << R"(["450","200","9","12"])" << false;
+        QTest::newRow("tf of a BH as typed") << "d3" << "1x" << "dims" << R"(["400","200","9","1x"])" << false;
+        QTest::newRow("bolt count 3.7 gives 3") << "bolt_n" << "3.7" << "bolt_n" << "3" << false;
+        QTest::newRow("bolt count blank gives 0") << "bolt_n" << "" << "bolt_n" << "0" << false;
+        QTest::newRow("bolt count letters dropped") << "bolt_n" << "ab" << "bolt_n" << "2" << true;
     }
     void member_entries() {
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, key);
-        QFETCH(ojson, stored);
+        QFETCH(QString, stored);
         QFETCH(bool, error);
         ojson c = sbeam::sample_case_weak();
         c["spans"][0]["family"] = "BH";
@@ -377,7 +377,7 @@ private slots:
         } else {
             put(w.mv_dims[size_t(field.mid(1).toInt())], typed);
         }
-        QCOMPARE(w.case_()["spans"][0][key.toStdString()], stored);
+        QCOMPARE(w.case_()["spans"][0][key.toStdString()], ojson::parse(stored.toStdString()));
         QCOMPARE(w.lbl_info->text().startsWith(QStringLiteral("入力エラー：ボルト本数")), error);
         QCOMPARE(w._after->isActive(), !error);
     }
