@@ -7,6 +7,7 @@
 
 #include "common/conditions/judge.h"
 #include "tests/support/test_core.h"
+#include "tests/tools/sbeam/steel_kinds.h"
 #include "tools/sbeam/sbeam_calc.h"
 #include "tools/sbeam/sbeam_report.h"
 
@@ -234,30 +235,8 @@ TEST(SbeamReport, BoltVerdictUsesTheJudgementsTolerance) {
     }
 }
 
-// The kinds of case the sample data file holds, in one document written where the screenshots go,
-// to be converted and looked at.
-TEST(SbeamReport, WritesADocumentToLookAt) {
-    ojson three = two_spans("三連（自動設定・片持ち）");
-    three["axes"] = ojson::array({"X1", "X2", "X3", "X4"});
-    three["spans"].push_back(three["spans"][0]);
-    three["spans"][1]["L"] = 7.2;
-    three["spans"][1]["size"] = AUTO;
-    three["spans"][2]["L"] = 2.0;
-    three["spans"][2]["mark"] = "CB1";
-    three["cantilever"] = "右端";
-    ojson wind = simple_beam("耐風梁");
-    wind["member"] = MEMBER_WIND;
-    wind["spans"][0]["L"] = 5.0;
-    wind["spans"][0]["n_sup"] = 1;
-    wind["spans"][0]["loads"] = ojson::array({uni(2.0, 1.5, true, "風圧")});
-    ojson stud = new_case_multi("間柱");
-    stud["member"] = MEMBER_STUD;
-    stud["spans"][0]["L"] = 3.5;
-    stud["spans"][0]["size"] = "H-200x100x5.5x8";
-    stud["spans"][0]["N"] = 150.0;
-    stud["comment"] = "軸力は上階からの鉛直荷重";
-    const QString html = sbeam_report::build_report_html({sample_case_weak(), three, wind, stud});
+TEST(SbeamReport, EveryKindOfTheSampleFileGetsItsBlock) {
+    const QString html = sbeam_report::build_report_html(test::steel_sample_kinds());
     EXPECT_EQ(html.count(QStringLiteral("<div class=\"case\">")), 4);
     EXPECT_FALSE(html.contains(QStringLiteral("入力エラー")));
-    EXPECT_TRUE(test::write_bytes(test::screenshot_path("sbeam_report.html"), html.toUtf8()));
 }
