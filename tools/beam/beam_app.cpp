@@ -90,8 +90,8 @@ BeamApp::BeamApp(QWidget* parent) : CaseWindow(parent) {
     rebar_table = beam::default_rebar_table();
     auto_rebar = beam::AUTO_REBAR_DEFAULT;
     load_editor = [](QWidget* parent, const LoadEditRequest& r) -> std::optional<ojson> {
-        beam::LoadDialog dlg(parent, r.load ? &*r.load : nullptr, r.L, r.cant, r.fixed, r.weak, false, true, QString(),
-                             r.floor_loads);
+        beam::LoadDialog dlg(parent, r.load ? &*r.load : nullptr, r.L, r.cant, r.fixed, r.weak, r.default_both, r.annotate,
+                             r.cant_word, r.floor_loads);
         dlg.exec();
         return dlg.result();
     };

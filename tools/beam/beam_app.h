@@ -113,7 +113,16 @@ struct LoadEditRequest {
     bool cant = false;
     char fixed = 'L';
     bool weak = false;
+    bool default_both = false;  // a new load starts loaded on both sides
+    bool annotate = true;       // the shape tiles carry their hints
+    QString cant_word;          // the cantilever's name in the hints (empty: the editor's own)
     ojson floor_loads;
+};
+
+// Thrown by an apply step for the entry whose text does not read; the change rule shows it as an
+// input error and recalculates nothing.
+struct StopApply {
+    const QWidget* at = nullptr;
 };
 // Runs the load-shape editor modally; none when cancelled.
 using LoadEditor = std::function<std::optional<ojson>(QWidget* parent, const LoadEditRequest& req)>;
@@ -213,6 +222,8 @@ public:
     void _on_nspan();
     // Recalculates at once, dropping a pending recalculation.
     void _recalc_now();
+    // A result of the shown case is on screen (the kept operations ask before reading one).
+    virtual bool _has_result() const { return calc.has_value(); }
 
     // The load-shape editor (tests install their own).
     LoadEditor load_editor;
@@ -299,6 +310,8 @@ protected:
     virtual void _load_span_body();
     virtual void _draw_moment_body();
     virtual void _show_section_body();
+    // The label of an entry as the input error names it ("固定度 左端", "X1-X2 L").
+    virtual QString _entry_label(const QWidget* e) const;
 
 private:
     // The RC inputs and result boxes, which the steel window replaces with its own.
@@ -347,8 +360,6 @@ private:
     std::map<std::pair<int, int>, QLabel*> sec_cells;  // (row 1..9, column 0..2)
 
     void _write_bvar(const QString& key, const ojson& value);
-    // The label of an entry as the input error names it ("固定度 左端", "X1-X2 L").
-    QString _entry_label(const QWidget* e) const;
     // While an entry does not read: the input error line, and no results.
     void _show_unread_entry(const QWidget* e);
     QGridLayout* basic_right_ = nullptr;

@@ -44,11 +44,6 @@ using screen::px;
 
 namespace {
 
-// Thrown by an apply step at the first value that does not parse: what it wrote before stays.
-struct StopApply {
-    const QWidget* at = nullptr;  // the entry whose text does not read
-};
-
 // Filling the screen from the case is never an edit; lowered again even when a step fails.
 struct Loading {
     bool& flag;
@@ -1275,7 +1270,7 @@ void BeamApp::select_span(int i) {
     }
     cur = i;
     load_span();
-    if (calc && tv_res) {
+    if (_has_result() && tv_res) {
         for (int r = 0; r < tv_res->topLevelItemCount(); ++r) {
             QTreeWidgetItem* it = tv_res->topLevelItem(r);
             if (it->data(0, Qt::UserRole).toString() == QString::number(i)) {

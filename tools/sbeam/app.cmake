@@ -1,0 +1,7 @@
+# The steel beam tool window, on the frame of the RC beam window.
+add_library(sbeam_app STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/sbeam_app.h ${CMAKE_CURRENT_LIST_DIR}/sbeam_app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sbeam_inputs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sbeam_loads.cpp
+)
+target_link_libraries(sbeam_app PUBLIC sbeam_calc beam_app torvi_common)

@@ -1,0 +1,218 @@
+#pragma once
+// The steel small-beam and stud tool window (tool key sbeam, data file .sbm). It derives from
+// the RC beam window: the base init(path) builds it through the hooks replaced here, and the
+// constructor only sets the class settings.
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "tools/beam/beam_app.h"
+#include "tools/sbeam/steel_calc.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace torvi::sbeam_app {
+
+inline const QString APP_NAME = QStringLiteral("Ziz・間柱の設計");
+inline constexpr int S_MAX_SPANS = 5;
+inline constexpr int S_MAX_STRONG = 6;
+inline constexpr int S_MAX_WEAK = 3;
+inline const QString FILE_EXT = QStringLiteral(".sbm");
+inline const QString FILE_TYPES = QStringLiteral("Zizデータ (*.sbm);;JSON (*.json);;すべて (*.*)");
+inline const QString DEFL_DEFAULT_TEXT = QStringLiteral("300");
+
+using beam_app::f0;
+using beam_app::f1;
+using beam_app::f2;
+using beam_app::FG_LINK;
+using beam_app::FG_NG;
+using beam_app::ratio_str;
+
+// An allowable stress in N/mm2 as a whole number: the fraction cut off after adding 1e-9, so a
+// value that rounding leaves just below a whole number shows that number; empty for none.
+QString trunc0(std::optional<double> x);
+
+// The shell settings of the steel beam window.
+CaseWindow::Settings sbeam_settings();
+
+class SBeamApp : public beam_app::BeamApp {
+    Q_OBJECT
+public:
+    explicit SBeamApp(QWidget* parent = nullptr);
+    ~SBeamApp() override;
+
+    // ---- class settings ----
+    QStringList COMMON_KEYS{"weak_comb", "defl_limit"};
+    int JOINT_MIN_N = 2;
+
+    // ---- state ----
+    // The steel result of the shown case; none after an input error.
+    std::optional<sbeam::SteelResult> sresult;
+    // The support type of the shown case at the last load or type change.
+    QString _prev_type;
+
+    // ---- construction hooks (this file and sbeam_inputs.cpp, sbeam_loads.cpp) ----
+    void _build_basic_tab() override;
+    void _build_load_tab() override;
+    void _build_result_tab() override;
+    void _build_process_tab() override;
+
+    // ---- common conditions window ----
+    void _build_common_tab();
+    void _load_common();
+    // Writes each of the two fields that reads into every case; a limit that is not a positive
+    // number is not taken.
+    void _apply_common();
+
+    // ---- case, axes and span transfer ----
+    void _apply_basic() override;
+    void _load_axes() override;
+    void _refresh_span_tree() override;
+    void _apply_axes() override;
+    void _apply_span() override;
+    void _resize_spans(int n) override;
+    void _sync_type_ui();
+    void _on_type_changed();
+    void _number_axes(ojson& c);
+    void _refresh_lb_state();
+    void _apply_L();
+    void _on_nspan_s();
+    void _apply_mark();
+    // The entries that hold a value the window cannot take (letters, a negative n, a deflection
+    // limit of 0 or less), in creation order; the first is named on the info line.
+    const QWidget* _first_unread() const;
+
+    // ---- member and end-bolt box ----
+    void _build_member_inputs(QWidget* parent, QVBoxLayout* column);
+    void _load_member();
+    void _on_member(const QString& key);
+    void _member_family_ui(const QString& family);
+    void _refresh_bolt_ui();
+
+    // ---- load pane and slots ----
+    std::vector<int> _slot_index(const ojson& loads, bool weak) const;
+    void edit_slot(bool weak, int k);
+    void del_slot(bool weak, int k, const QString& title = QStringLiteral("荷重形"));
+    // Span i takes the previous span's loads: possible (both cantilevers or neither) and chosen.
+    bool _follows_previous(int i) const;
+
+    // ---- recalculation ----
+    bool _has_result() const override { return sresult.has_value(); }
+    void show_info() override;
+
+    // ---- results, diagrams, process and marks (the results window fills these) ----
+    // The first form in sbeam_app.cpp: the 計算過程 tab with an empty text, the joint windows and
+    // the load table window; the other bodies are empty.
+    void _build_mark_tab() override;
+    // The rest of the 計算結果 tab beside the member box: section box, results list, diagrams.
+    void _build_result_views(QWidget* tab, QVBoxLayout* left, QHBoxLayout* body);
+    // The results list of all spans from sresult (step 7 of the recalculation).
+    void _fill_results();
+    // The section values of the shown span (the box below the member inputs).
+    void _show_section_values();
+    void _show_process();
+    void _show_rc_process() override {}
+
+    // ---- standard joints and joint adjustment (the joint windows fill these) ----
+    // Empty in sbeam_app.cpp until the joint windows are built.
+    void _build_std_tab();
+    void _build_joint_tab();
+
+    // ---- widgets ----
+    // Common conditions window.
+    QPointer<screen::PanelWindow> _common_win;
+    QComboBox* cb_weak_comb = nullptr;
+    QLineEdit* e_defl = nullptr;
+    QLabel* lbl_common_note = nullptr;
+    // Basic tab: member and load-term buttons drive their hidden variables.
+    std::vector<QRadioButton*> _member_rbs;
+    std::vector<QRadioButton*> _load_type_rbs;
+    QComboBox* cb_type = nullptr;
+    QComboBox* cb_cant = nullptr;
+    std::array<QComboBox*, 2> cb_sup{};
+    QLabel* lbl_n_head = nullptr;
+    QLabel* lbl_n_note = nullptr;
+    std::vector<QLineEdit*> v_axes;            // 6
+    std::vector<QWidget*> v_axis_labels;       // 6
+    std::vector<std::array<QLineEdit*, 3>> v_span_rows;  // 5 x (L, lb, n)
+    // Load pane (sv).
+    QRadioButton* rb_mode_new = nullptr;
+    QRadioButton* rb_mode_same = nullptr;
+    QLineEdit* e_self_w = nullptr;
+    QCheckBox* cb_self_auto = nullptr;
+    QLabel* lbl_self_note = nullptr;
+    QLineEdit* e_N = nullptr;
+    QLabel* lbl_slot_note = nullptr;
+    struct Slot {
+        QFrame* frame = nullptr;
+        QWidget* canvas = nullptr;
+        QLabel* title = nullptr;
+        QLabel* prm = nullptr;
+        QLabel* desc = nullptr;
+        QLabel* warn = nullptr;
+        beam_app::Link* edit = nullptr;
+        beam_app::Link* del = nullptr;
+    };
+    std::vector<Slot> slots_s, slots_w;
+    // Result tab: mark, print flag and the member box (mv).
+    QLineEdit* sv_mark = nullptr;
+    QCheckBox* sv_print = nullptr;
+    QComboBox* mv_family = nullptr;
+    QComboBox* mv_size = nullptr;
+    std::array<QLabel*, 4> mv_dim_caps{};
+    std::array<QLineEdit*, 4> mv_dims{};
+    QCheckBox* mv_brace = nullptr;
+    QCheckBox* mv_scallop = nullptr;
+    QLineEdit* mv_scallop_r = nullptr;
+    QSpinBox* mv_bolt_n = nullptr;
+    QComboBox* mv_bolt_size = nullptr;
+    QComboBox* cb_steel = nullptr;
+    QComboBox* cb_bolt = nullptr;
+    QCheckBox* cb_bolt_std = nullptr;
+    QCheckBox* cb_bolt_double = nullptr;
+    QCheckBox* cb_bolt_skip = nullptr;
+    QFrame* _result_frame = nullptr;
+    // Secondary windows of the other parts.
+    QPointer<screen::PanelWindow> _std_win;
+    QPointer<screen::PanelWindow> _joint_win;
+
+protected:
+    std::vector<ojson> _initial_cases() override;
+    void _add_own_menus(QMenuBar* bar) override;
+    void _load_case_body() override;
+    void _recalc_body() override;
+    void _show_input_error(const QString& message) override;
+    void _refresh_span_views_body() override;
+    void _load_span_body() override;
+    void _show_section_body() override;
+    QString _entry_label(const QWidget* e) const override;
+    // ---- data file (the file commands fill these) ----
+    ojson _added_case() override;
+    std::vector<ojson> _new_file_cases() override;
+
+private:
+    QWidget* load_holder_ = nullptr;  // the right half of 基本条件, where the load pane goes
+    QComboBox* v_member_ = nullptr;     // hidden variables behind the member and load-term buttons
+    QComboBox* v_load_type_ = nullptr;
+    void _show_common_notice();
+    void _sync_member_rbs();
+};
+
+}  // namespace torvi::sbeam_app
+
+// The window of tool key sbeam, not yet initialised (the launcher calls init(path)).
+torvi::ToolWindow* torvi_create_sbeam_app();
