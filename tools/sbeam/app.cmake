@@ -3,5 +3,7 @@ add_library(sbeam_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sbeam_app.h ${CMAKE_CURRENT_LIST_DIR}/sbeam_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sbeam_inputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sbeam_loads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sbeam_files.cpp
 )
 target_link_libraries(sbeam_app PUBLIC sbeam_calc beam_app torvi_common)
+target_link_libraries(sbeam_app PUBLIC sbeam_file sbeam_report)
