@@ -112,6 +112,11 @@ std::optional<double> read_num(const QLineEdit* e, double empty_value) {
 double num_of(const ojson& o, const char* key, double dflt = 0.0) {
     return o.contains(key) && o[key].is_number() ? o[key].get<double>() : dflt;
 }
+// A stored count as the count boxes show it (a damaged file may hold any number).
+int count_of(const ojson& o, const char* key, int dflt) {
+    const double v = num_of(o, key, dflt);
+    return std::isfinite(v) ? int(std::clamp(std::trunc(v), -1e6, 1e6)) : dflt;
+}
 
 }  // namespace
 
@@ -286,6 +291,7 @@ void SBeamApp::_build_result_tab() {
     auto [tab, body] = _span_tab(QStringLiteral("計算結果"));
     _result_frame = qobject_cast<QFrame*>(tab);
     auto* left = new QWidget(tab);
+    left->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
     sv_print = new QCheckBox(QStringLiteral("この梁の断面計算結果を印刷する"), left);
@@ -429,9 +435,9 @@ void SBeamApp::_load_member() {
     const auto [on, r] = sbeam::span_scallop(case_(), size_t(cur));
     mv_scallop->setChecked(on);
     mv_scallop_r->setText(g(r));
-    const double n = num_of(s, "bolt_n", 2);
-    mv_bolt_n->setValue(int(n));
-    if (QLineEdit* le = mv_bolt_n->findChild<QLineEdit*>()) le->setText(QString::number(int(n)));
+    const int n = count_of(s, "bolt_n", 2);
+    mv_bolt_n->setValue(n);
+    if (QLineEdit* le = mv_bolt_n->findChild<QLineEdit*>()) le->setText(QString::number(n));
     show_choice(mv_bolt_size, QString::fromStdString(beam::text_or(s, "bolt_size", "M20")));
 }
 
@@ -501,7 +507,7 @@ void SBeamApp::_refresh_bolt_ui() {
     }
     {
         LoadingGuard guard(_loading);
-        const int n = joint ? joint->n : int(num_of(s, "bolt_n", 2));
+        const int n = joint ? joint->n : count_of(s, "bolt_n", 2);
         const QString size = joint ? QString::fromStdString(joint->size) : QString::fromStdString(beam::text_or(s, "bolt_size", "M20"));
         mv_bolt_n->setValue(n);
         if (QLineEdit* le = mv_bolt_n->findChild<QLineEdit*>()) le->setText(QString::number(n));
@@ -607,8 +613,7 @@ void SBeamApp::_load_axes() {
             row[0]->setText(L > 0 ? g(L) : QString());
             const double lb = num_of(s, "lb");
             row[1]->setText(lb != 0 ? g(lb) : QString());
-            const double ns = num_of(s, "n_sup");
-            row[2]->setText(QString::number(std::isfinite(ns) && std::fabs(ns) < 1e9 ? (long long)std::trunc(ns) : 0));
+            row[2]->setText(QString::number(count_of(s, "n_sup", 0)));
         } else {
             for (QLineEdit* e : row) e->clear();
         }
@@ -827,7 +832,9 @@ void SBeamApp::_resize_spans(int n) {
     n = std::clamp(n, 1, S_MAX_SPANS);
     ojson& c = case_();
     if (sbeam::is_cant_type(c)) n = 1;
+    if (!c.contains("spans") || !c["spans"].is_array()) c["spans"] = ojson::array();
     ojson& spans = c["spans"];
+    if (spans.empty()) spans.push_back(sbeam::new_span(0.0));
     while (int(spans.size()) < n) {
         ojson s = spans.back();
         s["load_mode"] = "same";

@@ -240,7 +240,10 @@ void SBeamApp::_refresh_span_views_body() {
             const bool has = k < int(at.size());
             if (has) {
                 const ojson& ld = loads[size_t(at[size_t(k)])];
-                canvas->load = ld;
+                // The slot's title names the axis; the figure carries no axis word of its own.
+                ojson shown = ld;
+                if (shown.is_object()) shown.erase("weak");
+                canvas->load = std::move(shown);
                 const std::string shape = beam::text_or(ld, "shape", "");
                 const ojson prm = ld.contains("prm") ? ld["prm"] : ojson::object();
                 sl.prm->setText(beam_app::slot_prm_text(shape, prm));

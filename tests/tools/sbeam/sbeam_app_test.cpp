@@ -127,6 +127,33 @@ private slots:
         QVERIFY(!w.dirty());
     }
 
+    // The kept base windows and questions carry this tool's name.
+    void secondary_titles_carry_the_tool_name() {
+        SBeamApp& w = open();
+        QCOMPARE(w._floor_win->windowTitle(), QStringLiteral("荷重表 - Ziz・間柱の設計"));
+        QCOMPARE(w._common_win->windowTitle(), QStringLiteral("共通条件 - Ziz・間柱の設計"));
+        w.set_dirty(true);
+        st.rp->answers.push_back(Prompter::Answer::No);
+        QVERIFY(w._confirm_discard());
+        QCOMPARE(st.rp->messages.back().title, APP_NAME);
+        QCOMPARE(st.rp->messages.back().text, QStringLiteral("変更を保存しますか？"));
+    }
+
+    void trunc0_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 235.0 << "235";
+        QTest::newRow("fraction cut") << 156.67 << "156";
+        QTest::newRow("just below a whole number") << 234.99999999995 << "235";
+        QTest::newRow("nearly one below") << 234.9999 << "234";
+    }
+    void trunc0() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(sbeam_app::trunc0(value), text);
+        QCOMPARE(sbeam_app::trunc0(std::nullopt), QString());
+    }
+
     void the_launcher_starts_it() {
         std::unique_ptr<SBeamApp> w;
         test::build_from_registry<SBeamApp>("sbeam", QString(), w);
@@ -763,6 +790,56 @@ private slots:
         QCOMPARE(w.lbl_self_note->text(), QStringLiteral("（※弱軸方向に作用）"));
     }
 
+    // The same rule in every apply step: the bad entry is named, the later edit is stored.
+    void later_fields_apply_while_one_does_not_read_data() {
+        QTest::addColumn<QString>("bad");     // the entry given letters
+        QTest::addColumn<QString>("later");   // the field edited next
+        QTest::addColumn<QString>("label");
+        QTest::newRow("L of span 1, then lb of span 2") << "L0" << "lb1" << "1-2 L";
+        QTest::newRow("lb of span 2, then n of span 1") << "lb1" << "n0" << "2-3 lb";
+        QTest::newRow("軸力 N, then the automatic self weight") << "N" << "auto" << "軸力 N";
+        QTest::newRow("強制曲げ, then 旧規準") << "mapp_wR" << "old_rule" << "強制曲げ 弱軸 右端";
+    }
+    void later_fields_apply_while_one_does_not_read() {
+        QFETCH(QString, bad);
+        QFETCH(QString, later);
+        QFETCH(QString, label);
+        SBeamApp& w = open_with(spans_case(2));
+        auto entry_of = [&](const QString& name) -> QLineEdit* {
+            if (name == "L0") return w.v_span_rows[0][0];
+            if (name == "lb1") return w.v_span_rows[1][1];
+            if (name == "n0") return w.v_span_rows[0][2];
+            if (name == "N") return w.e_N;
+            return bline(w, name);
+        };
+        put(entry_of(bad), "x");
+        QCOMPARE(w.lbl_info->text(), "入力エラー：" + label + " を確認してください");
+        QVERIFY(!w.sresult);
+        ojson expect = w.case_();
+        if (later == "lb1") {
+            put(w.v_span_rows[1][1], "2.5");
+            expect["spans"][1]["lb"] = 2.5;
+        } else if (later == "n0") {
+            put(w.v_span_rows[0][2], "1");
+            expect["spans"][0]["n_sup"] = 1;
+        } else if (later == "auto") {
+            w.cb_self_auto->click();
+            expect["spans"][0]["self_auto"] = false;
+            expect["spans"][0]["self_w"] = w.e_self_w->text().toDouble();
+        } else {
+            bcheck(w, later)->click();
+            expect[later.toStdString()] = true;
+        }
+        QCOMPARE(w.case_(), expect);
+        QVERIFY(w.dirty());
+        QVERIFY(!w._after->isActive());
+        QCOMPARE(w.lbl_info->text(), "入力エラー：" + label + " を確認してください");
+        put(entry_of(bad), bad == "L0" || bad == "lb1" ? "4" : "");
+        QVERIFY(w._after->isActive());
+        settle(w);
+        QVERIFY(w.sresult);
+    }
+
     void screenshots() {
         SBeamApp& w = open();
         w.resize(1180, 760);
@@ -770,6 +847,7 @@ private slots:
         w.nb->setCurrentIndex(1);
         QCoreApplication::processEvents();
         QVERIFY(w.grab().save(test::screenshot_path("sbeam_result_sample.png")));
+        QVERIFY(w.findChild<QFrame*>("member_box")->grab().save(test::screenshot_path("sbeam_member_sample.png")));
         w._common_win->show_panel();
         QCoreApplication::processEvents();
         QVERIFY(w._common_win->grab().save(test::screenshot_path("sbeam_common_sample.png")));
@@ -778,6 +856,7 @@ private slots:
         c["spans"][1]["loads"].push_back(uni(1.0, true));
         c["spans"][1]["family"] = "BH";
         c["spans"][1]["dims"] = ojson::array({"400", "200", "9", "12"});
+        c["defl_limit"] = 250.0;  // differs from the sample: the notice shows
         w.cases.push_back(c);
         w.goto_case(1);
         w.select_span(1);
@@ -787,6 +866,7 @@ private slots:
         w.nb->setCurrentIndex(1);
         QCoreApplication::processEvents();
         QVERIFY(w.grab().save(test::screenshot_path("sbeam_result_3span.png")));
+        QVERIFY(w.findChild<QFrame*>("member_box")->grab().save(test::screenshot_path("sbeam_member_3span.png")));
         w._common_win->show_panel();
         QCoreApplication::processEvents();
         QVERIFY(w._common_win->grab().save(test::screenshot_path("sbeam_common_3span.png")));
