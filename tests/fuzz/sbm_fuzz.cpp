@@ -1,6 +1,7 @@
 // The steel beam data file (.sbm): the window's reader, a write-back that must read back and
-// write again byte for byte, and the test calculator on the same bytes: every line it prints is
-// JSON, and a file the reader refuses gives the calculator's error line, never a case.
+// write again byte for byte, the report of what was read (one heading per case, a failing case
+// as its error line), and the test calculator on the same bytes: every line it prints is JSON,
+// and a file the reader refuses gives the calculator's error line, never a case.
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "tests/fuzz/harness.h"
 #include "tools/sbeam/bolts.h"
 #include "tools/sbeam/sbeam_file.h"
+#include "tools/sbeam/sbeam_report.h"
 
 using namespace torvi;
 
@@ -42,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         FUZZ_CHECK(written(again) == once);
+        judge::reset();
+        fb_c::reset();
+        const QString report = sbeam_report::build_report_html(f.cases);
+        FUZZ_CHECK(size_t(report.count(QStringLiteral("<h2>"))) == f.cases.size());
+        FUZZ_CHECK(size_t(report.count(QStringLiteral("<div class=\"case\">")) +
+                          report.count(QStringLiteral("</h2><p>入力エラー："))) == f.cases.size());
     } catch (const std::exception&) {
         refused = true;  // refused with a message
     }
