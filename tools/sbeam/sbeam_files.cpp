@@ -31,11 +31,11 @@ void SBeamApp::_read_file_values(const ojson&) {
     refresh_floor();
 }
 
+// New data: the RC frame's resets (limit, load table), and the fb mode back to `simple`. The
+// standard joint table belongs to the PC and stays.
 void SBeamApp::_reset_file_values() {
-    judge::reset();
+    BeamApp::_reset_file_values();
     fb_c::reset();
-    floor_loads = ojson::array();
-    refresh_floor();
 }
 
 ojson SBeamApp::_file_data() {

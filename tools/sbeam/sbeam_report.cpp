@@ -108,7 +108,7 @@ QString load_boxes(const ojson& model, size_t i, bool desc_line) {
     if (src != int(i)) return QStringLiteral("<br><span class=\"note\">（前スパンと同じ荷重）</span>");
     QString out;
     if (!loads || !loads->is_array()) return out;
-    const double L = beam::number_or(model["spans"][i], "L", 0.0, "L");
+    const double L = beam::number_or(model.at("spans").at(i), "L", 0.0, "L");
     const char fixed = beam::cant_side(model, int(i)).value_or('L');
     int k = 0;
     for (const ojson& l : *loads) out += load_box(l, ++k, desc_line, L, fixed);
@@ -133,7 +133,7 @@ QString span_cell(const ojson& c, const ojson& model, size_t i, const QString& s
 }
 
 QString member_table(const ojson& c, const SteelResult& r) {
-    const ojson& spans = c["spans"];
+    const ojson& spans = c.at("spans");
     QString h = QStringLiteral("<table class=\"k\"><colgroup><col style=\"width:8%\"><col style=\"width:11%\"><col style=\"width:19%\">");
     for (int k = 0; k < 8; ++k) h += QStringLiteral("<col style=\"width:7.75%\">");
     h += QStringLiteral("</colgroup><tr class=\"h\">");
@@ -577,7 +577,7 @@ QString report_case(const ojson& stored, const SteelResult& r) {
     parts << QStringLiteral("<h3>部材・断面性能</h3>") + member_table(c, r);
 
     std::vector<size_t> printed;
-    const ojson& spans = c["spans"];
+    const ojson& spans = c.at("spans");
     for (size_t i = 0; i < r.spans.size(); ++i)
         if (beam::flag_or(spans[i], "printout", true)) printed.push_back(i);
 
