@@ -57,6 +57,9 @@ bool Prompter::ask_ok_cancel(QWidget* parent, const QString& title, const QStrin
 QString Prompter::open_file(QWidget* parent, const QString& title, const QString& dir, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, title, dir, filter);
 }
+QStringList Prompter::open_files(QWidget* parent, const QString& title, const QString& dir, const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, title, dir, filter);
+}
 QString Prompter::save_file(QWidget* parent, const QString& title, const QString& dir_or_name,
                             const QString& filter) {
     return QFileDialog::getSaveFileName(parent, title, dir_or_name, filter);

@@ -28,6 +28,8 @@ public:
     virtual bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text);
     // File dialogs; an empty result means cancelled.
     virtual QString open_file(QWidget* parent, const QString& title, const QString& dir, const QString& filter);
+    // Several files at once, in the dialog's order; empty when cancelled.
+    virtual QStringList open_files(QWidget* parent, const QString& title, const QString& dir, const QString& filter);
     virtual QString save_file(QWidget* parent, const QString& title, const QString& dir_or_name,
                               const QString& filter);
     // Opens a URL in the default web browser.

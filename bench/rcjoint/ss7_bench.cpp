@@ -94,7 +94,11 @@ std::string building() {
                 for (const char* d : {"x", "y"})
                     for (const char* sg : {"+", "-"}) {
                         std::vector<std::string> r(21);
-                        r[0] = sg[0] == '+' ? "十字" : "10", r[1] = "0", r[9] = std::string("L") + sg + "E" + d;
+                        // Cells moved in whole: assigning C strings into the fresh cells trips
+                        // GCC 12's overlap warning.
+                        r[0] = std::string(sg[0] == '+' ? "十字" : "10");
+                        r[1] = std::string("0");
+                        r[9] = std::string("L") + sg + "E" + d;
                         r[13] = "900", r[14] = "900", r[16] = "400";
                         s += line(r);
                     }

@@ -28,6 +28,14 @@ QString RecordingPrompter::open_file(QWidget*, const QString& t, const QString&,
     file_answers.pop_front();
     return f;
 }
+// Recorded with its filter as the text, so that tests see the offered file types.
+QStringList RecordingPrompter::open_files(QWidget*, const QString& t, const QString&, const QString& filter) {
+    messages.push_back({"open_files", t, filter});
+    if (files_answers.empty()) return {};
+    QStringList f = files_answers.front();
+    files_answers.pop_front();
+    return f;
+}
 QString RecordingPrompter::save_file(QWidget*, const QString& t, const QString&, const QString&) {
     messages.push_back({"save_file", t, {}});
     if (file_answers.empty()) return {};

@@ -24,6 +24,7 @@ public:
     std::vector<Message> messages;
     std::deque<Answer> answers;        // for ask_yes_no / ask_yes_no_cancel / ask_ok_cancel
     std::deque<QString> file_answers;  // for open_file / save_file
+    std::deque<QStringList> files_answers;  // for open_files
     std::vector<QUrl> opened_urls;
     // Case choices: each call is recorded (kind "choose_case", its title, the verb as text) with
     // its list; answers come from choice_answers (default: cancelled).
@@ -41,6 +42,7 @@ public:
     Answer ask_yes_no_cancel(QWidget*, const QString& title, const QString& text) override;
     bool ask_ok_cancel(QWidget*, const QString& title, const QString& text) override;
     QString open_file(QWidget*, const QString& title, const QString&, const QString&) override;
+    QStringList open_files(QWidget*, const QString& title, const QString&, const QString& filter) override;
     QString save_file(QWidget*, const QString& title, const QString&, const QString&) override;
     bool open_url(const QUrl& url) override;
     std::optional<int> choose_case(QWidget*, const QStringList& titles, int current, const QString& title,

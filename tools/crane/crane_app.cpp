@@ -190,11 +190,7 @@ void CraneApp::_reset_file_values() { judge::reset(); }
 void CraneApp::_read_file_values(const ojson& data) { judge::from_data(data); }
 void CraneApp::_write_file_values(ojson& data) { judge::to_data(data); }
 
-void CraneApp::_on_case_switch() { stop_if_playing(); }
-
-void CraneApp::stop_if_playing() {
-    if (views.stop_if_playing) views.stop_if_playing(*this);
-}
+void CraneApp::_on_case_switch() { _stop_if_playing(); }
 
 QString CraneApp::build_report() {
     if (report_hook) return report_hook(*this);
@@ -248,13 +244,7 @@ void CraneApp::_build_body() {
     nb = new QTabWidget(holder);
     col->addWidget(nb);
     nb->addTab(build_form(nb), QStringLiteral("基本入力"));
-    for (const char* t : {"応力計算", "変位計算", "断面算定", "計算過程"}) {
-        auto* page = new QWidget(nb);
-        page->setLayout(new QVBoxLayout);
-        page->layout()->setContentsMargins(0, 0, 0, 0);
-        result_pages.push_back(page);
-        nb->addTab(page, u8(t));
-    }
+    build_views();
     connect(nb, &QTabWidget::currentChanged, this,
             [this](int i) { guarded(this, app_name(), [this, i] { on_tab_changed(i); }); });
     static_cast<QVBoxLayout*>(central->layout())->addWidget(holder, 1);
@@ -500,7 +490,7 @@ void CraneApp::request_calc(int delay_ms) {
 }
 
 void CraneApp::on_tab_changed(int index) {
-    stop_if_playing();
+    if (!jumping_) _stop_if_playing();
     if (_stale && index > 0) recalc();
 }
 
@@ -523,7 +513,8 @@ CraneResultPtr CraneApp::calc_cached(const ojson& c) {
 void CraneApp::no_result() {
     crane_result.reset();
     result = ojson();
-    if (views.clear) views.clear(*this);
+    _clear_check();
+    _draw_all();
 }
 
 void CraneApp::_recalc_body() {
@@ -545,7 +536,7 @@ void CraneApp::_recalc_body() {
     result = ojson::object();
     if (R->all_ok) set_status(QStringLiteral("総合判定 OK"), FG_OK);
     else set_status(QStringLiteral("総合判定 NG"), FG_NG);
-    if (views.fill) views.fill(*this);
+    fill_views();
 }
 
 void CraneApp::_show_input_error(const QString& message) {
@@ -563,7 +554,7 @@ QString CraneApp::sec_label_of_case() const {
 QString CraneApp::group_text() const { return cb_group->currentText(); }
 
 void CraneApp::_load_case_body() {
-    stop_if_playing();
+    _stop_if_playing();
     sync_axes(case_());
     try {
         LoadingGuard loading(_loading);

@@ -2,7 +2,10 @@
 // The crane tool window: the tool frame with a title row (表題 and the status line) above one
 // notebook of five tabs. Only 基本入力 edits the case; the shown case is calculated only while a
 // result tab is open, and results are reused from a small cache keyed by the case's content and
-// the judgement limit. The result tabs' views and the report are filled in through hooks.
+// the judgement limit. Every calculation refills the result tabs (crane_views.cpp: check table,
+// reactions, steps, jump controls) and redraws the charts and the moving-load simulation
+// (crane_charts.cpp), whose canvases record what they draw (crane_canvas.h).
+#include <array>
 #include <deque>
 #include <functional>
 #include <string>
@@ -10,15 +13,25 @@
 #include <vector>
 
 #include "tools/crane/crane_calc.h"
+#include "tools/crane/crane_canvas.h"
+#include "tools/crane/crane_report.h"
 #include "tools/frame/tool_frame.h"
 
 class QButtonGroup;
 class QComboBox;
+class QBoxLayout;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
+class QSlider;
 class QSpinBox;
 class QTabWidget;
+class QTextEdit;
+class QTimer;
 class QTreeWidget;
 
 namespace torvi::screen {
@@ -36,23 +49,35 @@ inline const char* const MSG_CHECK_INPUT = "入力値を確認してください
 inline const char* const MSG_WAITING = "（計算待ち：応力計算・変位計算・断面算定・計算過程のタブを開くと計算）";
 // Entries in the calculation cache.
 inline constexpr size_t CACHE_SIZE = 20;
+// The moving-load simulation: the time between two ticks and the ticks of one pass.
+inline constexpr int TICK_MS = 60;
+inline constexpr int TICKS_PER_PASS = 200;
+// Axis titles of the charts: strong, weak.
+inline const std::array<const char*, 2> AX_TITLE{"強軸（鉛直 P）", "弱軸（水平 Pw）"};
+inline const char* const DIR_FORWARD = "正方向";
+inline const char* const DIR_REVERSED = "逆方向";
+
+// The plot box of a chart with its value range (rounded to whole steps) and the mapping of
+// girder coordinates and values to canvas pixels.
+struct ChartFrame {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, xmax = 1, vmin = 0, vmax = 1;
+    bool invert = true;
+    double fx(double X) const { return x0 + (x1 - x0) * X / xmax; }
+    double fy(double v) const {
+        const double t = (v - vmin) / (vmax - vmin);
+        return invert ? y0 + (y1 - y0) * t : y1 - (y1 - y0) * t;
+    }
+};
+// A legend entry: kind ("dash", "tri", "sup", or a box for any other), colour, text.
+struct LegendItem {
+    QString kind, color, text;
+};
 
 class CraneApp : public ToolFrame {
     Q_OBJECT
 public:
     CraneApp();
 
-    // What the result tabs do with a calculation. Each hook may be empty.
-    struct ResultHooks {
-        // After a successful calculation: reaction lines, check table, process view, simulation
-        // controls, jump controls and every chart.
-        std::function<void(CraneApp&)> fill;
-        // Without a result (blank case, input error): empty check table, charts redrawn empty.
-        std::function<void(CraneApp&)> clear;
-        // Stops and resets the moving-load simulation when it plays.
-        std::function<void(CraneApp&)> stop_if_playing;
-    };
-    ResultHooks views;
     // The report document of all cases; empty: every case gets an error block.
     static std::function<QString(CraneApp&)> report_hook;
     // The engine the window calls (tests count the calls through it).
@@ -88,7 +113,87 @@ public:
     void _sec_del();
     void _sections_changed();
 
+    // ---- result views: 断面算定, 計算過程, jump controls ----
+    void _show_check(const CraneResult& R);
+    void _clear_check();
+    void _show_reactions(const CraneResult& R);
+    void _show_process(const CraneResult& R);
+    void _fill_process();
+    void _build_jump(const CraneResult* R);
+    void _on_jump_list(int index);
+    void jump(const PosTag& tag);
+
+    // ---- charts ----
+    static double _nice_step(double span, int n = 5);
+    ChartFrame _chart(ChartCanvas* cv, double x0, double y0, double x1, double y1, double xmax, double vmin,
+                      double vmax, const QString& ylabel, bool invert = true);
+    void _env_lines(ChartCanvas* cv, const AxisRecord& ax, const ChartFrame& f, double SectionResult::*key,
+                    const QString& color, std::vector<double> dash, double width = 1.5);
+    void _supports(ChartCanvas* cv, const AxisRecord& ax, const ChartFrame& f, bool strong,
+                   const std::vector<double>* reactions = nullptr);
+    void _gov_mark(ChartCanvas* cv, const ChartFrame& f, double W, double xg, double vlow, const QString& text);
+    void _defl_mark(ChartCanvas* cv, const ChartFrame& f, double W, double vlow);
+    void _draw_all();
+    void _draw_env();
+    void _draw_env_one(int axis, char kind);
+    void _draw_defl(int axis);
+
+    // ---- moving-load simulation ----
+    void _sim_controls(QWidget* parent, QBoxLayout* into);
+    void _draw_sims();
+    void _draw_sim(int axis);
+    void _draw_dsim(int axis);
+    void _legend(ChartCanvas* cv, double x, double y, const std::vector<LegendItem>& items);
+    void toggle_play();
+    void stop_reset();
+    void _tick();
+    void _stop_if_playing();
+    bool playing() const { return _playing; }
+    // The train number of the simulation charts of an axis record.
+    int sim_train(const AxisRecord& ax) const;
+    void set_position(double pos);
+
     CraneResultPtr crane_result;
+
+    // 断面算定
+    QLabel* lbl_member = nullptr;
+    QLabel* lbl_props = nullptr;
+    QFrame* check_frame = nullptr;
+    QGridLayout* check_grid = nullptr;
+    QLabel* lbl_react_strong = nullptr;
+    QLabel* lbl_react_weak = nullptr;
+    // 計算過程
+    QWidget* span_bar = nullptr;
+    std::vector<QPushButton*> span_buttons;
+    int sel_span = 0;
+    QTextEdit* txt_process = nullptr;
+    // Jump controls
+    QHBoxLayout* jump_row = nullptr;
+    QPushButton* btn_jump = nullptr;
+    QComboBox* cb_jump = nullptr;
+    std::vector<std::pair<std::string, PosTag>> jump_entries;
+    // Chart tabs: sub-notebooks of 応力計算 and 変位計算; canvases by axis (0 strong, 1 weak).
+    QTabWidget* nb_stress = nullptr;
+    QTabWidget* nb_defl = nullptr;
+    ChartCanvas* cv_sim[2] = {nullptr, nullptr};
+    ChartCanvas* cv_env[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};  // [axis][M, Q]
+    ChartCanvas* cv_dsim[2] = {nullptr, nullptr};
+    ChartCanvas* cv_defl[2] = {nullptr, nullptr};
+    // Simulation state and its two control sets.
+    QString sim_dir = QString::fromUtf8(DIR_FORWARD);
+    double sim_pos = 0.0;
+    double sim_end = 10.0;
+    struct SimControls {
+        QPushButton* play;
+        QPushButton* stop;
+        QComboBox* dir;
+        QSlider* scale;
+        QLabel* pos_label;
+    };
+    std::vector<SimControls> sim_sets;
+    QTimer* _play = nullptr;
+    int tick_ms = TICK_MS;
+    int ticks_per_pass = TICKS_PER_PASS;
 
     QLineEdit* ent_title = nullptr;
     QLabel* lbl_status = nullptr;
@@ -146,12 +251,23 @@ private:
     QWidget* build_right(QWidget* parent);
     void build_judge_win();
     void on_tab_changed(int index);
-    void stop_if_playing();
     void no_result();
+    void fill_views();
+    void build_views();
+    QWidget* build_check_tab(QWidget* parent);
+    QWidget* build_process_tab(QWidget* parent);
+    QWidget* build_stress_tab(QWidget* parent);
+    QWidget* build_defl_tab(QWidget* parent);
+    ChartCanvas* canvas(QWidget* parent, std::function<void()> redraw);
+    void after_draw(ChartCanvas* cv);
+    void wheel_marks(ChartCanvas* cv, const AxisRecord& ax, const ChartFrame& f, int t);
+    void jump_tabs();
     QString sec_label_of_case() const;
     bool on_input_tab() const;
 
     bool _stale = true;
+    bool _playing = false;
+    bool jumping_ = false;
     std::deque<std::pair<std::string, CraneResultPtr>> cache_;
 };
 

@@ -23,6 +23,7 @@
 
 #include "common/conditions/judge.h"
 #include "common/guard.h"
+#include "common/prompter.h"
 #include "common/judge_row.h"
 #include "common/rebar_table_dialog.h"
 #include "common/screen.h"
@@ -31,7 +32,10 @@
 #include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/joint_report.h"
 #include "tools/rcjoint/joint_steps.h"
+#include "tools/rcjoint/joint_read.h"
 #include "tools/rcjoint/joint_views.h"
+#include "tools/rcjoint/list_dialog.h"
+#include "tools/rcjoint/ss7_import.h"
 
 namespace torvi::rcjoint {
 
@@ -244,6 +248,13 @@ void JointApp::_add_own_menus(QMenuBar* bar) {
     });
     QAction* r = bar->addAction("鉄筋材料");
     connect(r, &QAction::triggered, this, [this] { guarded(this, settings.APP_NAME, [this] { edit_rebar_table(); }); });
+    QAction* s = bar->addAction("SS7読込");
+    connect(s, &QAction::triggered, this, [this] { guarded(this, settings.APP_NAME, [this] { import_ss7(); }); });
+    for (const auto& [label, kind] : {std::pair{"柱リスト", "col"}, std::pair{"梁リスト", "beam"}}) {
+        QAction* l = bar->addAction(label);
+        const QString k = kind;
+        connect(l, &QAction::triggered, this, [this, k] { guarded(this, settings.APP_NAME, [this, k] { edit_list(k); }); });
+    }
 }
 
 void JointApp::_build_common(QWidget* holder) {
@@ -385,6 +396,72 @@ void JointApp::edit_rebar_table() {
     dirty_ = true;
     _update_title();
     load_case();
+}
+
+void JointApp::edit_list(const QString& kind) {
+    const char* key = kind == "col" ? "col_list" : "beam_list";
+    const ojson empty = ojson::object();
+    const ojson* now = member(case_(), key);
+    if (!now || now->is_null()) now = &empty;
+    const std::optional<ojson> next = rcjoint::edit_list(this, kind, now);
+    if (!next || *next == *now) return;
+    if (kind == "col") _set_lists(&*next, nullptr);
+    else _set_lists(nullptr, &*next);
+    dirty_ = true;
+    _update_title();
+    load_case();
+}
+
+void JointApp::import_ss7() {
+    Prompter& p = prompter();
+    const QString app = settings.APP_NAME;
+    if (!p.ask_ok_cancel(this, app, QString::fromUtf8(SS7_ITEMS_MSG))) return;
+    const QStringList paths = p.open_files(this, "SS7 の結果CSV", QString(), "CSV (*.csv);;すべて (*.*)");
+    if (paths.isEmpty()) return;
+    // Reading and list making succeed together before anything of the window changes.
+    std::optional<Ss7Read> read;
+    try {
+        read = read_ss7(paths);
+    } catch (const std::exception& e) {
+        p.error(this, app, "SS7 の CSV を読込めませんでした。\n" + QString::fromUtf8(e.what()));
+        return;
+    }
+    const ListsStep ls = lists_step(*read, case_());
+    _set_lists(&ls.cols, &ls.beams);
+    dirty_ = true;
+    _update_title();
+    const QString msg = QString::fromStdString(ls.msg);
+    const size_t n = joints(read->P).size();
+    if (n == 0) {
+        p.info(this, app, msg);
+        load_case();
+        return;
+    }
+    if (!p.ask_yes_no(this, app, msg + QString("\n\n全検討箇所（%1 箇所）のデータを作成しますか？").arg(n))) {
+        load_case();
+        return;
+    }
+    // A failure of the case making leaves the cases as they were; the lists stay imported.
+    CasesStep cs;
+    try {
+        cs = cases_step(*read, ls, cases, case_(), !path().isEmpty(), n);
+    } catch (const std::exception& e) {
+        load_case();
+        p.error(this, app, "SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n" + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (cs.fresh.empty()) {
+        load_case();
+        p.info(this, app, QString::fromStdString(cs.msg));
+        return;
+    }
+    cases = std::move(cs.merged);
+    set_idx(cs.shown);
+    dirty_ = true;
+    _update_title();
+    _refresh_case_list();
+    load_case();
+    p.info(this, app, QString::fromStdString(cs.msg));
 }
 
 // ---- body -----------------------------------------------------------------------------------

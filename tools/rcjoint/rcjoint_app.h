@@ -86,6 +86,12 @@ public:
     void _set_skip(const QString& key);
     void _set_lists(const ojson* cols, const ojson* beams);
     void edit_rebar_table();
+    // 柱リスト (kind "col") and 梁リスト (any other kind): the list editor on the shown case's list,
+    // whose result goes into every case.
+    void edit_list(const QString& kind);
+    // SS7読込: the result CSV files read into the lists, then, when the user agrees, one case
+    // per joint merged into the case list.
+    void import_ss7();
     void _show_common();
     void _draw_plan();
     static double _num(const ojson* v, double def = 0.0);

@@ -426,6 +426,10 @@ std::vector<ojson> make_cases(const Ss7Parsed& P, const ojson& base, CaseNotes* 
         c["dn_none"] = cl == nullptr;
         c["hu"] = cu ? cu->len.value_or(0.0) : 0.0;
         c["hl"] = cl ? cl->len.value_or(0.0) : 0.0;
+        if (notes) {
+            if (cu && !cu->len) notes->no_height.insert({*storey_above(j.level), j.x, j.y});
+            if (cl && !cl->len) notes->no_height.insert({*below, j.x, j.y});
+        }
         c["sec_direct"] = false;
         c["sec_direct_b"] = false;
         c["use_ov"] = false;
@@ -624,6 +628,9 @@ CasesStep cases_step(const Ss7Read& r, const ListsStep& lists, const std::vector
     if (!r.P.gua.empty() || !r.P.short_.empty()) lines.push_back("・SS7 の値は計算結果の表に「SS7」の行で表示（画面のみ）");
     if (!notes.no_length.empty())
         lines.push_back("・長さの無い梁 " + std::to_string(notes.no_length.size()) + " 本：スパン ℓb は 6000（入力してください）");
+    if (!notes.no_height.empty())
+        lines.push_back("・長さの無い柱 " + std::to_string(notes.no_height.size()) +
+                        " 本：柱の高さ hu・hl は 0（入力してください）");
     if (!r.lists.mixed.empty())
         lines.push_back("・符号が同じで断面の異なる部材 " + join(r.lists.mixed, "、") +
                         "：リストは最後に読んだ断面（その符号の箇所は断面を確かめてください）");

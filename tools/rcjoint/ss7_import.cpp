@@ -80,7 +80,8 @@ void split_sections(const std::vector<CsvRow>& rows, const std::string* file, Se
                 for (size_t i = 1; i < r.cells.size(); ++i) {
                     const std::string t = trimmed(r.cells[i]);
                     if (starts_with(t, "case=")) {
-                        name += ":" + trimmed(std::string_view(t).substr(5));
+                        name += ':';
+                        name += trimmed(std::string_view(t).substr(5));
                         break;
                     }
                 }

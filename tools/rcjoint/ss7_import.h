@@ -193,6 +193,9 @@ std::optional<std::string> storey_above(const std::string& level);
 // What the case making noted for the closing message.
 struct CaseNotes {
     std::set<BeamKey> no_length;  // beams placed without a member length (span stays 6000)
+    // Columns placed without a length: their hu or hl stays 0, which the calculation of that
+    // joint refuses, naming the height to enter.
+    std::set<ColKey> no_height;
 };
 std::vector<ojson> make_cases(const Ss7Parsed& P, const ojson& base, CaseNotes* notes = nullptr);
 void apply_short(const Ss7Parsed& P, ojson& c, const Joint& j);

@@ -66,7 +66,7 @@ public:
     // The support type of the shown case at the last load or type change.
     QString _prev_type;
 
-    // ---- construction hooks (this file and sbeam_inputs.cpp, sbeam_loads.cpp) ----
+    // ---- construction hooks (sbeam_inputs.cpp, sbeam_loads.cpp) ----
     void _build_basic_tab() override;
     void _build_load_tab() override;
     void _build_result_tab() override;
@@ -186,7 +186,7 @@ public:
     QCheckBox* cb_bolt_std = nullptr;
     QCheckBox* cb_bolt_double = nullptr;
     QCheckBox* cb_bolt_skip = nullptr;
-    QFrame* _result_frame = nullptr;
+    QWidget* _result_frame = nullptr;  // the 計算結果 tab
     // Secondary windows of the other parts.
     QPointer<screen::PanelWindow> _std_win;
     QPointer<screen::PanelWindow> _joint_win;

@@ -289,7 +289,7 @@ void SBeamApp::_build_basic_tab() {
 
 void SBeamApp::_build_result_tab() {
     auto [tab, body] = _span_tab(QStringLiteral("計算結果"));
-    _result_frame = qobject_cast<QFrame*>(tab);
+    _result_frame = tab;
     auto* left = new QWidget(tab);
     left->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* lv = new QVBoxLayout(left);

@@ -10,9 +10,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +32,7 @@
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/slab/slab_file.h"
+#include "tools/slab/slab_report.h"
 #include "tools/slab/slab_results.h"
 
 namespace torvi::slab {
@@ -87,6 +92,20 @@ QStringList bar_items(bool second) {
 int px_chars(const QWidget* w, int n) { return QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * n; }
 
 QString pos_key(const char* prefix, std::string_view pos) { return QString::fromLatin1(prefix) + q(pos); }
+
+// The notebook asks for the width of its input tab: the comment page asks for 80 characters,
+// which would widen the window past its fitted size at the first idle moment.
+class FormTabs : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QSize sizeHint() const override {
+        const QSize all = QTabWidget::sizeHint();
+        const QWidget* first = widget(0);
+        if (!first) return all;
+        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
+        return {std::min(all.width(), std::max(first->sizeHint().width() + frame, tabBar()->sizeHint().width())), all.height()};
+    }
+};
 
 }  // namespace
 
@@ -189,10 +208,14 @@ void SlabApp::_setup_fonts() {
 
 void SlabApp::_after_theme() {
     screen::compact_toolbar(this, cb_case_);
+    // The entries are measured once the window has laid itself out.
+    QTimer::singleShot(0, this, [this] { guarded(this, APP_NAME, [this] { _align_pgrids(); }); });
     screen::fit_window(this, settings.MIN_SIZE.width(), settings.MIN_SIZE.height());
 }
 
 void SlabApp::_add_own_menus(QMenuBar* bar) {
+    bar->addAction(QStringLiteral("整合確認(&K)"), this, [this] { guarded(this, APP_NAME, [this] { _mark_win->show_panel(); }); });
+    bar->addAction(QStringLiteral("配筋調整(&H)"), this, [this] { guarded(this, APP_NAME, [this] { _adj_win->show_panel(); }); });
     bar->addAction(QStringLiteral("鉄筋材料"), this, [this] { guarded(this, APP_NAME, [this] { edit_rebar_table(); }); });
     bar->addAction(QStringLiteral("標準性能"), this, [this] { guarded(this, APP_NAME, [this] { edit_std_props(); }); });
     judge::add_menu(*this, bar, [this] { recalc(); });
@@ -272,7 +295,7 @@ void SlabApp::add_radio(const QString& key, QButtonGroup* group) {
 void SlabApp::_build_input_area(QWidget* parent) {
     auto* col = new QVBoxLayout(parent);
     col->setContentsMargins(0, 0, 0, 0);
-    nb = new QTabWidget(parent);
+    nb = new FormTabs(parent);
     col->addWidget(nb);
     auto* page = new QWidget(nb);
     nb->addTab(page, QStringLiteral("基本入力"));
@@ -281,6 +304,8 @@ void SlabApp::_build_input_area(QWidget* parent) {
     auto heading = [&](const QString& text) {
         auto* l = new QLabel(text, page);
         l->setFont(font_bold_);
+        // Headings are 8 characters wide (the full-width ones count two).
+        l->setMinimumWidth(QFontMetrics(font_bold_).horizontalAdvance(QLatin1Char('0')) * 8);
         g->addWidget(l, row, 0, Qt::AlignTop);
     };
     auto entry = [&](const QString& key, int chars) {
@@ -299,17 +324,21 @@ void SlabApp::_build_input_area(QWidget* parent) {
         auto* w = new QWidget(page);
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
+        size_t k = 0;
         for (const auto& it : items) {
-            h->addWidget(new QLabel(it[0], w));
-            h->addWidget(entry(it[1], 7));
+            auto* sym = new QLabel(it[0], w);
+            h->addWidget(sym);
+            auto* e = entry(it[1], 7);
+            h->addWidget(e);
+            pgrid_entries_[std::min<size_t>(k++, 1)].push_back({sym, e});
             h->addWidget(grey(it[2]));
             h->addWidget(grey(it[3], "#8A8578"));
             h->addSpacing(8);
         }
         h->addStretch(1);
-        g->addWidget(w, row++, 1, 1, 4);
+        g->addWidget(w, row++, 1);
     };
-    g->setColumnStretch(5, 1);
+    g->setColumnStretch(2, 1);
 
     heading(QStringLiteral("表題"));
     {
@@ -324,7 +353,7 @@ void SlabApp::_build_input_area(QWidget* parent) {
         m->setAlignment(Qt::AlignLeft);
         h->addWidget(m);
         h->addStretch(1);
-        g->addWidget(w, row++, 1, 1, 4);
+        g->addWidget(w, row++, 1);
     }
     heading(QStringLiteral("形状"));
     value_line({{"Lx", "Lx", "m", "短辺"}, {"Ly", "Ly", "m", "長辺"}});
@@ -354,7 +383,7 @@ void SlabApp::_build_input_area(QWidget* parent) {
         h->addWidget(lt);
         add_radio(QStringLiteral("load_type"), group);
         h->addStretch(1);
-        g->addWidget(w, row++, 1, 1, 4);
+        g->addWidget(w, row++, 1);
     }
     heading(QStringLiteral("使用材料"));
     {
@@ -370,20 +399,23 @@ void SlabApp::_build_input_area(QWidget* parent) {
         lbl_grade = grey(QString());
         h->addWidget(lbl_grade);
         h->addStretch(1);
-        g->addWidget(w, row++, 1, 1, 4);
+        g->addWidget(w, row++, 1);
     }
     heading(QStringLiteral("設計配筋"));
     {
         auto* w = new QWidget(page);
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
+        lnk_predict = link(w, QStringLiteral("配筋の予測"));
+        connect(lnk_predict, &QPushButton::clicked, this, [this] { guarded(this, APP_NAME, [this] { predict_bars(); }); });
+        h->addWidget(lnk_predict);
         for (auto [key, text] : {std::pair{"use_count", "並び本数の指定"}, std::pair{"use_multi", "多段筋の指定"}}) {
             auto* b = _var(QString::fromLatin1(key), new QCheckBox(QString::fromUtf8(text), w));
             bv[QString::fromLatin1(key)] = b;
             h->addWidget(b);
         }
         h->addStretch(1);
-        g->addWidget(w, row++, 1, 1, 4);
+        g->addWidget(w, row++, 1);
     }
     // The bar table: rows name the faces of a downward load.
     {
@@ -440,14 +472,16 @@ void SlabApp::_build_input_area(QWidget* parent) {
         };
         heads("短辺端部", "長辺端部", true);
         layer_row("上1段", POSITIONS[0], POSITIONS[2], false, QStringLiteral("dt_top"), grey(QStringLiteral("mm")));
+        bar_cols_[0] = bg->itemAtPosition(r - 1, 1)->widget();
+        bar_cols_[1] = bg->itemAtPosition(r - 1, 2)->widget();
         layer_row("上2段", POSITIONS[0], POSITIONS[2], true, QStringLiteral("dt2_top"), manual(QStringLiteral("dt2_top_manual")));
         heads("短辺中央", "長辺中央", false);
         layer_row("下2段", POSITIONS[1], POSITIONS[3], true, QStringLiteral("dt2_bot"), manual(QStringLiteral("dt2_bot_manual")));
         layer_row("下1段", POSITIONS[1], POSITIONS[3], false, QStringLiteral("dt_bot"), grey(QStringLiteral("mm")));
-        g->addWidget(w, row++, 0, 1, 5);
+        g->addWidget(w, row++, 1);
     }
     heading(QStringLiteral("性能計算"));
-    g->addWidget(_var(QStringLiteral("v_auto"), new QCheckBox(QStringLiteral("自動計算（Fc から標準性能の表を参照）"), page)), row++, 1, 1, 4);
+    g->addWidget(_var(QStringLiteral("v_auto"), new QCheckBox(QStringLiteral("自動計算（Fc から標準性能の表を参照）"), page)), row++, 1);
     value_line({{"γ", "gamma", "kN/m3", "躯体重量"}, {"κ", "deform_factor", "", "変形増大係数"}});
     value_line({{"E", "E", "×10⁴ N/mm2", "ヤング係数"}});
     g->setRowStretch(row, 1);
@@ -468,9 +502,27 @@ void SlabApp::_build_input_area(QWidget* parent) {
             _update_title();
         }
     });
+    _build_panels();
 }
 
 void SlabApp::_build_result_area(QWidget* parent) { _build_result_panel(parent); }
+
+void SlabApp::_align_pgrids() {
+    // Each value line's first and second entries start where the bar table's short- and
+    // long-direction columns do; only widening is possible, so a line already further right stays.
+    for (int k = 0; k < 2; ++k) {
+        QWidget* target = bar_cols_[k];
+        if (!target || !target->isVisible()) return;
+        const int x = target->mapToGlobal(QPoint(0, 0)).x();
+        for (auto& [sym, e] : pgrid_entries_[k]) {
+            const int dx = x - e->mapToGlobal(QPoint(0, 0)).x();
+            if (dx > 0) sym->setMinimumWidth(sym->width() + dx);
+        }
+        // The second entries move with the first: measure them after the new widths are laid out.
+        for (auto& [sym, e] : pgrid_entries_[k])
+            if (QWidget* line = e->parentWidget(); line && line->layout()) line->layout()->activate();
+    }
+}
 
 void SlabApp::_changed(const QString& key) {
     if (_loading) return;
@@ -547,34 +599,12 @@ void SlabApp::_show_dt2() {
     }
 }
 
-QString SlabApp::_used_grades(const SlabInput& c) {
-    std::vector<std::string> sizes;
-    auto add = [&](const std::string& bar) {
-        for (const auto& s : bar_parts(bar))
-            if (std::find(sizes.begin(), sizes.end(), s) == sizes.end()) sizes.push_back(s);
-    };
-    for (const auto pos : POSITIONS) {
-        if (auto it = c.bars.find(std::string(pos)); it != c.bars.end()) add(it->second.bar);
-        if (auto it = c.bars2.find(std::string(pos)); it != c.bars2.end() && it->second.bar != NONE) add(it->second.bar);
-    }
-    std::sort(sizes.begin(), sizes.end(), [](const std::string& a, const std::string& b) {
-        return std::stoi(a.substr(1)) < std::stoi(b.substr(1));
-    });
-    std::vector<std::pair<std::string, QStringList>> groups;
-    for (const auto& s : sizes) {
-        const std::string g = grade_of(c, s);
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& p) { return p.first == g; });
-        if (it == groups.end()) groups.push_back({g, {q(s)}});
-        else it->second << q(s);
-    }
-    QStringList out;
-    for (const auto& [g, ss] : groups) out << ss.join(QStringLiteral("・")) + QLatin1Char(' ') + q(g);
-    return out.join(QStringLiteral("，"));
-}
+QString SlabApp::_used_grades(const SlabInput& c) { return used_grades(c); }
 
 // ---- filling and storing ----------------------------------------------------------------------
 
 void SlabApp::_fill_inputs() {
+    known_count_ = cases.size();
     _sync_rebar();
     SlabInput c = shown();
     comment_tab->load(q(c.comment), c.comment_print);

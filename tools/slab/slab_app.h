@@ -5,12 +5,20 @@
 // material table serves every case.
 #include <map>
 #include <optional>
+#include <vector>
+
+#include <QPointer>
 
 #include "tools/frame/tool_frame.h"
 #include "tools/slab/slab_calc.h"
 
 class QButtonGroup;
+class QComboBox;
 class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QPlainTextEdit;
 class QSpinBox;
 class QTabWidget;
@@ -18,6 +26,9 @@ class QTextEdit;
 
 namespace torvi {
 class CommentTab;
+namespace screen {
+class PanelWindow;
+}
 }
 
 namespace torvi::slab {
@@ -85,6 +96,77 @@ public:
     void _set_info(const std::vector<std::pair<QString, QString>>& lines);
     void _fit_width();
     void _set_detail(const SlabResult& r);
+    // ---- the ratio list, the bar prediction and the two panels ----
+    // One case of the calculation of all cases: its index, the case read, its result (none when
+    // it does not calculate).
+    struct CalcRow {
+        int index = 0;
+        SlabInput c;
+        std::optional<SlabResult> r;
+    };
+    // One change of a bulk edit: case index, position, new first and second layer (none: kept).
+    struct BarChange {
+        int index = 0;
+        std::string pos;
+        std::optional<BarValue> b1, b2;
+    };
+    // One changed place and its values before the change.
+    struct UndoPlace {
+        int index = 0;
+        std::string pos;
+        BarValue b1, b2;
+    };
+    // 検定比一覧: every case calculated, one row each, built once.
+    void show_ratio_list();
+    // 配筋の予測: the automatic spacings of the shown case fixed as numbers in the form.
+    void predict_bars();
+    // The recalculation, then (once the window is idle) both panels refreshed, a failed
+    // recalculation too.
+    void recalc() override;
+    void reorder_cases(const std::vector<int>& order) override;
+    void new_file() override;
+    void open_file(const QString& path = {}) override;
+    QString build_report() override;
+    // Stores the form (errors ignored), copies the bar table into every case and calculates each.
+    std::vector<CalcRow> _calc_all();
+    static QString _pos_text(const SlabInput& c, const SlabResult* r, std::string_view pos);
+    static std::optional<double> _max_ratio(const SlabResult* r);
+    QTreeWidget* _tree(QWidget* parent, const QStringList& heads, const std::vector<int>& widths, int height = 12,
+                       const std::vector<int>& left = {});
+    void refresh_marks();
+    void refresh_adjust();
+    void _goto_from(QTreeWidgetItem* item);
+    void apply_adjust(const QString& mode);
+    int _set_bars(const std::vector<BarChange>& changes);
+    void undo_adjust();
+
+    QPushButton* lnk_ratio = nullptr;
+    QPushButton* lnk_predict = nullptr;
+    QPointer<QWidget> ratio_win;  // the last ratio list opened
+    screen::PanelWindow* _mark_win = nullptr;
+    screen::PanelWindow* _adj_win = nullptr;
+    QTreeWidget* tv_mark = nullptr;
+    QTreeWidget* tv_adj = nullptr;
+    QLabel* lbl_mark_count = nullptr;
+    QLabel* lbl_adj_status = nullptr;
+    QRadioButton* rb_by_mark = nullptr;
+    QRadioButton* rb_by_t = nullptr;
+    std::map<std::string, QCheckBox*> adj_pos;
+    QCheckBox* adj_l1 = nullptr;
+    QCheckBox* adj_l2 = nullptr;
+    QComboBox* adj_bar1 = nullptr;
+    QComboBox* adj_sp1 = nullptr;
+    QComboBox* adj_bar2 = nullptr;
+    QComboBox* adj_sp2 = nullptr;
+    QPushButton* btn_adj_grp = nullptr;
+    QPushButton* btn_adj_all = nullptr;
+    QPushButton* btn_adj_undo = nullptr;
+    // The groups of the last adjustment refresh: key and cases.
+    std::vector<std::pair<QString, std::vector<CalcRow>>> _adj_rows;
+    std::optional<std::vector<UndoPlace>> _adj_undo;
+    // How many times the panels' lists were refilled (tests count the idle refreshes with it).
+    int panel_refreshes = 0;
+
     std::map<QString, QSpinBox*> spins;  // count boxes by key (n_pos, n2_pos)
     std::map<QString, QCheckBox*> bv;    // use_count, use_multi, dt2_top_manual, dt2_bot_manual
 
@@ -104,8 +186,25 @@ protected:
     void _fill_inputs() override;
     void _recalc_body() override;
     void _show_input_error(const QString& message) override;
+    void _on_case_switch() override;
 
 private:
+    void _build_panels();
+    void _build_mark_panel();
+    void _build_adjust_panel();
+    void _refresh_marks_body();
+    void _refresh_adjust_body();
+    void _adj_info(const QString& text);
+    void _adj_status(const QString& text, const QString& colour);
+    void _schedule_panels();
+    void _align_pgrids();
+    QPushButton* link(QWidget* parent, const QString& text);
+    bool panels_pending_ = false;
+    bool replacing_list_ = false;  // a new file or an opened one replaces the case list
+    size_t known_count_ = 0;       // the number of cases when the list was last shown
+    // The value lines' symbol labels and entries, and the bar table's column cells, for _align_pgrids.
+    std::vector<std::pair<QLabel*, QWidget*>> pgrid_entries_[2];
+    QWidget* bar_cols_[2] = {nullptr, nullptr};
     void add_spin(const QString& key, QSpinBox* box);
     void add_radio(const QString& key, QButtonGroup* group);
     std::optional<SlabResult> calc_;

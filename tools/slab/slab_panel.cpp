@@ -5,11 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/conditions/judge.h"
+#include "common/guard.h"
 #include "core/numbers.h"
 #include "tools/slab/slab_app.h"
 #include "tools/slab/slab_results.h"
@@ -48,6 +50,9 @@ void SlabApp::_build_result_panel(QWidget* parent) {
     title->setFont(font_bold_);
     head->addWidget(title);
     head->addStretch(1);
+    lnk_ratio = link(parent, QStringLiteral("検定比一覧"));
+    connect(lnk_ratio, &QPushButton::clicked, this, [this] { guarded(this, APP_NAME, [this] { show_ratio_list(); }); });
+    head->addWidget(lnk_ratio);
     auto* total = new QLabel(QStringLiteral("総合判定"), parent);
     total->setStyleSheet(QStringLiteral("color: #666"));
     head->addWidget(total);

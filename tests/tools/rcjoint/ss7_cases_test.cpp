@@ -351,6 +351,32 @@ TEST(Ss7Steps, ClosingMessageNamesLengthlessBeamsAndSharedMarks) {
     EXPECT_EQ(cs.shown, 0);
 }
 
+// A storey without a column length: hu (or hl) stays 0 as the import gives it, the joint's own
+// calculation refuses it by name instead of halving H, and the closing message counts the
+// columns once each.
+TEST(Ss7Steps, ColumnsWithoutALengthAreRefusedAtTheirJointsAndNamed) {
+    const Ss7Read r = read_text(mini({{"2FL", "Y1", "X1", "X2", "G", "400×700", "6000"},
+                                      {"1FL", "Y1", "X1", "X2", "F", "400×700", "6000"}},
+                                     {{"2F", "X1", "Y1", "C2", 80, ""}, {"2F", "X2", "Y1", "C2", 80, ""},
+                                      {"1F", "X1", "Y1", "C1", 80, "4000"}, {"1F", "X2", "Y1", "C1", 80, "4000"}}));
+    const ojson shown = base_case();
+    const ListsStep ls = lists_step(r, shown);
+    const CasesStep cs = cases_step(r, ls, sample_cases(), shown, false, joints(r.P).size());
+    const ojson& top = by_title(cs.merged, "2FL / X1 / Y1");
+    EXPECT_EQ(top["hu"], 0.0);
+    EXPECT_EQ(top["up_none"], false);
+    EXPECT_EQ(top["hl"], 4000.0);
+    try {
+        calculate(top);
+        ADD_FAILURE() << "a column above without a height calculated";
+    } catch (const InputError& e) {
+        EXPECT_STREQ(e.what(), "上の柱の高さ hu は正の値を入力してください");
+    }
+    // The lowest level stands on 1F, which has its length.
+    EXPECT_NO_THROW(calculate(by_title(cs.merged, "1FL / X1 / Y1")));
+    EXPECT_NE(cs.msg.find("\n・長さの無い柱 2 本：柱の高さ hu・hl は 0（入力してください）\n"), std::string::npos) << cs.msg;
+}
+
 TEST(Ss7Steps, SmallBuildingMessagesAndMergingIntoHandMadeCases) {
     const Ss7Read r = read_text(ss7fix::building());
     ojson shown = base_case();

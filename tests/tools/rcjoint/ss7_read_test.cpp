@@ -411,7 +411,8 @@ TEST(Ss7Columns, ZeroOrNegativeIOrAGivesNoSize) {
     int k = 0;
     for (auto [I, A] : ia) {
         ss7fix::Cells c = ss7fix::sized(24);
-        c[0] = "1F", c[1] = "X" + std::to_string(++k), c[2] = "Y1", c[3] = "C", c[7] = I, c[14] = A;
+        c[0] = "1F", c[1] = "X", c[2] = "Y1", c[3] = "C", c[7] = I, c[14] = A;
+        c[1] += std::to_string(++k);
         t += ss7fix::csv_line(c);
     }
     const Ss7Parsed P = parse_one(t);

@@ -724,41 +724,61 @@ private slots:
         }
     }
 
-    // The road a user takes: the tool opens on its samples, the SS7 fixture building is read in
-    // with the import's steps, two cases are marked 計算例とする with the check box, and the
-    // preview makes the report into a PDF through the browser under a folder named rcjoint_.
+    // The road a user takes: the launcher's tile starts the tool, which opens on its samples as
+    // tool mode builds it; SS7読込 from the menu bar reads the fixture building (the prompt, the
+    // file dialog and the question answered as the user would); two cases are marked 計算例とする
+    // with the check box, and the preview makes the report into a PDF through the browser under
+    // a folder named rcjoint_.
     void userRoadToThePdf() {
         if (QStandardPaths::findExecutable("chromium").isEmpty() &&
             QStandardPaths::findExecutable("google-chrome").isEmpty())
             QSKIP("no Chromium on this machine");
         test::TempSettings settings;
+        test::check_launcher_starts("rcjoint");
+        if (QTest::currentTestFailed()) return;
         test::RecordingPrompter rp;
         QTemporaryDir tmp;
         test::ScopedEnv tmpdir("TMPDIR", tmp.path());
-        auto w = open_window();
+        std::unique_ptr<JointApp> w;
+        test::build_from_registry<JointApp>("rcjoint", {}, w);
+        if (QTest::currentTestFailed()) return;
+        w->show();
         const int samples = w->case_count();
         QCOMPARE(samples, 6);
         QFile csv(tmp.filePath("building.csv"));
         QVERIFY(csv.open(QIODevice::WriteOnly));
         csv.write(QByteArray::fromStdString(ss7fix::to_cp932(ss7fix::building())));
         csv.close();
-        const Ss7Read r = read_ss7({csv.fileName()});
-        const ListsStep ls = lists_step(r, w->case_());
-        const CasesStep cs = cases_step(r, ls, w->cases, w->case_(), false, joints(r.P).size());
-        QVERIFY(cs.fresh.size() > 3);
-        w->cases = cs.merged;
+        QAction* import = nullptr;
+        for (QAction* a : w->menuBar()->actions())
+            if (a->text() == "SS7読込") import = a;
+        QVERIFY(import);
+        rp.answers = {test::RecordingPrompter::Answer::Yes, test::RecordingPrompter::Answer::Yes};
+        rp.files_answers = {{csv.fileName()}};
+        import->trigger();
+        QCOMPARE(rp.messages.back().kind, QString("info"));
+        QVERIFY2(rp.messages.back().text.startsWith("18 箇所のデータを作成しました"), qPrintable(rp.messages.back().text));
+        QCOMPARE(w->case_count(), 18);
+        QCOMPARE(w->cb_case()->currentIndex(), 0);
+        w->grab().save(test::screenshot_path("rcjoint_road_imported.png"));
+        // The first imported case and one further down.
+        const int imported = 2;
         auto* mark = qobject_cast<QAbstractButton*>(input(*w, "is_example"));
         QVERIFY(mark);
         QVERIFY(mark->text().contains("計算例とする"));
-        const int imported = int(cs.fresh.at(2));
         for (int i : {0, imported}) {
             w->goto_case(i);
+            QApplication::processEvents();
             QVERIFY(!mark->isChecked());
             mark->click();
             QVERIFY(w->case_()["is_example"] == true);
         }
         QVERIFY(w->dirty());
-        w->preview_report();
+        QAction* preview = nullptr;
+        for (QAction* a : w->menuBar()->actions())
+            if (a->text() == "プレビュー" && !a->menu()) preview = a;
+        QVERIFY(preview);
+        preview->trigger();
         PdfViewer* viewer = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT([&] {
             for (QWidget* t : QApplication::topLevelWidgets())
@@ -781,7 +801,7 @@ private slots:
         // The two marked cases are the two examples, each heading with its case's marker.
         const QString t0 = QString::fromStdString(w->cases[0]["title"].get<std::string>());
         const QString ti = QString::fromStdString(w->cases[size_t(imported)]["title"].get<std::string>());
-        QVERIFY(page.contains("計算例1\u3000" + t0));
+        QVERIFY(page.contains("計算例1\u3000" + t0.toHtmlEscaped()));
         QVERIFY(page.contains("計算例2\u3000" + ti.toHtmlEscaped()));
         QVERIFY(!page.contains("計算例3"));
         // Every case has its body of rows in the list (the import took the place of the samples).

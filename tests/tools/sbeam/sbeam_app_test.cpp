@@ -404,6 +404,22 @@ private slots:
         QCOMPARE(w.sresult->spans[0].chk.nb, 2);
     }
 
+    // An engine input error names its reason and empties the result; the bolt box stays usable.
+    void an_engine_input_error_empties_the_result() {
+        SBeamApp& w = open();
+        choose(w.mv_family, "BH");
+        settle(w);
+        QVERIFY(!w.sresult);
+        QVERIFY(w.result.is_null());
+        QCOMPARE(w.lbl_info->text(), QStringLiteral("入力エラー：断面寸法を入力してください"));
+        QVERIFY(coloured(w.lbl_info, FG_NG));
+        for (int j = 0; j < 4; ++j) put(w.mv_dims[size_t(j)], QStringList{"300", "150", "6.5", "9"}[j]);
+        settle(w);
+        QVERIFY(w.sresult);
+        QCOMPARE(QString::fromStdString(w.sresult->spans[0].chk.label), QStringLiteral("BH-300x150x6.5x9"));
+        QCOMPARE(w.case_()["spans"][0]["dims"], ojson::array({"300", "150", "6.5", "9"}));
+    }
+
     void case_level_fields_reach_every_span() {
         SBeamApp& w = open_with(spans_case(2));
         w.select_span(1);

@@ -761,9 +761,31 @@ private slots:
         QVERIFY(w->dirty());
     }
 
+    // Once laid out, the first entry of every value line starts at the bar table's short-direction
+    // column and the second at its long-direction column.
+    void valueEntriesAlignWithTheBarTable() {
+        open();
+        QCoreApplication::processEvents();
+        auto x = [](const QWidget* wd) { return wd->mapToGlobal(QPoint(0, 0)).x(); };
+        const int short_x = x(input<QSpinBox>("n_短辺端部")->parentWidget());
+        const int long_x = x(input<QSpinBox>("n_長辺端部")->parentWidget());
+        for (const char* k : {"Lx", "t", "w", "stress_factor", "gamma", "E"}) QCOMPARE(x(entry(k)), short_x);
+        for (const char* k : {"Ly", "p", "alpha_s", "deform_factor"}) QCOMPARE(x(entry(k)), long_x);
+    }
+
+    // The window keeps the width it was fitted to once it is idle: the comment page, wider than
+    // the form, does not widen it.
+    void idleKeepsTheWidth() {
+        open();
+        w->resize(1300, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->width(), 1300);
+    }
+
     void screenshots() {
         open();
         w->resize(1300, 700);
+        QCoreApplication::processEvents();
         shot(w.get(), QStringLiteral("slab_window_sample.png"));
         w->nb->setCurrentIndex(1);
         shot(w.get(), QStringLiteral("slab_window_steps.png"));
