@@ -41,21 +41,6 @@ std::optional<QString> input_error_message(const std::exception& e) {
     return std::nullopt;
 }
 
-QString suite_tool_of_app(const QString& app) {
-    struct Row {
-        const char* app;
-        const char* tool;
-    };
-    static const Row rows[] = {
-        {"ZIVuvi", "スラブの設計"},        {"ZIDoru", "小梁の設計"},   {"SBeam", "Ziz・間柱の設計"},
-        {"ZovivAviz", "クレーン走行荷重の応力計算"}, {"Settle", "沈下量算定"},  {"Liquefaction", "液状化判定"},
-        {"RCBond", "RC梁 付着の検討"},     {"RCStiff", "RC梁 剛度増大率"}, {"RCJoint", "VIdizezadi"},
-    };
-    for (const Row& r : rows)
-        if (app == QLatin1String(r.app)) return QString::fromUtf8(r.tool);
-    return {};
-}
-
 QString case_error_block(const QString& title, const QString& message) {
     return QStringLiteral("<h2>%1</h2><p>入力エラー：%2</p>").arg(html_escape(title), html_escape(message));
 }
@@ -430,12 +415,7 @@ void CaseWindow::open_file(const QString& given) {
     try {
         data = read_json_file(p);
         // Saving another tool's file here would write this tool's envelope over its data.
-        if (data.is_object() && data.contains("app") && data["app"].is_string()) {
-            const QString app = QString::fromStdString(data["app"].get<std::string>());
-            const QString other = suite_tool_of_app(app);
-            if (app != window_settings().APP_KEY && !other.isEmpty())
-                throw InputError(QStringLiteral("「%1」のデータファイルです").arg(other));
-        }
+        refuse_other_tool(data, window_settings().APP_KEY);
         read = _read_cases(data);
     } catch (const std::exception& e) {
         prompter().error(this, app_name(), QStringLiteral("ファイルを開けませんでした。\n") + QString::fromUtf8(e.what()));

@@ -42,10 +42,6 @@ namespace torvi {
 // other kind of failure, which is passed on.
 std::optional<QString> input_error_message(const std::exception& e);
 
-// The tool name of the suite's data files by their `app` value ("ZIDoru" → 小梁の設計), or
-// empty for a value that names no tool of the suite.
-QString suite_tool_of_app(const QString& app);
-
 // The report block of a case whose calculation or writer failed, title and message escaped.
 QString case_error_block(const QString& title, const QString& message);
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/settings_dir.h"
 
@@ -158,6 +159,28 @@ std::string get_string(const ojson& obj, const char* key, const std::string& fal
     auto it = obj.find(key);
     if (it == obj.end() || !it->is_string()) return fallback;
     return it->get<std::string>();
+}
+
+QString suite_tool_of_app(const QString& app) {
+    struct Row {
+        const char* app;
+        const char* tool;
+    };
+    static const Row rows[] = {
+        {"ZIVuvi", "スラブの設計"},        {"ZIDoru", "小梁の設計"},   {"SBeam", "Ziz・間柱の設計"},
+        {"ZovivAviz", "クレーン走行荷重の応力計算"}, {"Settle", "沈下量算定"},  {"Liquefaction", "液状化判定"},
+        {"RCBond", "RC梁 付着の検討"},     {"RCStiff", "RC梁 剛度増大率"}, {"RCJoint", "VIdizezadi"},
+    };
+    for (const Row& r : rows)
+        if (app == QLatin1String(r.app)) return QString::fromUtf8(r.tool);
+    return {};
+}
+
+void refuse_other_tool(const ojson& data, const QString& own_app) {
+    if (!data.is_object() || !data.contains("app") || !data["app"].is_string()) return;
+    const QString app = QString::fromStdString(data["app"].get<std::string>());
+    const QString other = suite_tool_of_app(app);
+    if (app != own_app && !other.isEmpty()) throw InputError(QStringLiteral("「%1」のデータファイルです").arg(other));
 }
 
 }  // namespace torvi

@@ -40,6 +40,13 @@ void write_json_file(const QString& path, const ojson& j, int indent);
 // are not checked.
 ojson read_envelope(const QString& path);
 
+// The tool name of the suite's data files by their `app` value ("ZIDoru" → 小梁の設計), or
+// empty for a value that names no tool of the suite.
+QString suite_tool_of_app(const QString& app);
+// Throws InputError "「{tool}」のデータファイルです" when the object's `app` names another tool
+// of the suite than own_app (a value naming no tool, or none, passes: readers do not check it).
+void refuse_other_tool(const ojson& data, const QString& own_app);
+
 // Small typed getters that never insert or index a missing key.
 double get_number(const ojson& obj, const char* key, double fallback);
 bool get_bool(const ojson& obj, const char* key, bool fallback);

@@ -1,5 +1,5 @@
-// The steel calculation: a three-span member with automatic selection on every span, and a
-// data file of 100 cases read, upgraded and calculated.
+// The steel calculation: a three-span member with automatic selection on every span, a data
+// file of 100 cases read, upgraded and calculated, and the report HTML of that file.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -8,6 +8,8 @@
 #include "bench/sbeam/bench_file.h"
 #include "core/data_file.h"
 #include "tools/sbeam/sbeam_calc.h"
+#include "tools/sbeam/sbeam_file.h"
+#include "tools/sbeam/sbeam_report.h"
 
 using namespace torvi;
 using namespace torvi::sbeam;
@@ -50,5 +52,22 @@ void BM_CalcMulti100CaseFile(benchmark::State& st) {
     st.counters["all_ok"] = ok;
 }
 BENCHMARK(BM_CalcMulti100CaseFile)->Unit(benchmark::kMillisecond);
+
+// The whole report of the 100-case file as the window makes it: the file read, every case
+// calculated afresh and written with its figures.
+void BM_Report100CaseFile(benchmark::State& st) {
+    use_std_table(std_defaults());
+    QTemporaryDir dir;
+    const QString path = write_100(dir);
+    qsizetype chars = 0;
+    for (auto _ : st) {
+        const sbeam_file::SbmData f = sbeam_file::read_sbm(path);
+        const QString html = sbeam_report::build_report_html(f.cases);
+        chars = html.size();
+        benchmark::DoNotOptimize(chars);
+    }
+    st.counters["kchars"] = double(chars) / 1000;
+}
+BENCHMARK(BM_Report100CaseFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,61 +1,35 @@
-// The steel beam tool in torvi-calc: reads the .sbm envelope (cases, floor_loads, std_joint,
-// judge_limit, fb_c_mode) and prints, per case, the span check records, the chosen sections
-// and all_ok. The file's standard joint snapshot stands in for the per-PC table, so that the
-// figures do not depend on the machine.
+// The steel beam tool in torvi-calc: reads the .sbm file as the window does and prints, per case,
+// the span check records, the chosen sections and all_ok. The file's standard joint snapshot
+// stands in for the per-PC table, so that the figures do not depend on the machine.
 #include <exception>
 
 #include "common/conditions/fb_c.h"
 #include "common/conditions/judge.h"
 #include "core/data_file.h"
-#include "core/input_error.h"
 #include "tests/calc/calc_tools.h"
 #include "tools/beam/beam_case.h"
 #include "tools/sbeam/sbeam_calc.h"
+#include "tools/sbeam/sbeam_file.h"
 
 namespace torvi::calc {
 
 namespace {
 
-struct SteelFile {
-    std::vector<ojson> cases;
-    ojson floor_loads = ojson::array();
-};
-
-SteelFile read_steel_file(const QString& path) {
-    const ojson d = read_envelope(path);
-    SteelFile f;
-    for (const auto& stored : d.at("cases")) f.cases.push_back(sbeam::upgrade_case(stored));
-    if (auto it = d.find("floor_loads"); it != d.end() && it->is_array()) {
-        for (const auto& e : *it) {
-            if (!e.is_object()) continue;
-            ojson row = ojson::object();
-            row["code"] = e.contains("code") && e["code"].is_string() ? e["code"] : ojson("");
-            row["w"] = beam::number_or(e, "w", 0.0, "荷重表の w");
-            f.floor_loads.push_back(row);
-        }
-    }
-    judge::from_data(d);
-    fb_c::from_data(d);
-    if (auto it = d.find("std_joint"); it != d.end() && it->is_object())
-        sbeam::use_std_table(sbeam::std_table_from_json(*it));
-    // Loads tied to a code of the load table take its current value.
-    for (auto& c : f.cases)
-        for (auto& s : c["spans"])
-            if (s.contains("loads") && s["loads"].is_array())
-                for (auto& l : s["loads"]) {
-                    if (!l.is_object() || !l.contains("ltab") || !l["ltab"].is_string()) continue;
-                    for (const auto& row : f.floor_loads)
-                        if (row["code"] == l["ltab"] && l.contains("prm") && l["prm"].is_object()) l["prm"]["w"] = row["w"];
-                }
-    return f;
+// The file's values become the process's: its limit and fb mode, and its standard joint
+// snapshot in place of the per-PC table, so that the figures do not depend on the machine.
+void install(const sbeam_file::SbmData& f) {
+    if (f.judge_limit) judge::set_limit(*f.judge_limit);
+    fb_c::set_mode(f.fb_mode);
+    if (f.std_joint) sbeam::use_std_table(*f.std_joint);
 }
 
 }  // namespace
 
 int run_sbeam(const QString& path, const Options& opt, std::ostream& out) {
-    SteelFile f;
+    sbeam_file::SbmData f;
     try {
-        f = read_steel_file(path);
+        f = sbeam_file::read_sbm(path);
+        install(f);
     } catch (const std::exception& e) {
         out << dump_json(ojson{{"error", std::string("ファイルを開けませんでした。\n") + e.what()}}, -1) << "\n";
         return 1;

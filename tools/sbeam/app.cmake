@@ -5,5 +5,7 @@ add_library(sbeam_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sbeam_loads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sbeam_joints.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sbeam_results.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sbeam_files.cpp
 )
 target_link_libraries(sbeam_app PUBLIC sbeam_calc sbeam_joints beam_app torvi_common sbeam_view sbeam_widgets)
+target_link_libraries(sbeam_app PUBLIC sbeam_file sbeam_report)

@@ -18,6 +18,7 @@
 #include "tools/sbeam/sbeam_canvas.h"
 #include "tools/sbeam/sbeam_view.h"
 #include "tools/sbeam/joint_rules.h"
+#include "tools/sbeam/sbeam_file.h"
 #include "tools/sbeam/steel_calc.h"
 
 class QButtonGroup;
@@ -256,6 +257,18 @@ protected:
     // ---- data file (the file commands fill these) ----
     ojson _added_case() override;
     std::vector<ojson> _new_file_cases() override;
+
+    // ---- data file and report on sbeam_file and sbeam_report (sbeam_files.cpp) ----
+public:
+    QString build_report() override;
+
+protected:
+    std::vector<ojson> _read_cases(const ojson& data) override;
+    void _reset_file_values() override;
+    void _read_file_values(const ojson& data) override;
+    ojson _file_data() override;
+    // What the file being opened gives, from the reading of its cases to the taking of its values.
+    std::optional<sbeam_file::SbmData> opened_sbm_;
 
 private:
     QWidget* load_holder_ = nullptr;  // the right half of 基本条件, where the load pane goes
