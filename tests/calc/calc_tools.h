@@ -15,6 +15,7 @@ struct Options {
 
 struct CalcTool {
     const char* key;
+    const char* app;  // the `app` its data files carry; a file of another suite tool is refused
     // Returns the process exit code: 0 when the file was read (cases may still fail).
     int (*run)(const QString& path, const Options& opt, std::ostream& out);
 };
@@ -32,15 +33,15 @@ int run_slab(const QString& path, const Options& opt, std::ostream& out);
 // Add a tool here with its runner.
 inline const std::vector<CalcTool>& calc_tools() {
     static const std::vector<CalcTool> tools = {
-        {"beam", run_beam},
-        {"sbeam", run_sbeam},
-        {"settle", run_settle},
-        {"stiff", run_stiff},
-        {"liq", run_liq},
-        {"bond", run_bond},
-        {"rcjoint", run_rcjoint},
-        {"crane", run_crane},
-        {"slab", run_slab},
+        {"beam", "ZIDoru", run_beam},
+        {"sbeam", "SBeam", run_sbeam},
+        {"settle", "Settle", run_settle},
+        {"stiff", "RCStiff", run_stiff},
+        {"liq", "Liquefaction", run_liq},
+        {"bond", "RCBond", run_bond},
+        {"rcjoint", "RCJoint", run_rcjoint},
+        {"crane", "ZovivAviz", run_crane},
+        {"slab", "ZIVuvi", run_slab},
     };
     return tools;
 }
