@@ -114,7 +114,9 @@ ShortRec first_stage(const DirResult& r, const CalcInput& in, bool positive) {
     s.MyR = my_of(R, topR);
     if (s.MyL) s.SMj += *s.MyL / *s.j1 * 1000.0;
     if (s.MyR) s.SMj += *s.MyR / *s.j2 * 1000.0;
-    s.QD = (positive ? in.pos : in.neg).QD;
+    // A column shear counts by its size: one entered with the sign that analysis output gives
+    // the negative loading would turn QDj2 negative and pass the joint whatever its shear.
+    if (const opt& qd = (positive ? in.pos : in.neg).QD) s.QD = std::fabs(*qd);
     s.valid = s.xi && *s.xi > 0.0 && *s.xi < 1.0;
     if (s.valid) {
         const double xi = *s.xi;
