@@ -114,7 +114,9 @@ ShortRec first_stage(const DirResult& r, const CalcInput& in, bool positive) {
     s.MyR = my_of(R, topR);
     if (s.MyL) s.SMj += *s.MyL / *s.j1 * 1000.0;
     if (s.MyR) s.SMj += *s.MyR / *s.j2 * 1000.0;
-    s.QD = (positive ? in.pos : in.neg).QD;
+    // A column shear counts by its size: one entered with the sign that analysis output gives
+    // the negative loading would turn QDj2 negative and pass the joint whatever its shear.
+    if (const opt& qd = (positive ? in.pos : in.neg).QD) s.QD = std::fabs(*qd);
     s.valid = s.xi && *s.xi > 0.0 && *s.xi < 1.0;
     if (s.valid) {
         const double xi = *s.xi;
@@ -330,6 +332,10 @@ DirResult check_direction(const CalcInput& in) {
     r.k = *table_value(KAPPA, r.shape);
     r.phi = in.orth_both ? 1.0 : 0.85;
     const bool one_beam = r.shape == "ト" || r.shape == "L";
+    // A reduction factor or the Dj factor above 1 (a slipped decimal point) would raise QAj or
+    // Vju by as much and pass the joint.
+    if (in.phiA && *in.phiA > 1.0) throw InputError("低減係数 φA は 1.0 以下の値を入力してください");
+    if (one_beam && in.dj_coef && *in.dj_coef > 1.0) throw InputError("ト・L形の Dj 係数は 1.0 以下の値を入力してください");
     if (in.phiA) {
         r.phiA = *in.phiA;
         r.phiA_how = "直接入力";

@@ -391,6 +391,11 @@ BeamEnd calc_beam(const BeamIn& bm, const CalcInput& c) {
     take(bm.Myb, k.Myb, e.v.Myb, e.Myb_ov);
     take(bm.Tut, k.Tut, e.v.Tut, e.Tut_ov);
     take(bm.Tub, k.Tub, e.v.Tub, e.Tub_ov);
+    // Yield moments, bar forces and the slab bar area are sizes: one given directly with the
+    // sign of analysis output would lower Σ My/j or Tu and pass the joint.
+    for (const auto& [ov, key] : {std::pair{&bm.Myt, "Myt"}, std::pair{&bm.Myb, "Myb"}, std::pair{&bm.Tut, "Tut"},
+                                  std::pair{&bm.Tub, "Tub"}, std::pair{&bm.as, "as"}})
+        if (*ov && **ov < 0) throw InputError(who + "の直接入力 " + key + " は 0 以上の値を入力してください");
     // Σ My/j divides by j: a j given directly must be positive.
     if ((e.jt_ov && e.v.jt <= 0) || (e.jb_ov && e.v.jb <= 0))
         throw InputError(who + "の応力中心距離 j の直接入力は正の値を入力してください");

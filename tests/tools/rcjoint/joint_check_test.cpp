@@ -217,6 +217,26 @@ TEST(FirstStage, UnjudgeableSignsAreUndecidedAndFailTheCase) {
     EXPECT_FALSE(X(r).short_neg.ok);
 }
 
+// Analysis output gives the column shear of negative loading with a negative sign; entered so,
+// it used to make QDj2 negative, so that the smaller of the two formulas passed any joint.
+TEST(FirstStage, ColumnShearCountsByItsSize) {
+    for (const char* method : {"小さい方", "QD"}) {
+        ojson c = sample1();
+        c["method"] = method;
+        c["X"]["neg"]["QD"] = -478.0;
+        // Sample 1, negative loading: QDj2 = 478 × (1 − ξ) / ξ with ξ = 0.22805476396976826.
+        const ShortRec& s = X(calculate(c)).short_neg;
+        EXPECT_NEAR(*s.QD, 478.0, kTol) << method;
+        EXPECT_NEAR(*s.QDj2, 1617.9877867903926, 1e-8) << method;
+        EXPECT_NEAR(*s.QDj, 1617.9877867903926, 1e-8) << method;
+        EXPECT_NEAR(*s.ratio, 1617.9877867903926 / 3544.875, 1e-12) << method;
+        // Under the limit 0.4 this shear fails, as it does when entered without the sign.
+        EXPECT_EQ(X(calculate(c, 0.4)).short_neg.ok, false) << method;
+        c["X"]["neg"]["QD"] = 478.0;
+        EXPECT_EQ(X(calculate(c, 0.4)).short_neg.ok, false) << method;
+    }
+}
+
 struct MethodCase {
     const char* method;
     bool with_qd;

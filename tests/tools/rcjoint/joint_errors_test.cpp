@@ -111,6 +111,17 @@ const ErrorCase kErrors[] = {
     {"negative clear span given", [](ojson& c) { c["L"]["Lf"] = -100.0; },
      "左側の梁「8G1」の内法スパン L が 0 以下です（ℓb・L を確認してください）"},
     {"j given as 0", [](ojson& c) { c["L"]["ov"]["jt"] = 0.0; }, "左側の梁「8G1」の応力中心距離 j の直接入力は正の値を入力してください"},
+    // Strengths given with a sign used to lower Σ My/j or Tu until the joint passed.
+    {"negative My given", [](ojson& c) { c["L"]["ov"]["Myt"] = -900.0; },
+     "左側の梁「8G1」の直接入力 Myt は 0 以上の値を入力してください"},
+    {"negative bar force given", [](ojson& c) { c["R"]["ov"]["Tub"] = -1400.0; },
+     "右側の梁「8G2」の直接入力 Tub は 0 以上の値を入力してください"},
+    {"negative slab bar area given", [](ojson& c) { c["R"]["ov"]["as"] = -641.0; },
+     "右側の梁「8G2」の直接入力 as は 0 以上の値を入力してください"},
+    // Factors above 1 used to raise QAj and Vju by as much.
+    {"φA given above 1", [](ojson& c) { c["phiAX"] = 8.5; }, "低減係数 φA は 1.0 以下の値を入力してください"},
+    {"Dj factor above 1 for a one-beam joint", [](ojson& c) { c["L"]["none"] = true, c["dj_coef"] = 7.5; },
+     "ト・L形の Dj 係数は 1.0 以下の値を入力してください"},
     {"text in a number field", [](ojson& c) { c["Dx"] = "九百"; }, "柱せい Dx の値「九百」は数値ではありません"},
     {"text in a count", [](ojson& c) { c["L"]["nt1"] = "three"; }, "左側の梁「8G1」の nt1 の値「three」は数値ではありません"},
     {"infinity in a text", [](ojson& c) { c["hl"] = "inf"; }, "下の柱の高さ hl の値「inf」は数値ではありません"},
