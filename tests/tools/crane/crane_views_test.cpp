@@ -648,6 +648,24 @@ private slots:
         grab(w.get(), "crane_views_markup.png");
     }
 
+    // A button takes a single "&" as the mark of its shortcut key: it would swallow the "&" of an
+    // axis name, underline the next character and bind Alt+B. The span button shows the name as
+    // typed and has no shortcut.
+    void anAmpersandInAnAxisNameIsShownOnTheSpanButton() {
+        ojson c = three_spans();
+        c["axes"][1] = "A&B";
+        open({c});
+        QCOMPARE(int(w->span_buttons.size()), 3);
+        for (int i : {0, 1}) {
+            QPushButton* b = w->span_buttons[size_t(i)];
+            QVERIFY(b->shortcut().isEmpty());
+            QCOMPARE(b->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+                     i == 0 ? u("Y1-A&B") : u("A&B-Y3"));
+        }
+        w->span_buttons[1]->click();
+        QVERIFY(w->txt_process->toPlainText().contains(u("A&B-Y3")));
+    }
+
     // ---- screenshots ----
 
     void screenshotsOfEveryResultTab_data() {
