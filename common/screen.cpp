@@ -110,6 +110,11 @@ bool blank_cell(const QStringList& values, int j) {
 
 }  // namespace
 
+QString button_text(const QString& typed) {
+    QString t = typed;
+    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 int px(double v) {
     if (!(v > 0) || !finite(v)) return 1;
     return int(std::max<long long>(1, round_even(v * UI_SCALE)));

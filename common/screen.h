@@ -47,6 +47,10 @@ int font_px(const QWidget* root, double pt);
 // The same for a given number of pixels per point (96 dpi is 96/72).
 int font_px_at(double pt, double pixels_per_point);
 
+// A button reads a single "&" as its shortcut mark: the text with every "&" doubled, so a name
+// typed by the engineer shows as typed on a button.
+QString button_text(const QString& typed);
+
 // Families: the first installed of the Windows UI families, then Noto Sans CJK JP; empty when
 // none is installed (the toolkit's own font then stays).
 QString ui_family();

@@ -473,7 +473,7 @@ void BeamApp::_rebuild_span_buttons() {
         }
         auto* grid = static_cast<QGridLayout*>(inner->layout());
         for (int i = 0; i < n; ++i) {
-            auto* b = new QPushButton(qspan_name(case_(), i), inner);
+            auto* b = new QPushButton(screen::button_text(qspan_name(case_(), i)), inner);
             b->setCheckable(true);
             b->setMinimumWidth(b->fontMetrics().averageCharWidth() * 9 + 12);
             grp->addButton(b, i);

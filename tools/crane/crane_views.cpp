@@ -451,8 +451,7 @@ void CraneApp::_show_check(const CraneResult& R) {
 void CraneApp::_show_process(const CraneResult& R) {
     const ojson& c = case_();
     QStringList names;
-    // A button reads a single "&" as its shortcut mark: doubled, the name shows as typed.
-    for (size_t i = 0; i < R.spans.size(); ++i) names << u8(span_name(c, i)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (size_t i = 0; i < R.spans.size(); ++i) names << screen::button_text(u8(span_name(c, i)));
     QStringList shown;
     for (QPushButton* b : span_buttons) shown << b->text();
     if (names != shown) {

@@ -297,6 +297,20 @@ private slots:
         QCOMPARE(w->cur, 10);
     }
 
+    void an_ampersand_in_an_axis_name_shows_on_the_span_buttons() {
+        w->_resize_spans(2);
+        w->case_()["axes"] = ojson::array({"X1", "A&B", "X3"});
+        w->_rebuild_span_buttons();
+        for (QButtonGroup* grp : w->span_btn_groups) {
+            for (int i : {0, 1}) {
+                QAbstractButton* b = grp->button(i);
+                QVERIFY(b->shortcut().isEmpty());
+                QCOMPARE(b->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+                         i == 0 ? QStringLiteral("X1-A&B") : QStringLiteral("A&B-X3"));
+            }
+        }
+    }
+
     void load_slots_edit_and_delete() {
         // A right cantilever after an inner span: "same" does not apply across kinds.
         ojson& c = w->case_();
