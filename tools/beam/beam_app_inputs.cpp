@@ -562,69 +562,15 @@ void BeamApp::_build_load_tab() {
     hr->addStretch(1);
     rv->addLayout(hr);
 
-    QFont prm_font = font_small_;
-    const double small_size = font_small_.pixelSize() > 0 ? font_small_.pixelSize() : font_small_.pointSizeF();
-    if (font_small_.pixelSize() > 0) prm_font.setPixelSize(std::max(7, int(small_size) - 1));
-    else prm_font.setPointSizeF(std::max(7.0, small_size - 1));
-    const int prm_w = QFontMetrics(prm_font).horizontalAdvance(QStringLiteral("A 10.00  P1 100.0")) + 4;
-    screen::SlotSize sz = screen::load_slot_size(this, prm_w);
-    const int min_w = QFontMetrics(font_bold_).horizontalAdvance(QStringLiteral("荷重形10")) +
-                      fontMetrics().horizontalAdvance(QStringLiteral("編集　削除")) + 40;
-    sz.slot_w = std::max(sz.slot_w, min_w);
-
-    auto* gridf = new QFrame(right);
-    gridf->setStyleSheet(QStringLiteral("QFrame#slots{background:white;border:1px solid #999;}"));
-    gridf->setObjectName(QStringLiteral("slots"));
-    auto* grid = new QGridLayout(gridf);
-    grid->setContentsMargins(1, 1, 1, 1);
-    grid->setSpacing(0);
+    SlotGrid g = _slot_grid(right, QStringLiteral("荷重形10"));
     for (int k = 0; k < MAX_LOADS; ++k) {
-        Slot s;
-        s.frame = screen::fixed_frame(gridf, sz.slot_w, sz.slot_h, {QStringLiteral("white"), 0});
-        auto* sv = static_cast<QVBoxLayout*>(s.frame->layout());
-        sv->setContentsMargins(6, 3, 6, 3);
-        sv->setSpacing(1);
-        auto* hh = new QHBoxLayout();
-        auto* title = new QLabel(QStringLiteral("荷重形%1").arg(k + 1), s.frame);
-        title->setFont(font_bold_);
-        hh->addWidget(title);
-        s.edit = link(s.frame, QStringLiteral("編集"), [this, k] { edit_load(k); });
-        s.del = link(s.frame, QStringLiteral("削除"), [this, k] { del_load(k); });
-        hh->addWidget(s.edit);
-        hh->addWidget(s.del);
-        hh->addStretch(1);
-        sv->addLayout(hh);
-        auto* fig = new QHBoxLayout();
-        auto* canvas = new SlotCanvas(s.frame, [this, k] { guarded(this, APP_TITLE, [&] { edit_load(k); }); });
-        canvas->small = font_small_;
-        canvas->setFixedSize(sz.cw, sz.ch);
-        s.canvas = canvas;
-        fig->addWidget(canvas);
-        auto* pf = screen::fixed_frame(s.frame, prm_w, sz.ch + 2);
-        s.prm = new QLabel(pf);
-        s.prm->setFont(prm_font);
-        s.prm->setTextFormat(Qt::PlainText);
-        s.prm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        pf->layout()->addWidget(s.prm);
-        fig->addWidget(pf);
-        fig->addStretch(1);
-        sv->addLayout(fig);
-        s.desc = new QLabel(QStringLiteral("説明："), s.frame);
-        s.desc->setTextFormat(Qt::PlainText);
-        sv->addWidget(s.desc);
-        s.warn = new QLabel(s.frame);
-        s.warn->setTextFormat(Qt::PlainText);
-        s.warn->setFont(prm_font);
-        s.warn->setWordWrap(true);
-        s.warn->setMaximumWidth(sz.slot_w - 12);
-        s.warn->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
-        sv->addWidget(s.warn);
-        sv->addStretch(1);
-        grid->addWidget(s.frame, k / 4, k % 4);
+        LoadSlot s = _make_slot(g, QMargins(6, 3, 6, 3), 12, QStringLiteral("荷重形%1").arg(k + 1),
+                                [this, k] { edit_load(k); }, [this, k] { del_load(k); });
+        g.grid->addWidget(s.frame, k / 4, k % 4);
         load_slots.push_back(s);
     }
     auto* gh = new QHBoxLayout();
-    gh->addWidget(gridf);
+    gh->addWidget(g.frame);
     gh->addStretch(1);
     rv->addLayout(gh);
     lbl_loadterm = new QLabel(right);
@@ -1209,34 +1155,8 @@ void BeamApp::_refresh_span_views_body() {
     const beam::FixedSide fs = beam::cant_side(c, cur);
     const char fixed = fs.value_or('L');
     for (int k = 0; k < int(load_slots.size()); ++k) {
-        Slot& sl = load_slots[size_t(k)];
-        auto* canvas = static_cast<SlotCanvas*>(sl.canvas);
         const bool has = loads && loads->is_array() && k < int(loads->size());
-        canvas->L = L > 0 ? L : 1.0;
-        canvas->fixed = fixed;
-        if (has) {
-            const ojson& ld = (*loads)[size_t(k)];
-            canvas->load = ld;
-            const std::string shape = beam::text_or(ld, "shape", "");
-            const ojson prm = ld.contains("prm") ? ld["prm"] : ojson::object();
-            sl.prm->setText(slot_prm_text(shape, prm));
-            sl.desc->setText(QStringLiteral("説明： ") + QString::fromStdString(beam::text_or(ld, "desc", "")));
-            QStringList warns;
-            try {
-                for (const auto& w : beam::load_warnings(shape, prm, s.contains("L") ? s["L"] : ojson()))
-                    warns << QString::fromStdString(w);
-            } catch (const std::exception&) {
-            }
-            sl.warn->setText(warns.join("\n"));
-        } else {
-            canvas->load.reset();
-            sl.prm->clear();
-            sl.desc->setText(QStringLiteral("説明："));
-            sl.warn->clear();
-        }
-        canvas->update();
-        sl.edit->setStyleSheet(QStringLiteral("color:%1;").arg(follows ? "#999" : FG_LINK));
-        sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(follows || !has ? "#999" : FG_LINK));
+        _show_slot(load_slots[size_t(k)], has ? &(*loads)[size_t(k)] : nullptr, s, L, fixed, follows);
     }
 
     if (calc && cur < int(calc->spans.size())) {
@@ -1497,6 +1417,106 @@ void BeamApp::_draw_moment_body() {
     mc->shown = cur;
     mc->resize(W, row_h * rows);
     mc->update();
+}
+
+// ---- load slots, shared with the steel window -------------------------------------------
+
+BeamApp::SlotGrid BeamApp::_slot_grid(QWidget* parent, const QString& widest_title) {
+    SlotGrid g;
+    g.prm_font = font_small_;
+    const double small_size = font_small_.pixelSize() > 0 ? font_small_.pixelSize() : font_small_.pointSizeF();
+    if (font_small_.pixelSize() > 0) g.prm_font.setPixelSize(std::max(7, int(small_size) - 1));
+    else g.prm_font.setPointSizeF(std::max(7.0, small_size - 1));
+    g.prm_w = QFontMetrics(g.prm_font).horizontalAdvance(QStringLiteral("A 10.00  P1 100.0")) + 4;
+    g.sz = screen::load_slot_size(this, g.prm_w);
+    const int min_w = QFontMetrics(font_bold_).horizontalAdvance(widest_title) +
+                      fontMetrics().horizontalAdvance(QStringLiteral("編集　削除")) + 40;
+    g.sz.slot_w = std::max(g.sz.slot_w, min_w);
+    g.frame = new QFrame(parent);
+    g.frame->setObjectName(QStringLiteral("slots"));
+    g.frame->setStyleSheet(QStringLiteral("QFrame#slots{background:white;border:1px solid #999;}"));
+    g.grid = new QGridLayout(g.frame);
+    g.grid->setContentsMargins(1, 1, 1, 1);
+    g.grid->setSpacing(0);
+    return g;
+}
+
+LoadSlot BeamApp::_make_slot(const SlotGrid& g, const QMargins& margins, int warn_inset, const QString& title,
+                             const std::function<void()>& edit, const std::function<void()>& del) {
+    LoadSlot s;
+    s.frame = screen::fixed_frame(g.frame, g.sz.slot_w, g.sz.slot_h, {QStringLiteral("white"), 0});
+    auto* sv = static_cast<QVBoxLayout*>(s.frame->layout());
+    sv->setContentsMargins(margins);
+    sv->setSpacing(1);
+    auto* hh = new QHBoxLayout();
+    s.title = new QLabel(title, s.frame);
+    s.title->setFont(font_bold_);
+    hh->addWidget(s.title);
+    s.edit = link(s.frame, QStringLiteral("編集"), edit);
+    s.del = link(s.frame, QStringLiteral("削除"), del);
+    hh->addWidget(s.edit);
+    hh->addWidget(s.del);
+    hh->addStretch(1);
+    sv->addLayout(hh);
+    auto* fig = new QHBoxLayout();
+    auto* canvas = new SlotCanvas(s.frame, [this, edit] { guarded(this, APP_TITLE, [&] { edit(); }); });
+    canvas->small = font_small_;
+    canvas->setFixedSize(g.sz.cw, g.sz.ch);
+    s.canvas = canvas;
+    fig->addWidget(canvas);
+    auto* pf = screen::fixed_frame(s.frame, g.prm_w, g.sz.ch + 2);
+    s.prm = new QLabel(pf);
+    s.prm->setFont(g.prm_font);
+    s.prm->setTextFormat(Qt::PlainText);
+    s.prm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pf->layout()->addWidget(s.prm);
+    fig->addWidget(pf);
+    fig->addStretch(1);
+    sv->addLayout(fig);
+    s.desc = new QLabel(QStringLiteral("説明："), s.frame);
+    s.desc->setTextFormat(Qt::PlainText);
+    sv->addWidget(s.desc);
+    s.warn = new QLabel(s.frame);
+    s.warn->setTextFormat(Qt::PlainText);
+    s.warn->setFont(g.prm_font);
+    s.warn->setWordWrap(true);
+    s.warn->setMaximumWidth(g.sz.slot_w - warn_inset);
+    s.warn->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+    sv->addWidget(s.warn);
+    sv->addStretch(1);
+    return s;
+}
+
+void BeamApp::_show_slot(LoadSlot& sl, const ojson* ld, const ojson& span, double L, char fixed, bool locked,
+                         bool axis_in_title) {
+    auto* canvas = static_cast<SlotCanvas*>(sl.canvas);
+    canvas->L = L > 0 ? L : 1.0;
+    canvas->fixed = fixed;
+    if (ld) {
+        ojson shown = *ld;
+        if (axis_in_title && shown.is_object()) shown.erase("weak");
+        canvas->load = std::move(shown);
+        const std::string shape = beam::text_or(*ld, "shape", "");
+        const ojson prm = ld->contains("prm") ? (*ld)["prm"] : ojson::object();
+        sl.prm->setText(slot_prm_text(shape, prm));
+        sl.desc->setText(QStringLiteral("説明： ") + QString::fromStdString(beam::text_or(*ld, "desc", "")));
+        QStringList warns;
+        try {
+            for (const auto& w : beam::load_warnings(shape, prm, span.contains("L") ? span["L"] : ojson()))
+                warns << QString::fromStdString(w);
+        } catch (const std::exception&) {
+            // A parameter that does not read is the calculation's input error to report.
+        }
+        sl.warn->setText(warns.join("\n"));
+    } else {
+        canvas->load.reset();
+        sl.prm->clear();
+        sl.desc->setText(QStringLiteral("説明："));
+        sl.warn->clear();
+    }
+    canvas->update();
+    sl.edit->setStyleSheet(QStringLiteral("color:%1;").arg(locked ? "#999" : FG_LINK));
+    sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(locked || !ld ? "#999" : FG_LINK));
 }
 
 }  // namespace torvi::beam_app
