@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -86,6 +87,14 @@ private:
     std::function<void()> command_;
 };
 Link* link(QWidget* parent, const QString& text, std::function<void()> command);
+
+// An entry `chars` characters wide, right-aligned unless `right` is false.
+QLineEdit* entry(QWidget* parent, int chars, bool right = true);
+// A read-only choice of `items` at least `chars` characters wide.
+QComboBox* choice(QWidget* parent, const QStringList& items, int chars);
+QStringList qlist(const std::vector<std::string>& v);
+// Shows a stored value in a read-only choice; a value not in its list is added (old files).
+void show_choice(QComboBox* c, const QString& v);
 
 // A right-aligned spin box `width` characters wide.
 class SlotSpin : public QSpinBox {

@@ -97,33 +97,6 @@ QLabel* grey(QWidget* parent, const QString& text, const char* color = "#666") {
     l->setStyleSheet(QStringLiteral("color:%1;").arg(color));
     return l;
 }
-QLineEdit* entry(QWidget* parent, int chars, bool right = true) {
-    auto* e = new QLineEdit(parent);
-    e->setFixedWidth(e->fontMetrics().averageCharWidth() * chars + 12);
-    if (right) e->setAlignment(Qt::AlignRight);
-    return e;
-}
-QComboBox* choice(QWidget* parent, const QStringList& items, int chars) {
-    auto* c = new QComboBox(parent);
-    c->addItems(items);
-    c->setMinimumContentsLength(chars);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return c;
-}
-QStringList qlist(const std::vector<std::string>& v) {
-    QStringList out;
-    for (const auto& s : v) out << QString::fromStdString(s);
-    return out;
-}
-// Shows a stored value in a read-only choice; a value not in its list is added (old files).
-void show_choice(QComboBox* c, const QString& v) {
-    int i = c->findText(v);
-    if (i < 0) {
-        c->addItem(v);
-        i = c->count() - 1;
-    }
-    c->setCurrentIndex(i);
-}
 
 // The span-count spin box: any whole number may be typed; the count is limited on apply.
 class CountSpin : public QSpinBox {
@@ -1417,6 +1390,35 @@ void BeamApp::_draw_moment_body() {
     mc->shown = cur;
     mc->resize(W, row_h * rows);
     mc->update();
+}
+
+// ---- entry widgets, shared with the steel window ---------------------------------------
+
+QLineEdit* entry(QWidget* parent, int chars, bool right) {
+    auto* e = new QLineEdit(parent);
+    e->setFixedWidth(e->fontMetrics().averageCharWidth() * chars + 12);
+    if (right) e->setAlignment(Qt::AlignRight);
+    return e;
+}
+QComboBox* choice(QWidget* parent, const QStringList& items, int chars) {
+    auto* c = new QComboBox(parent);
+    c->addItems(items);
+    c->setMinimumContentsLength(chars);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
+}
+QStringList qlist(const std::vector<std::string>& v) {
+    QStringList out;
+    for (const auto& s : v) out << QString::fromStdString(s);
+    return out;
+}
+void show_choice(QComboBox* c, const QString& v) {
+    int i = c->findText(v);
+    if (i < 0) {
+        c->addItem(v);
+        i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
 }
 
 // ---- load slots, shared with the steel window -------------------------------------------

@@ -27,7 +27,11 @@
 
 namespace torvi::sbeam_app {
 
+using beam_app::choice;
+using beam_app::entry;
 using beam_app::g;
+using beam_app::qlist;
+using beam_app::show_choice;
 using beam_app::StopApply;
 using screen::px;
 
@@ -52,37 +56,11 @@ QLabel* caption(QWidget* parent, const QString& text, int chars, const QFont* bo
     l->setMinimumWidth(l->fontMetrics().averageCharWidth() * chars);
     return l;
 }
-QLineEdit* entry(QWidget* parent, int chars, bool right = true) {
-    auto* e = new QLineEdit(parent);
-    e->setFixedWidth(e->fontMetrics().averageCharWidth() * chars + 12);
-    if (right) e->setAlignment(Qt::AlignRight);
-    return e;
-}
-QComboBox* choice(QWidget* parent, const QStringList& items, int chars) {
-    auto* c = new QComboBox(parent);
-    c->addItems(items);
-    c->setMinimumContentsLength(chars);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return c;
-}
 template <size_t N>
 QStringList qlist(const std::array<const char*, N>& a) {
     QStringList out;
     for (const char* s : a) out << QString::fromUtf8(s);
     return out;
-}
-QStringList qlist(const std::vector<std::string>& v) {
-    QStringList out;
-    for (const auto& s : v) out << QString::fromStdString(s);
-    return out;
-}
-void show_choice(QComboBox* c, const QString& v) {
-    int i = c->findText(v);
-    if (i < 0) {
-        c->addItem(v);
-        i = c->count() - 1;
-    }
-    c->setCurrentIndex(i);
 }
 bool is_cant_word(const QString& bt) { return bt == QString::fromUtf8(sbeam::BT_CANT) || bt == QStringLiteral("片持梁"); }
 

@@ -23,6 +23,7 @@
 
 namespace torvi::sbeam_app {
 
+using beam_app::entry;
 using beam_app::link;
 using beam_app::SlotCanvas;
 using screen::px;
@@ -33,12 +34,6 @@ QLabel* grey(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("color:#666;"));
     return l;
-}
-QLineEdit* entry(QWidget* parent, int chars) {
-    auto* e = new QLineEdit(parent);
-    e->setFixedWidth(e->fontMetrics().averageCharWidth() * chars + 12);
-    e->setAlignment(Qt::AlignRight);
-    return e;
 }
 double span_L(const ojson& s) { return s.contains("L") && s["L"].is_number() ? s["L"].get<double>() : 0.0; }
 bool is_weak_load(const ojson& ld) { return ld.is_object() && beam::flag_or(ld, "weak", false); }
