@@ -5,6 +5,7 @@
 // of the hooks are the ones called.
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -93,6 +94,8 @@ QLineEdit* entry(QWidget* parent, int chars, bool right = true);
 // A read-only choice of `items` at least `chars` characters wide.
 QComboBox* choice(QWidget* parent, const QStringList& items, int chars);
 QStringList qlist(const std::vector<std::string>& v);
+// The widgets side by side on one row, reparented to it, with the rest of the row left empty.
+QWidget* widget_row(QWidget* parent, std::initializer_list<QWidget*> ws);
 // Shows a stored value in a read-only choice; a value not in its list is added (old files).
 void show_choice(QComboBox* c, const QString& v);
 
@@ -328,6 +331,8 @@ protected:
     // is what the warning line leaves of the slot's width.
     LoadSlot _make_slot(const SlotGrid& g, const QMargins& margins, int warn_inset, const QString& title,
                         const std::function<void()>& edit, const std::function<void()>& del);
+    // Axis row k of the span grid: its label and name entry, two grid rows high.
+    std::pair<QLabel*, QLineEdit*> _axis_row(QWidget* parent, QGridLayout* grid, int k);
     // The mark consistency panel: its window, the heading row with the all-cases box and the
     // summary, and the empty list (its columns are the window's own); returns the panel's column.
     QVBoxLayout* _mark_panel(const QString& heading);

@@ -289,13 +289,7 @@ void BeamApp::_build_basic_tab() {
     const QStringList heads{"", QStringLiteral("軸名称"), "L (m)", "B (mm)", "D (mm)", QStringLiteral("φ")};
     for (int c = 0; c < heads.size(); ++c) grid->addWidget(grey(gridw, heads[c], "#444"), 0, c);
     for (int k = 0; k <= MAX_SPANS; ++k) {
-        auto* lab = new QLabel(QStringLiteral("軸%1").arg(k + 1), gridw);
-        lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lab->setMinimumWidth(lab->fontMetrics().averageCharWidth() * 4);
-        auto* e = entry(gridw, 8, false);
-        connect(e, &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_axes(); }, false); });
-        grid->addWidget(lab, 1 + 2 * k, 0, 2, 1);
-        grid->addWidget(e, 1 + 2 * k, 1, 2, 1);
+        const auto [lab, e] = _axis_row(gridw, grid, k);
         axis_entries.push_back(e);
         axis_row_widgets.push_back(lab);
         if (k < MAX_SPANS) {
@@ -339,15 +333,7 @@ void BeamApp::_build_basic_tab() {
         rg->addWidget(l, row, 1);
     };
     auto line = [&](std::initializer_list<QWidget*> ws) {
-        auto* f = new QWidget(right);
-        auto* fh = new QHBoxLayout(f);
-        fh->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* w : ws) {
-            w->setParent(f);
-            fh->addWidget(w);
-        }
-        fh->addStretch(1);
-        rg->addWidget(f, row, 2);
+        rg->addWidget(widget_row(right, ws), row, 2);
         ++row;
     };
     auto num = [&](const QString& key, int chars) { return _bvar(key, "str", entry(right, chars)); };
@@ -1419,6 +1405,29 @@ void show_choice(QComboBox* c, const QString& v) {
         i = c->count() - 1;
     }
     c->setCurrentIndex(i);
+}
+
+QWidget* widget_row(QWidget* parent, std::initializer_list<QWidget*> ws) {
+    auto* f = new QWidget(parent);
+    auto* fh = new QHBoxLayout(f);
+    fh->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : ws) {
+        w->setParent(f);
+        fh->addWidget(w);
+    }
+    fh->addStretch(1);
+    return f;
+}
+
+std::pair<QLabel*, QLineEdit*> BeamApp::_axis_row(QWidget* parent, QGridLayout* grid, int k) {
+    auto* lab = new QLabel(QStringLiteral("軸%1").arg(k + 1), parent);
+    lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lab->setMinimumWidth(lab->fontMetrics().averageCharWidth() * 4);
+    auto* e = entry(parent, 8, false);
+    connect(e, &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_axes(); }, false); });
+    grid->addWidget(lab, 1 + 2 * k, 0, 2, 1);
+    grid->addWidget(e, 1 + 2 * k, 1, 2, 1);
+    return {lab, e};
 }
 
 // ---- load slots, shared with the steel window -------------------------------------------
