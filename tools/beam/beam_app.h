@@ -340,8 +340,9 @@ protected:
     void _finish_mark_panel(QVBoxLayout* v, const QString& note_text);
     // The cases the mark list covers: all of them, or the shown one.
     std::vector<int> _mark_targets() const;
-    // The summary beside the heading: how many members disagree, or that none do.
-    void _show_mark_sum(int nbad);
+    // Fills the mark list with the groups, the first `centred` columns centred, and the summary
+    // beside the heading: how many members disagree, or that none do.
+    void _fill_mark_list(const std::vector<screen::ListGroup>& groups, int centred, int nbad);
     // Shows span si of case ci on tab `tab` and brings the window forward.
     void _go_to_span(int ci, int si, int tab);
     // Shows a load in a slot, or the empty slot when ld is null; `locked` greys both links (the

@@ -265,7 +265,10 @@ std::vector<int> BeamApp::_mark_targets() const {
     return targets;
 }
 
-void BeamApp::_show_mark_sum(int nbad) {
+void BeamApp::_fill_mark_list(const std::vector<screen::ListGroup>& groups, int centred, int nbad) {
+    screen::insert_groups(tv_mark, groups);
+    for (int r = 0; r < tv_mark->topLevelItemCount(); ++r)
+        for (int c = 0; c < centred; ++c) tv_mark->topLevelItem(r)->setTextAlignment(c, Qt::AlignCenter);
     if (nbad > 0) {
         lbl_mark_sum->setText(QStringLiteral("不一致 %1 本").arg(nbad));
         lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
@@ -305,10 +308,7 @@ void BeamApp::_refresh_marks_body() {
     }
     for (int c = 0; c < 9; ++c)
         if (QTreeWidgetItem* hi = tv_mark->headerItem()) hi->setTextAlignment(c, c == 8 ? Qt::AlignLeft : Qt::AlignCenter);
-    screen::insert_groups(tv_mark, groups);
-    for (int r = 0; r < tv_mark->topLevelItemCount(); ++r)
-        for (int c = 0; c < 8; ++c) tv_mark->topLevelItem(r)->setTextAlignment(c, Qt::AlignCenter);
-    _show_mark_sum(rep.nbad);
+    _fill_mark_list(groups, 8, rep.nbad);
 }
 
 void BeamApp::_on_mark_dclick(QTreeWidgetItem* item) {

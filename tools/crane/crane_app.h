@@ -143,7 +143,8 @@ public:
     void _gov_mark(ChartCanvas* cv, const ChartFrame& f, double W, double xg, double vlow, const QString& text);
     void _defl_mark(ChartCanvas* cv, const ChartFrame& f, double W, double vlow);
     // Clears the canvas; with a result, sizes it (at least min_w x min_h), draws the title and
-    // returns what the chart draws from; without one, finishes the empty canvas.
+    // returns what the chart draws from; without one, finishes the empty canvas. None for a
+    // canvas not built.
     std::optional<ChartStart> _chart_start(ChartCanvas* cv, int axis, int min_w, int min_h, const QString& title);
     void _draw_all();
     void _draw_env();

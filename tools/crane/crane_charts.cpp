@@ -173,6 +173,7 @@ void CraneApp::_draw_env() {
 }
 
 std::optional<ChartStart> CraneApp::_chart_start(ChartCanvas* cv, int axis, int min_w, int min_h, const QString& title) {
+    if (!cv) return std::nullopt;
     cv->clear();
     if (!crane_result || !crane_result->strong.beam) {
         after_draw(cv);
@@ -186,7 +187,6 @@ std::optional<ChartStart> CraneApp::_chart_start(ChartCanvas* cv, int axis, int 
 
 void CraneApp::_draw_env_one(int axis, char kind) {
     ChartCanvas* cv = cv_env[axis][kind == 'M' ? 0 : 1];
-    if (!cv) return;
     const bool M = kind == 'M';
     const auto start = _chart_start(cv, axis, 300, 200,
                                     (M ? QStringLiteral("曲げモーメント包絡線") : QStringLiteral("せん断力包絡線")) +
@@ -227,7 +227,6 @@ void CraneApp::_draw_env_one(int axis, char kind) {
 
 void CraneApp::_draw_defl(int axis) {
     ChartCanvas* cv = cv_defl[axis];
-    if (!cv) return;
     const auto start = _chart_start(cv, axis, 300, 200, DEFL_TITLE[axis]);
     if (!start) return;
     const auto& [R, ax, W, H] = *start;
@@ -357,7 +356,6 @@ void CraneApp::wheel_marks(ChartCanvas* cv, const AxisRecord& ax, const ChartFra
 
 void CraneApp::_draw_sim(int axis) {
     ChartCanvas* cv = cv_sim[axis];
-    if (!cv) return;
     const auto start = _chart_start(cv, axis, 400, 200, QString::fromUtf8(AX_TITLE[size_t(axis)]));
     if (!start) return;
     const auto& [R, ax, W, H] = *start;
@@ -423,7 +421,6 @@ void CraneApp::_draw_sim(int axis) {
 
 void CraneApp::_draw_dsim(int axis) {
     ChartCanvas* cv = cv_dsim[axis];
-    if (!cv) return;
     const auto start = _chart_start(cv, axis, 400, 200, DEFL_TITLE[axis]);
     if (!start) return;
     const auto& [R, ax, W, H] = *start;

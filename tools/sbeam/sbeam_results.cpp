@@ -437,10 +437,7 @@ void SBeamApp::_refresh_marks_body() {
         for (const sbeam_view::MarkRow& r : g.rows) lg.rows.push_back({r.id, r.values, r.ng ? QStringList{"ng"} : QStringList{}});
         groups.push_back(std::move(lg));
     }
-    screen::insert_groups(tv_mark, groups);
-    for (int r = 0; r < tv_mark->topLevelItemCount(); ++r)
-        for (int c = 0; c < 5; ++c) tv_mark->topLevelItem(r)->setTextAlignment(c, Qt::AlignCenter);
-    _show_mark_sum(list.nbad);
+    _fill_mark_list(groups, 5, list.nbad);
 }
 
 void SBeamApp::_on_mark_dclick(QTreeWidgetItem* item) {

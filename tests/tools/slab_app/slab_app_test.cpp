@@ -31,6 +31,7 @@
 #include "core/numbers.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/slab_app/slab_window_test.h"
 #include "tests/tools/tool_window_test.h"
 #include "tools/slab/slab_app.h"
 #include "tools/slab/slab_file.h"
@@ -39,7 +40,7 @@
 using namespace torvi;
 using namespace torvi::slab;
 
-class SlabAppTest : public QObject, test::WindowState<SlabApp> {
+class SlabAppTest : public QObject, test::SlabWindowState {
     Q_OBJECT
 
     template <class W = QWidget>
@@ -78,18 +79,10 @@ class SlabAppTest : public QObject, test::WindowState<SlabApp> {
         return file(name, d);
     }
     double num(int i, const char* key) const { return w->cases[size_t(i)].at(key).get<double>(); }
-    void shot(QWidget* widget, const QString& name) { QVERIFY(widget->grab().save(test::screenshot_path(name))); }
 
 private slots:
-    void init() {
-        make_state();
-        conc_std::reset_caches();
-        judge::reset();
-    }
-    void cleanup() {
-        drop_state();
-        judge::reset();
-    }
+    void init() { make_slab_state(); }
+    void cleanup() { drop_slab_state(); }
 
     // The launcher's table builds the window; it opens with the sample case calculated.
     void opensWithTheSample() {

@@ -31,6 +31,7 @@
 #include "core/numbers.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/slab_app/slab_window_test.h"
 #include "tests/tools/tool_window_test.h"
 #include "tools/slab/slab_app.h"
 #include "tools/slab/slab_file.h"
@@ -75,7 +76,7 @@ QString layer(const BarValue& b) {
 
 }  // namespace
 
-class SlabPanelsTest : public QObject, test::WindowState<SlabApp> {
+class SlabPanelsTest : public QObject, test::SlabWindowState {
     Q_OBJECT
 
     // The window on the sample case, or on the given cases.
@@ -106,18 +107,10 @@ class SlabPanelsTest : public QObject, test::WindowState<SlabApp> {
     }
     QString last_info() const { return rp->messages.empty() ? QString() : rp->messages.back().text; }
     SlabInput stored(int i) const { return SlabInput::from_dict(w->cases[size_t(i)]); }
-    void shot(QWidget* widget, const QString& name) { QVERIFY(widget->grab().save(test::screenshot_path(name))); }
 
 private slots:
-    void init() {
-        make_state();
-        conc_std::reset_caches();
-        judge::reset();
-    }
-    void cleanup() {
-        drop_state();
-        judge::reset();
-    }
+    void init() { make_slab_state(); }
+    void cleanup() { drop_slab_state(); }
 
     // ---- the ratio list ----
 
