@@ -331,6 +331,8 @@ protected:
     // is what the warning line leaves of the slot's width.
     LoadSlot _make_slot(const SlotGrid& g, const QMargins& margins, int warn_inset, const QString& title,
                         const std::function<void()>& edit, const std::function<void()>& del);
+    // A heading row: the title in bold and the note in grey beside it, added to the column.
+    void _heading_row(QWidget* parent, QVBoxLayout* column, const QString& title, const QString& note);
     // Axis row k of the span grid: its label and name entry, two grid rows high.
     std::pair<QLabel*, QLineEdit*> _axis_row(QWidget* parent, QGridLayout* grid, int k);
     // The mark consistency panel: its window, the heading row with the all-cases box and the

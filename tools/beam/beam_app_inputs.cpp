@@ -513,13 +513,8 @@ void BeamApp::_build_load_tab() {
     auto* right = new QWidget(tab);
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(px(10), 0, 0, 0);
-    auto* hr = new QHBoxLayout();
-    auto* ht = new QLabel(QStringLiteral("荷重形の編集"), right);
-    ht->setFont(font_bold_);
-    hr->addWidget(ht);
-    hr->addWidget(grey(right, QStringLiteral("単位  A,B,C,D：m   P,P1,P2,P3：kN   w：kN/m2（分布荷重は負担幅×w）")));
-    hr->addStretch(1);
-    rv->addLayout(hr);
+    _heading_row(right, rv, QStringLiteral("荷重形の編集"),
+                 QStringLiteral("単位  A,B,C,D：m   P,P1,P2,P3：kN   w：kN/m2（分布荷重は負担幅×w）"));
 
     SlotGrid g = _slot_grid(right, QStringLiteral("荷重形10"));
     for (int k = 0; k < MAX_LOADS; ++k) {
@@ -700,13 +695,7 @@ void BeamApp::_build_result_tab() {
     screen::tag_configure(tv_res, "ng", QColor(), QColor(FG_NG));
     connect(tv_res, &QTreeWidget::itemSelectionChanged, this, [this] { guarded(this, APP_TITLE, [&] { _on_res_select(); }); });
     rv->addWidget(tv_res);
-    auto* mh = new QHBoxLayout();
-    auto* mt = new QLabel(QStringLiteral("曲げ応力図"), right);
-    mt->setFont(font_bold_);
-    mh->addWidget(mt);
-    mh->addWidget(grey(right, QStringLiteral("M kN.m  R：支点反力 kN（クリックで梁を選択）")));
-    mh->addStretch(1);
-    rv->addLayout(mh);
+    _heading_row(right, rv, QStringLiteral("曲げ応力図"), QStringLiteral("M kN.m  R：支点反力 kN（クリックで梁を選択）"));
     auto* scroll = new MomentScroll(right, [this] { guarded(this, APP_TITLE, [&] { _draw_moment(); }); });
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1428,6 +1417,16 @@ std::pair<QLabel*, QLineEdit*> BeamApp::_axis_row(QWidget* parent, QGridLayout* 
     grid->addWidget(lab, 1 + 2 * k, 0, 2, 1);
     grid->addWidget(e, 1 + 2 * k, 1, 2, 1);
     return {lab, e};
+}
+
+void BeamApp::_heading_row(QWidget* parent, QVBoxLayout* column, const QString& title, const QString& note) {
+    auto* row = new QHBoxLayout();
+    auto* head = new QLabel(title, parent);
+    head->setFont(font_bold_);
+    row->addWidget(head);
+    row->addWidget(grey(parent, note));
+    row->addStretch(1);
+    column->addLayout(row);
 }
 
 // ---- load slots, shared with the steel window -------------------------------------------

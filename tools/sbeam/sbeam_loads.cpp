@@ -88,13 +88,7 @@ void SBeamApp::_build_load_tab() {
     r3->addStretch(1);
     v->addLayout(r3);
 
-    auto* r4 = new QHBoxLayout();
-    auto* ht = new QLabel(QStringLiteral("荷重形の編集"), pane);
-    ht->setFont(font_bold_);
-    r4->addWidget(ht);
-    r4->addWidget(grey(pane, QStringLiteral("単位  A, B, C, D：m   P：kN   w：kN/m2")));
-    r4->addStretch(1);
-    v->addLayout(r4);
+    _heading_row(pane, v, QStringLiteral("荷重形の編集"), QStringLiteral("単位  A, B, C, D：m   P：kN   w：kN/m2"));
 
     SlotGrid g = _slot_grid(pane, QStringLiteral("強軸方向 6"));
     QFrame* gridf = g.frame;

@@ -119,13 +119,8 @@ void SBeamApp::_build_result_views(QWidget* tab, QVBoxLayout* left, QHBoxLayout*
             [this] { guarded(this, APP_TITLE, [&] { _on_res_select(); }); });
     rv->addWidget(tv_res);
 
-    auto* mh = new QHBoxLayout();
-    auto* mt = new QLabel(QStringLiteral("曲げ応力図"), right);
-    mt->setFont(font_bold_);
-    mh->addWidget(mt);
-    mh->addWidget(grey(right, QStringLiteral("M kN.m  R：支点反力 kN  ▼：検定位置（クリックで梁を選択）")));
-    mh->addStretch(1);
-    rv->addLayout(mh);
+    _heading_row(right, rv, QStringLiteral("曲げ応力図"),
+                 QStringLiteral("M kN.m  R：支点反力 kN  ▼：検定位置（クリックで梁を選択）"));
     nb_moment = new QTabWidget(right);
     for (char axis : {'s', 'w'}) {
         auto* scroll = new beam_app::MomentScroll(nb_moment, [this] { guarded(this, APP_TITLE, [&] { _draw_moment(); }); });
