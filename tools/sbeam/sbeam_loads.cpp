@@ -25,7 +25,6 @@ namespace torvi::sbeam_app {
 
 using beam_app::entry;
 using beam_app::link;
-using beam_app::SlotCanvas;
 using screen::px;
 
 namespace {
