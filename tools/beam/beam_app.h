@@ -5,8 +5,10 @@
 // of the hooks are the ones called.
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include <QStringList>
 
 #include "common/case_window.h"
+#include "common/screen.h"
 #include "core/data_file.h"
 #include "tools/beam/beam_case.h"
 #include "tools/beam/beam_design.h"
@@ -40,6 +43,7 @@ class QTextEdit;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 class QWidget;
 
 // The window test, which reaches the RC boxes that the steel window does not see.
@@ -85,6 +89,16 @@ private:
 };
 Link* link(QWidget* parent, const QString& text, std::function<void()> command);
 
+// An entry `chars` characters wide, right-aligned unless `right` is false.
+QLineEdit* entry(QWidget* parent, int chars, bool right = true);
+// A read-only choice of `items` at least `chars` characters wide.
+QComboBox* choice(QWidget* parent, const QStringList& items, int chars);
+QStringList qlist(const std::vector<std::string>& v);
+// The widgets side by side on one row, reparented to it, with the rest of the row left empty.
+QWidget* widget_row(QWidget* parent, std::initializer_list<QWidget*> ws);
+// Shows a stored value in a read-only choice; a value not in its list is added (old files).
+void show_choice(QComboBox* c, const QString& v);
+
 // A right-aligned spin box `width` characters wide.
 class SlotSpin : public QSpinBox {
     Q_OBJECT
@@ -126,6 +140,19 @@ struct StopApply {
 };
 // Runs the load-shape editor modally; none when cancelled.
 using LoadEditor = std::function<std::optional<ojson>(QWidget* parent, const LoadEditRequest& req)>;
+
+// One load slot of a load pane: its frame, title, figure, parameter, description and warning
+// lines, and the edit and delete links.
+struct LoadSlot {
+    QFrame* frame = nullptr;
+    QWidget* canvas = nullptr;
+    QLabel* title = nullptr;
+    QLabel* prm = nullptr;
+    QLabel* desc = nullptr;
+    QLabel* warn = nullptr;
+    Link* edit = nullptr;
+    Link* del = nullptr;
+};
 
 // ---- the window ----------------------------------------------------------------------
 
@@ -288,6 +315,44 @@ public:
 protected:
     void info(const QString& text);
 
+    // The white framed grid of a load pane's slots with the measures its slots share: the
+    // parameter font and width and the slot size, at least as wide as the widest title and the
+    // two links.
+    struct SlotGrid {
+        QFont prm_font;
+        int prm_w = 0;
+        screen::SlotSize sz;
+        QFrame* frame = nullptr;
+        QGridLayout* grid = nullptr;
+    };
+    SlotGrid _slot_grid(QWidget* parent, const QString& widest_title);
+    // A slot of the grid, not yet placed: the title in bold, the links, the figure (a double
+    // click edits) beside the parameter box, the description and the warning lines; warn_inset
+    // is what the warning line leaves of the slot's width.
+    LoadSlot _make_slot(const SlotGrid& g, const QMargins& margins, int warn_inset, const QString& title,
+                        const std::function<void()>& edit, const std::function<void()>& del);
+    // A heading row: the title in bold and the note in grey beside it, added to the column.
+    void _heading_row(QWidget* parent, QVBoxLayout* column, const QString& title, const QString& note);
+    // Axis row k of the span grid: its label and name entry, two grid rows high.
+    std::pair<QLabel*, QLineEdit*> _axis_row(QWidget* parent, QGridLayout* grid, int k);
+    // The mark consistency panel: its window, the heading row with the all-cases box and the
+    // summary, and the empty list (its columns are the window's own); returns the panel's column.
+    QVBoxLayout* _mark_panel(const QString& heading);
+    // Below the list's columns: its tags, sorting and double click, and the note under it.
+    void _finish_mark_panel(QVBoxLayout* v, const QString& note_text);
+    // The cases the mark list covers: all of them, or the shown one.
+    std::vector<int> _mark_targets() const;
+    // Fills the mark list with the groups, the first `centred` columns centred, and the summary
+    // beside the heading: how many members disagree, or that none do.
+    void _fill_mark_list(const std::vector<screen::ListGroup>& groups, int centred, int nbad);
+    // Shows span si of case ci on tab `tab` and brings the window forward.
+    void _go_to_span(int ci, int si, int tab);
+    // Shows a load in a slot, or the empty slot when ld is null; `locked` greys both links (the
+    // span takes the previous span's loads), an empty slot greys its delete link. With
+    // `axis_in_title` the figure leaves out its own axis word.
+    void _show_slot(LoadSlot& sl, const ojson* ld, const ojson& span, double L, char fixed, bool locked,
+                    bool axis_in_title = false);
+
     std::vector<ojson> _initial_cases() override;
     void _add_own_menus(QMenuBar* bar) override;
     void _build_body() override;
@@ -332,16 +397,7 @@ private:
     QLineEdit* e_add_top = nullptr;
     QLineEdit* e_add_bot = nullptr;
     QLabel* lbl_loadterm = nullptr;
-    struct Slot {
-        QFrame* frame = nullptr;
-        QWidget* canvas = nullptr;
-        QLabel* prm = nullptr;
-        QLabel* desc = nullptr;
-        QLabel* warn = nullptr;
-        Link* edit = nullptr;
-        Link* del = nullptr;
-    };
-    std::vector<Slot> load_slots;
+    std::vector<LoadSlot> load_slots;
 
     // Result tab: bars, stirrups, mark and the section box.
     QComboBox* cb_main_dia = nullptr;

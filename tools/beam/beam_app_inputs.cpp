@@ -97,33 +97,6 @@ QLabel* grey(QWidget* parent, const QString& text, const char* color = "#666") {
     l->setStyleSheet(QStringLiteral("color:%1;").arg(color));
     return l;
 }
-QLineEdit* entry(QWidget* parent, int chars, bool right = true) {
-    auto* e = new QLineEdit(parent);
-    e->setFixedWidth(e->fontMetrics().averageCharWidth() * chars + 12);
-    if (right) e->setAlignment(Qt::AlignRight);
-    return e;
-}
-QComboBox* choice(QWidget* parent, const QStringList& items, int chars) {
-    auto* c = new QComboBox(parent);
-    c->addItems(items);
-    c->setMinimumContentsLength(chars);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return c;
-}
-QStringList qlist(const std::vector<std::string>& v) {
-    QStringList out;
-    for (const auto& s : v) out << QString::fromStdString(s);
-    return out;
-}
-// Shows a stored value in a read-only choice; a value not in its list is added (old files).
-void show_choice(QComboBox* c, const QString& v) {
-    int i = c->findText(v);
-    if (i < 0) {
-        c->addItem(v);
-        i = c->count() - 1;
-    }
-    c->setCurrentIndex(i);
-}
 
 // The span-count spin box: any whole number may be typed; the count is limited on apply.
 class CountSpin : public QSpinBox {
@@ -316,13 +289,7 @@ void BeamApp::_build_basic_tab() {
     const QStringList heads{"", QStringLiteral("軸名称"), "L (m)", "B (mm)", "D (mm)", QStringLiteral("φ")};
     for (int c = 0; c < heads.size(); ++c) grid->addWidget(grey(gridw, heads[c], "#444"), 0, c);
     for (int k = 0; k <= MAX_SPANS; ++k) {
-        auto* lab = new QLabel(QStringLiteral("軸%1").arg(k + 1), gridw);
-        lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lab->setMinimumWidth(lab->fontMetrics().averageCharWidth() * 4);
-        auto* e = entry(gridw, 8, false);
-        connect(e, &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_axes(); }, false); });
-        grid->addWidget(lab, 1 + 2 * k, 0, 2, 1);
-        grid->addWidget(e, 1 + 2 * k, 1, 2, 1);
+        const auto [lab, e] = _axis_row(gridw, grid, k);
         axis_entries.push_back(e);
         axis_row_widgets.push_back(lab);
         if (k < MAX_SPANS) {
@@ -366,15 +333,7 @@ void BeamApp::_build_basic_tab() {
         rg->addWidget(l, row, 1);
     };
     auto line = [&](std::initializer_list<QWidget*> ws) {
-        auto* f = new QWidget(right);
-        auto* fh = new QHBoxLayout(f);
-        fh->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* w : ws) {
-            w->setParent(f);
-            fh->addWidget(w);
-        }
-        fh->addStretch(1);
-        rg->addWidget(f, row, 2);
+        rg->addWidget(widget_row(right, ws), row, 2);
         ++row;
     };
     auto num = [&](const QString& key, int chars) { return _bvar(key, "str", entry(right, chars)); };
@@ -554,77 +513,18 @@ void BeamApp::_build_load_tab() {
     auto* right = new QWidget(tab);
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(px(10), 0, 0, 0);
-    auto* hr = new QHBoxLayout();
-    auto* ht = new QLabel(QStringLiteral("荷重形の編集"), right);
-    ht->setFont(font_bold_);
-    hr->addWidget(ht);
-    hr->addWidget(grey(right, QStringLiteral("単位  A,B,C,D：m   P,P1,P2,P3：kN   w：kN/m2（分布荷重は負担幅×w）")));
-    hr->addStretch(1);
-    rv->addLayout(hr);
+    _heading_row(right, rv, QStringLiteral("荷重形の編集"),
+                 QStringLiteral("単位  A,B,C,D：m   P,P1,P2,P3：kN   w：kN/m2（分布荷重は負担幅×w）"));
 
-    QFont prm_font = font_small_;
-    const double small_size = font_small_.pixelSize() > 0 ? font_small_.pixelSize() : font_small_.pointSizeF();
-    if (font_small_.pixelSize() > 0) prm_font.setPixelSize(std::max(7, int(small_size) - 1));
-    else prm_font.setPointSizeF(std::max(7.0, small_size - 1));
-    const int prm_w = QFontMetrics(prm_font).horizontalAdvance(QStringLiteral("A 10.00  P1 100.0")) + 4;
-    screen::SlotSize sz = screen::load_slot_size(this, prm_w);
-    const int min_w = QFontMetrics(font_bold_).horizontalAdvance(QStringLiteral("荷重形10")) +
-                      fontMetrics().horizontalAdvance(QStringLiteral("編集　削除")) + 40;
-    sz.slot_w = std::max(sz.slot_w, min_w);
-
-    auto* gridf = new QFrame(right);
-    gridf->setStyleSheet(QStringLiteral("QFrame#slots{background:white;border:1px solid #999;}"));
-    gridf->setObjectName(QStringLiteral("slots"));
-    auto* grid = new QGridLayout(gridf);
-    grid->setContentsMargins(1, 1, 1, 1);
-    grid->setSpacing(0);
+    SlotGrid g = _slot_grid(right, QStringLiteral("荷重形10"));
     for (int k = 0; k < MAX_LOADS; ++k) {
-        Slot s;
-        s.frame = screen::fixed_frame(gridf, sz.slot_w, sz.slot_h, {QStringLiteral("white"), 0});
-        auto* sv = static_cast<QVBoxLayout*>(s.frame->layout());
-        sv->setContentsMargins(6, 3, 6, 3);
-        sv->setSpacing(1);
-        auto* hh = new QHBoxLayout();
-        auto* title = new QLabel(QStringLiteral("荷重形%1").arg(k + 1), s.frame);
-        title->setFont(font_bold_);
-        hh->addWidget(title);
-        s.edit = link(s.frame, QStringLiteral("編集"), [this, k] { edit_load(k); });
-        s.del = link(s.frame, QStringLiteral("削除"), [this, k] { del_load(k); });
-        hh->addWidget(s.edit);
-        hh->addWidget(s.del);
-        hh->addStretch(1);
-        sv->addLayout(hh);
-        auto* fig = new QHBoxLayout();
-        auto* canvas = new SlotCanvas(s.frame, [this, k] { guarded(this, APP_TITLE, [&] { edit_load(k); }); });
-        canvas->small = font_small_;
-        canvas->setFixedSize(sz.cw, sz.ch);
-        s.canvas = canvas;
-        fig->addWidget(canvas);
-        auto* pf = screen::fixed_frame(s.frame, prm_w, sz.ch + 2);
-        s.prm = new QLabel(pf);
-        s.prm->setFont(prm_font);
-        s.prm->setTextFormat(Qt::PlainText);
-        s.prm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        pf->layout()->addWidget(s.prm);
-        fig->addWidget(pf);
-        fig->addStretch(1);
-        sv->addLayout(fig);
-        s.desc = new QLabel(QStringLiteral("説明："), s.frame);
-        s.desc->setTextFormat(Qt::PlainText);
-        sv->addWidget(s.desc);
-        s.warn = new QLabel(s.frame);
-        s.warn->setTextFormat(Qt::PlainText);
-        s.warn->setFont(prm_font);
-        s.warn->setWordWrap(true);
-        s.warn->setMaximumWidth(sz.slot_w - 12);
-        s.warn->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
-        sv->addWidget(s.warn);
-        sv->addStretch(1);
-        grid->addWidget(s.frame, k / 4, k % 4);
+        LoadSlot s = _make_slot(g, QMargins(6, 3, 6, 3), 12, QStringLiteral("荷重形%1").arg(k + 1),
+                                [this, k] { edit_load(k); }, [this, k] { del_load(k); });
+        g.grid->addWidget(s.frame, k / 4, k % 4);
         load_slots.push_back(s);
     }
     auto* gh = new QHBoxLayout();
-    gh->addWidget(gridf);
+    gh->addWidget(g.frame);
     gh->addStretch(1);
     rv->addLayout(gh);
     lbl_loadterm = new QLabel(right);
@@ -795,13 +695,7 @@ void BeamApp::_build_result_tab() {
     screen::tag_configure(tv_res, "ng", QColor(), QColor(FG_NG));
     connect(tv_res, &QTreeWidget::itemSelectionChanged, this, [this] { guarded(this, APP_TITLE, [&] { _on_res_select(); }); });
     rv->addWidget(tv_res);
-    auto* mh = new QHBoxLayout();
-    auto* mt = new QLabel(QStringLiteral("曲げ応力図"), right);
-    mt->setFont(font_bold_);
-    mh->addWidget(mt);
-    mh->addWidget(grey(right, QStringLiteral("M kN.m  R：支点反力 kN（クリックで梁を選択）")));
-    mh->addStretch(1);
-    rv->addLayout(mh);
+    _heading_row(right, rv, QStringLiteral("曲げ応力図"), QStringLiteral("M kN.m  R：支点反力 kN（クリックで梁を選択）"));
     auto* scroll = new MomentScroll(right, [this] { guarded(this, APP_TITLE, [&] { _draw_moment(); }); });
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1209,34 +1103,8 @@ void BeamApp::_refresh_span_views_body() {
     const beam::FixedSide fs = beam::cant_side(c, cur);
     const char fixed = fs.value_or('L');
     for (int k = 0; k < int(load_slots.size()); ++k) {
-        Slot& sl = load_slots[size_t(k)];
-        auto* canvas = static_cast<SlotCanvas*>(sl.canvas);
         const bool has = loads && loads->is_array() && k < int(loads->size());
-        canvas->L = L > 0 ? L : 1.0;
-        canvas->fixed = fixed;
-        if (has) {
-            const ojson& ld = (*loads)[size_t(k)];
-            canvas->load = ld;
-            const std::string shape = beam::text_or(ld, "shape", "");
-            const ojson prm = ld.contains("prm") ? ld["prm"] : ojson::object();
-            sl.prm->setText(slot_prm_text(shape, prm));
-            sl.desc->setText(QStringLiteral("説明： ") + QString::fromStdString(beam::text_or(ld, "desc", "")));
-            QStringList warns;
-            try {
-                for (const auto& w : beam::load_warnings(shape, prm, s.contains("L") ? s["L"] : ojson()))
-                    warns << QString::fromStdString(w);
-            } catch (const std::exception&) {
-            }
-            sl.warn->setText(warns.join("\n"));
-        } else {
-            canvas->load.reset();
-            sl.prm->clear();
-            sl.desc->setText(QStringLiteral("説明："));
-            sl.warn->clear();
-        }
-        canvas->update();
-        sl.edit->setStyleSheet(QStringLiteral("color:%1;").arg(follows ? "#999" : FG_LINK));
-        sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(follows || !has ? "#999" : FG_LINK));
+        _show_slot(load_slots[size_t(k)], has ? &(*loads)[size_t(k)] : nullptr, s, L, fixed, follows);
     }
 
     if (calc && cur < int(calc->spans.size())) {
@@ -1497,6 +1365,168 @@ void BeamApp::_draw_moment_body() {
     mc->shown = cur;
     mc->resize(W, row_h * rows);
     mc->update();
+}
+
+// ---- entry widgets, shared with the steel window ---------------------------------------
+
+QLineEdit* entry(QWidget* parent, int chars, bool right) {
+    auto* e = new QLineEdit(parent);
+    e->setFixedWidth(e->fontMetrics().averageCharWidth() * chars + 12);
+    if (right) e->setAlignment(Qt::AlignRight);
+    return e;
+}
+QComboBox* choice(QWidget* parent, const QStringList& items, int chars) {
+    auto* c = new QComboBox(parent);
+    c->addItems(items);
+    c->setMinimumContentsLength(chars);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return c;
+}
+QStringList qlist(const std::vector<std::string>& v) {
+    QStringList out;
+    for (const auto& s : v) out << QString::fromStdString(s);
+    return out;
+}
+void show_choice(QComboBox* c, const QString& v) {
+    int i = c->findText(v);
+    if (i < 0) {
+        c->addItem(v);
+        i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
+}
+
+QWidget* widget_row(QWidget* parent, std::initializer_list<QWidget*> ws) {
+    auto* f = new QWidget(parent);
+    auto* fh = new QHBoxLayout(f);
+    fh->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : ws) {
+        w->setParent(f);
+        fh->addWidget(w);
+    }
+    fh->addStretch(1);
+    return f;
+}
+
+std::pair<QLabel*, QLineEdit*> BeamApp::_axis_row(QWidget* parent, QGridLayout* grid, int k) {
+    auto* lab = new QLabel(QStringLiteral("軸%1").arg(k + 1), parent);
+    lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lab->setMinimumWidth(lab->fontMetrics().averageCharWidth() * 4);
+    auto* e = entry(parent, 8, false);
+    connect(e, &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_axes(); }, false); });
+    grid->addWidget(lab, 1 + 2 * k, 0, 2, 1);
+    grid->addWidget(e, 1 + 2 * k, 1, 2, 1);
+    return {lab, e};
+}
+
+void BeamApp::_heading_row(QWidget* parent, QVBoxLayout* column, const QString& title, const QString& note) {
+    auto* row = new QHBoxLayout();
+    auto* head = new QLabel(title, parent);
+    head->setFont(font_bold_);
+    row->addWidget(head);
+    row->addWidget(grey(parent, note));
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+// ---- load slots, shared with the steel window -------------------------------------------
+
+BeamApp::SlotGrid BeamApp::_slot_grid(QWidget* parent, const QString& widest_title) {
+    SlotGrid g;
+    g.prm_font = font_small_;
+    const double small_size = font_small_.pixelSize() > 0 ? font_small_.pixelSize() : font_small_.pointSizeF();
+    if (font_small_.pixelSize() > 0) g.prm_font.setPixelSize(std::max(7, int(small_size) - 1));
+    else g.prm_font.setPointSizeF(std::max(7.0, small_size - 1));
+    g.prm_w = QFontMetrics(g.prm_font).horizontalAdvance(QStringLiteral("A 10.00  P1 100.0")) + 4;
+    g.sz = screen::load_slot_size(this, g.prm_w);
+    const int min_w = QFontMetrics(font_bold_).horizontalAdvance(widest_title) +
+                      fontMetrics().horizontalAdvance(QStringLiteral("編集　削除")) + 40;
+    g.sz.slot_w = std::max(g.sz.slot_w, min_w);
+    g.frame = new QFrame(parent);
+    g.frame->setObjectName(QStringLiteral("slots"));
+    g.frame->setStyleSheet(QStringLiteral("QFrame#slots{background:white;border:1px solid #999;}"));
+    g.grid = new QGridLayout(g.frame);
+    g.grid->setContentsMargins(1, 1, 1, 1);
+    g.grid->setSpacing(0);
+    return g;
+}
+
+LoadSlot BeamApp::_make_slot(const SlotGrid& g, const QMargins& margins, int warn_inset, const QString& title,
+                             const std::function<void()>& edit, const std::function<void()>& del) {
+    LoadSlot s;
+    s.frame = screen::fixed_frame(g.frame, g.sz.slot_w, g.sz.slot_h, {QStringLiteral("white"), 0});
+    auto* sv = static_cast<QVBoxLayout*>(s.frame->layout());
+    sv->setContentsMargins(margins);
+    sv->setSpacing(1);
+    auto* hh = new QHBoxLayout();
+    s.title = new QLabel(title, s.frame);
+    s.title->setFont(font_bold_);
+    hh->addWidget(s.title);
+    s.edit = link(s.frame, QStringLiteral("編集"), edit);
+    s.del = link(s.frame, QStringLiteral("削除"), del);
+    hh->addWidget(s.edit);
+    hh->addWidget(s.del);
+    hh->addStretch(1);
+    sv->addLayout(hh);
+    auto* fig = new QHBoxLayout();
+    auto* canvas = new SlotCanvas(s.frame, [this, edit] { guarded(this, APP_TITLE, [&] { edit(); }); });
+    canvas->small = font_small_;
+    canvas->setFixedSize(g.sz.cw, g.sz.ch);
+    s.canvas = canvas;
+    fig->addWidget(canvas);
+    auto* pf = screen::fixed_frame(s.frame, g.prm_w, g.sz.ch + 2);
+    s.prm = new QLabel(pf);
+    s.prm->setFont(g.prm_font);
+    s.prm->setTextFormat(Qt::PlainText);
+    s.prm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pf->layout()->addWidget(s.prm);
+    fig->addWidget(pf);
+    fig->addStretch(1);
+    sv->addLayout(fig);
+    s.desc = new QLabel(QStringLiteral("説明："), s.frame);
+    s.desc->setTextFormat(Qt::PlainText);
+    sv->addWidget(s.desc);
+    s.warn = new QLabel(s.frame);
+    s.warn->setTextFormat(Qt::PlainText);
+    s.warn->setFont(g.prm_font);
+    s.warn->setWordWrap(true);
+    s.warn->setMaximumWidth(g.sz.slot_w - warn_inset);
+    s.warn->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+    sv->addWidget(s.warn);
+    sv->addStretch(1);
+    return s;
+}
+
+void BeamApp::_show_slot(LoadSlot& sl, const ojson* ld, const ojson& span, double L, char fixed, bool locked,
+                         bool axis_in_title) {
+    auto* canvas = static_cast<SlotCanvas*>(sl.canvas);
+    canvas->L = L > 0 ? L : 1.0;
+    canvas->fixed = fixed;
+    if (ld) {
+        ojson shown = *ld;
+        if (axis_in_title && shown.is_object()) shown.erase("weak");
+        canvas->load = std::move(shown);
+        const std::string shape = beam::text_or(*ld, "shape", "");
+        const ojson prm = ld->contains("prm") ? (*ld)["prm"] : ojson::object();
+        sl.prm->setText(slot_prm_text(shape, prm));
+        sl.desc->setText(QStringLiteral("説明： ") + QString::fromStdString(beam::text_or(*ld, "desc", "")));
+        QStringList warns;
+        try {
+            for (const auto& w : beam::load_warnings(shape, prm, span.contains("L") ? span["L"] : ojson()))
+                warns << QString::fromStdString(w);
+        } catch (const std::exception&) {
+            // A parameter that does not read is the calculation's input error to report.
+        }
+        sl.warn->setText(warns.join("\n"));
+    } else {
+        canvas->load.reset();
+        sl.prm->clear();
+        sl.desc->setText(QStringLiteral("説明："));
+        sl.warn->clear();
+    }
+    canvas->update();
+    sl.edit->setStyleSheet(QStringLiteral("color:%1;").arg(locked ? "#999" : FG_LINK));
+    sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(locked || !ld ? "#999" : FG_LINK));
 }
 
 }  // namespace torvi::beam_app

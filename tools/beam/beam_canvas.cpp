@@ -48,7 +48,23 @@ void SlotCanvas::mouseDoubleClickEvent(QMouseEvent*) {
     if (on_dclick_) on_dclick_();
 }
 
-MomentCanvas::MomentCanvas(QWidget* parent, OnSpan on_span) : QWidget(parent), on_span_(std::move(on_span)) {}
+int MomentCanvasBase::span_at(const std::vector<SpanHit>& hits, const QPointF& p) {
+    for (const SpanHit& h : hits)
+        if (p.x() >= h[0] && p.x() <= h[2] && p.y() >= h[1] && p.y() <= h[3]) return int(h[4]);
+    return -1;
+}
+
+void MomentCanvasBase::paint_diagram(QPainter& p, const std::vector<beam::MomentItem>& items) const {
+    p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
+    beam::MomentColors col;
+    for (QColor* c : {&col.highlight, &col.fill, &col.base, &col.curve, &col.tick_fill, &col.tick_line, &col.axis,
+                      &col.react, &col.label_sup, &col.label_mid})
+        *c = theme::map_color(*c);
+    beam::paint_moment_items(p, items, bold, small, shown, col);
+}
+
+MomentCanvas::MomentCanvas(QWidget* parent, OnSpan on_span)
+    : MomentCanvasBase(parent), on_span_(std::move(on_span)) {}
 
 int MomentCanvas::set_items(std::vector<beam::MomentItem> items) {
     items_ = std::move(items);
@@ -70,22 +86,12 @@ void MomentCanvas::clear_items() {
 void MomentCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
-    beam::MomentColors col;
-    for (QColor* c : {&col.highlight, &col.fill, &col.base, &col.curve, &col.tick_fill, &col.tick_line, &col.axis,
-                      &col.react, &col.label_sup, &col.label_mid})
-        *c = theme::map_color(*c);
-    beam::paint_moment_items(p, items_, bold, small, shown, col);
+    paint_diagram(p, items_);
 }
 
 void MomentCanvas::mousePressEvent(QMouseEvent* e) {
-    const QPointF pt = e->position();
-    for (const SpanHit& h : hits_) {
-        if (pt.x() >= h[0] && pt.x() <= h[2] && pt.y() >= h[1] && pt.y() <= h[3]) {
-            if (on_span_) on_span_(int(h[4]));
-            return;
-        }
-    }
+    const int span = span_at(hits_, e->position());
+    if (span >= 0 && on_span_) on_span_(span);
 }
 
 MomentScroll::MomentScroll(QWidget* parent, std::function<void()> on_resize)

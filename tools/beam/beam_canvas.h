@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QWidget>
 
+class QPainter;
+
 #include "core/data_file.h"
 #include "tools/beam/beam_draw.h"
 
@@ -36,9 +38,25 @@ private:
 // A click area of the moment diagram: (x1, y1, x2, y2, span).
 using SpanHit = std::array<double, 5>;
 
+// What every moment canvas of the beam windows shares: the highlighted span, the fonts, the
+// diagram painted in the theme's colours on white, and the span under a point.
+class MomentCanvasBase : public QWidget {
+public:
+    using QWidget::QWidget;
+    int shown = -1;  // the highlighted span
+    QFont bold, small;
+
+    // The span whose click area holds the point, or -1.
+    static int span_at(const std::vector<SpanHit>& hits, const QPointF& p);
+
+protected:
+    // Fills the canvas white and paints the items in the theme's colours.
+    void paint_diagram(QPainter& p, const std::vector<beam::MomentItem>& items) const;
+};
+
 // The moment diagram: its items and click areas come from set_items; a press inside a span's
 // area calls on_span(span).
-class MomentCanvas : public QWidget {
+class MomentCanvas : public MomentCanvasBase {
 public:
     using OnSpan = std::function<void(int span)>;
     MomentCanvas(QWidget* parent, OnSpan on_span);
@@ -48,8 +66,6 @@ public:
     void clear_items();
     const std::vector<beam::MomentItem>& items() const { return items_; }
     const std::vector<SpanHit>& hits() const { return hits_; }
-    int shown = -1;  // the highlighted span
-    QFont bold, small;
 
 protected:
     void paintEvent(QPaintEvent*) override;

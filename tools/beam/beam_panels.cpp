@@ -204,6 +204,18 @@ void BeamApp::_sync_ltab(const std::optional<std::pair<std::string, std::string>
 
 void BeamApp::_build_mark_tab() {
     _build_floor_tab();
+    QVBoxLayout* v = _mark_panel(QStringLiteral("符号と断面の一覧"));
+    tv_mark->setColumnCount(9);
+    tv_mark->setHeaderLabels({QStringLiteral("符号"), QStringLiteral("検討"), QStringLiteral("位置"), "B x D",
+                              QStringLiteral("dt（上／下）"), QStringLiteral("上端筋（左端／中央／右端）"),
+                              QStringLiteral("下端筋（左端／中央／右端）"), QStringLiteral("ST（左端／中央／右端）"),
+                              QStringLiteral("不一致箇所")});
+    const int widths[] = {60, 60, 80, 75, 85, 190, 190, 220, 170};
+    for (int c = 0; c < 9; ++c) tv_mark->setColumnWidth(c, px(widths[c]));
+    _finish_mark_panel(v, QStringLiteral("同じ符号で断面・dt・配筋が異なる梁を赤字で表示します（左右の端部を入れ替えると一致する場合は同一とみなします）。ダブルクリックでその梁の計算結果へ移動します。"));
+}
+
+QVBoxLayout* BeamApp::_mark_panel(const QString& heading) {
     _mark_win = screen::panel_window(this, QStringLiteral("整合確認 - ") + APP_NAME,
                                      [this] { guarded(this, APP_TITLE, [&] { refresh_marks(); }); });
     auto* hold = _mark_win->holder();
@@ -212,7 +224,7 @@ void BeamApp::_build_mark_tab() {
     else hold->setLayout(v);
     v->setContentsMargins(px(10), px(10), px(10), px(10));
     auto* h = new QHBoxLayout();
-    auto* t = new QLabel(QStringLiteral("符号と断面の一覧"), hold);
+    auto* t = new QLabel(heading, hold);
     t->setFont(font_bold_);
     h->addWidget(t);
     cb_mark_all = new QCheckBox(QStringLiteral("すべての検討データを対象にする"), hold);
@@ -225,13 +237,11 @@ void BeamApp::_build_mark_tab() {
     v->addLayout(h);
     tv_mark = new QTreeWidget(hold);
     tv_mark->setRootIsDecorated(false);
-    tv_mark->setColumnCount(9);
-    tv_mark->setHeaderLabels({QStringLiteral("符号"), QStringLiteral("検討"), QStringLiteral("位置"), "B x D",
-                              QStringLiteral("dt（上／下）"), QStringLiteral("上端筋（左端／中央／右端）"),
-                              QStringLiteral("下端筋（左端／中央／右端）"), QStringLiteral("ST（左端／中央／右端）"),
-                              QStringLiteral("不一致箇所")});
-    const int widths[] = {60, 60, 80, 75, 85, 190, 190, 220, 170};
-    for (int c = 0; c < 9; ++c) tv_mark->setColumnWidth(c, px(widths[c]));
+    return v;
+}
+
+void BeamApp::_finish_mark_panel(QVBoxLayout* v, const QString& note_text) {
+    QWidget* hold = _mark_win->holder();
     tv_mark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     screen::tag_configure(tv_mark, "ng", QColor(), QColor(FG_NG));
     screen::tag_configure(tv_mark, "grp", QColor("#f0f3f8"));
@@ -239,13 +249,45 @@ void BeamApp::_build_mark_tab() {
     connect(tv_mark, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* it) { guarded(this, APP_TITLE, [&] { _on_mark_dclick(it); }); });
     v->addWidget(tv_mark, 1);
-    auto* note = new QLabel(
-        QStringLiteral("同じ符号で断面・dt・配筋が異なる梁を赤字で表示します（左右の端部を入れ替えると一致する場合は同一とみなします）。ダブルクリックでその梁の計算結果へ移動します。"),
-        hold);
+    auto* note = new QLabel(note_text, hold);
     note->setWordWrap(true);
     note->setMaximumWidth(px(800));
     note->setStyleSheet(QStringLiteral("color:#666;"));
     v->addWidget(note);
+}
+
+std::vector<int> BeamApp::_mark_targets() const {
+    std::vector<int> targets;
+    if (cb_mark_all->isChecked())
+        for (int i = 0; i < int(cases.size()); ++i) targets.push_back(i);
+    else
+        targets.push_back(idx_);
+    return targets;
+}
+
+void BeamApp::_fill_mark_list(const std::vector<screen::ListGroup>& groups, int centred, int nbad) {
+    screen::insert_groups(tv_mark, groups);
+    for (int r = 0; r < tv_mark->topLevelItemCount(); ++r)
+        for (int c = 0; c < centred; ++c) tv_mark->topLevelItem(r)->setTextAlignment(c, Qt::AlignCenter);
+    if (nbad > 0) {
+        lbl_mark_sum->setText(QStringLiteral("不一致 %1 本").arg(nbad));
+        lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+    } else {
+        lbl_mark_sum->setText(QStringLiteral("不一致なし"));
+        lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(FG_OK));
+    }
+}
+
+void BeamApp::_go_to_span(int ci, int si, int tab) {
+    if (ci != idx_) {
+        idx_ = ci;
+        cur = si;
+        load_case();
+    }
+    select_span(si);
+    nb->setCurrentIndex(tab);
+    raise();
+    activateWindow();
 }
 
 void BeamApp::refresh_marks() {
@@ -254,12 +296,7 @@ void BeamApp::refresh_marks() {
 
 void BeamApp::_refresh_marks_body() {
     if (!_mark_win || !screen::shown(_mark_win.data()) || !tv_mark) return;
-    std::vector<int> targets;
-    if (cb_mark_all->isChecked())
-        for (int i = 0; i < int(cases.size()); ++i) targets.push_back(i);
-    else
-        targets.push_back(idx_);
-    const MarkReport rep = mark_report(cases, targets);
+    const MarkReport rep = mark_report(cases, _mark_targets());
     std::vector<screen::ListGroup> groups;
     for (const MarkGroup& gr : rep.groups) {
         screen::ListGroup lg;
@@ -271,16 +308,7 @@ void BeamApp::_refresh_marks_body() {
     }
     for (int c = 0; c < 9; ++c)
         if (QTreeWidgetItem* hi = tv_mark->headerItem()) hi->setTextAlignment(c, c == 8 ? Qt::AlignLeft : Qt::AlignCenter);
-    screen::insert_groups(tv_mark, groups);
-    for (int r = 0; r < tv_mark->topLevelItemCount(); ++r)
-        for (int c = 0; c < 8; ++c) tv_mark->topLevelItem(r)->setTextAlignment(c, Qt::AlignCenter);
-    if (rep.nbad > 0) {
-        lbl_mark_sum->setText(QStringLiteral("不一致 %1 本").arg(rep.nbad));
-        lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
-    } else {
-        lbl_mark_sum->setText(QStringLiteral("不一致なし"));
-        lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(FG_OK));
-    }
+    _fill_mark_list(groups, 8, rep.nbad);
 }
 
 void BeamApp::_on_mark_dclick(QTreeWidgetItem* item) {
@@ -290,15 +318,7 @@ void BeamApp::_on_mark_dclick(QTreeWidgetItem* item) {
     const int ci = id.section(':', 0, 0).toInt();
     const int si = id.section(':', 1, 1).toInt();
     if (ci < 0 || ci >= int(cases.size())) return;
-    if (ci != idx_) {
-        idx_ = ci;
-        cur = si;
-        load_case();
-    }
-    select_span(si);
-    nb->setCurrentIndex(2);
-    raise();
-    activateWindow();
+    _go_to_span(ci, si, 2);
 }
 
 // ---- notices and info ------------------------------------------------------------------

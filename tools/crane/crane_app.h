@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,14 @@ struct ChartFrame {
 struct LegendItem {
     QString kind, color, text;
 };
+// What a chart draws from: the result, the record of its axis and the canvas's drawing size.
+struct ChartStart {
+    const CraneResult& R;
+    const AxisRecord& ax;
+    double W, H;
+};
+// The deflection limit of a case as the window shows it: 1000 when missing, zero or unreadable.
+double window_defl_limit(const ojson& c);
 
 class CraneApp : public ToolFrame {
     Q_OBJECT
@@ -133,6 +142,10 @@ public:
                    const std::vector<double>* reactions = nullptr);
     void _gov_mark(ChartCanvas* cv, const ChartFrame& f, double W, double xg, double vlow, const QString& text);
     void _defl_mark(ChartCanvas* cv, const ChartFrame& f, double W, double vlow);
+    // Clears the canvas; with a result, sizes it (at least min_w x min_h), draws the title and
+    // returns what the chart draws from; without one, finishes the empty canvas. None for a
+    // canvas not built.
+    std::optional<ChartStart> _chart_start(ChartCanvas* cv, int axis, int min_w, int min_h, const QString& title);
     void _draw_all();
     void _draw_env();
     void _draw_env_one(int axis, char kind);

@@ -45,15 +45,6 @@ bool case_flag(const ojson& c, const char* key) {
     return !it->empty();
 }
 
-double case_defl_limit(const ojson& c) {
-    auto it = c.find("defl_limit");
-    double lim = 0;
-    if (it != c.end() && it->is_number()) lim = it->get<double>();
-    else if (it != c.end() && it->is_string())
-        if (auto v = parse_number(it->get<std::string>())) lim = *v;
-    return lim == 0 || !finite(lim) ? 1000.0 : lim;
-}
-
 const std::vector<double> DASH{4, 3};
 const QString C_MAX = QStringLiteral("#e06a6a");
 const QString C_MIN = QStringLiteral("#7d8fd8");
@@ -65,14 +56,6 @@ const QString C_INK = QStringLiteral("#222222");
 const QString C_FILL = QStringLiteral("#e9e9e9");
 
 const QString DEFL_TITLE[2] = {QStringLiteral("強軸のたわみ δx（鉛直 P・固定荷重）"), QStringLiteral("弱軸のたわみ δy（水平 Pw）")};
-
-// The sections of every span of an axis record's model.
-std::vector<std::vector<const SectionResult*>> by_span(const AxisRecord& ax) {
-    std::vector<std::vector<const SectionResult*>> out(ax.beam ? ax.beam->n : 0);
-    for (const SectionResult& q : ax.sections)
-        if (q.span < out.size()) out[q.span].push_back(&q);
-    return out;
-}
 
 }  // namespace
 
@@ -121,7 +104,7 @@ ChartFrame CraneApp::_chart(ChartCanvas* cv, double x0, double y0, double x1, do
 
 void CraneApp::_env_lines(ChartCanvas* cv, const AxisRecord& ax, const ChartFrame& fr, double SectionResult::*key,
                           const QString& color, std::vector<double> dash, double width) {
-    for (const auto& span : by_span(ax)) {
+    for (const auto& span : sections_by_span(ax)) {
         if (span.size() < 2) continue;
         std::vector<QPointF> pts;
         pts.reserve(span.size());
@@ -189,20 +172,27 @@ void CraneApp::_draw_env() {
     }
 }
 
+std::optional<ChartStart> CraneApp::_chart_start(ChartCanvas* cv, int axis, int min_w, int min_h, const QString& title) {
+    if (!cv) return std::nullopt;
+    cv->clear();
+    if (!crane_result || !crane_result->strong.beam) {
+        after_draw(cv);
+        return std::nullopt;
+    }
+    const CraneResult& R = *crane_result;
+    const QSize sz = cv->draw_size(min_w, min_h);
+    cv->text(8, 6, title, QStringLiteral("nw"), QStringLiteral("#000000"), CanvasFont::Bold);
+    return ChartStart{R, axis == 0 ? R.strong : R.weak, double(sz.width()), double(sz.height())};
+}
+
 void CraneApp::_draw_env_one(int axis, char kind) {
     ChartCanvas* cv = cv_env[axis][kind == 'M' ? 0 : 1];
-    if (!cv) return;
-    cv->clear();
-    if (!crane_result || !crane_result->strong.beam) return after_draw(cv);
-    const CraneResult& R = *crane_result;
-    const AxisRecord& ax = axis == 0 ? R.strong : R.weak;
-    const QSize sz = cv->draw_size(300, 200);
-    const double W = sz.width(), H = sz.height();
     const bool M = kind == 'M';
-    cv->text(8, 6,
-             (M ? QStringLiteral("曲げモーメント包絡線") : QStringLiteral("せん断力包絡線")) + QStringLiteral("　") +
-                 QString::fromUtf8(AX_TITLE[size_t(axis)]),
-             QStringLiteral("nw"), QStringLiteral("#000000"), CanvasFont::Bold);
+    const auto start = _chart_start(cv, axis, 300, 200,
+                                    (M ? QStringLiteral("曲げモーメント包絡線") : QStringLiteral("せん断力包絡線")) +
+                                        QStringLiteral("　") + QString::fromUtf8(AX_TITLE[size_t(axis)]));
+    if (!start) return;
+    const auto& [R, ax, W, H] = *start;
     double SectionResult::*hi = M ? &SectionResult::Mmax : &SectionResult::Qmax;
     double SectionResult::*lo = M ? &SectionResult::Mmin : &SectionResult::Qmin;
     double vmin = 0, vmax = 0;
@@ -216,7 +206,7 @@ void CraneApp::_draw_env_one(int axis, char kind) {
     _env_lines(cv, ax, fr, lo, C_MIN, {}, 2);
     _supports(cv, ax, fr, axis == 0);
     if (M) {
-        for (const auto& span : by_span(ax)) {
+        for (const auto& span : sections_by_span(ax)) {
             const SectionResult* best = nullptr;
             for (const SectionResult* q : span)
                 if (!best || q->Mmax > best->Mmax) best = q;
@@ -237,14 +227,9 @@ void CraneApp::_draw_env_one(int axis, char kind) {
 
 void CraneApp::_draw_defl(int axis) {
     ChartCanvas* cv = cv_defl[axis];
-    if (!cv) return;
-    cv->clear();
-    if (!crane_result || !crane_result->strong.beam) return after_draw(cv);
-    const CraneResult& R = *crane_result;
-    const AxisRecord& ax = axis == 0 ? R.strong : R.weak;
-    const QSize sz = cv->draw_size(300, 200);
-    const double W = sz.width(), H = sz.height();
-    cv->text(8, 6, DEFL_TITLE[axis], QStringLiteral("nw"), QStringLiteral("#000000"), CanvasFont::Bold);
+    const auto start = _chart_start(cv, axis, 300, 200, DEFL_TITLE[axis]);
+    if (!start) return;
+    const auto& [R, ax, W, H] = *start;
     double vmax = 0.01;
     for (const SectionResult& q : ax.sections) vmax = std::max(vmax, q.D);
     const ChartFrame fr = _chart(cv, 70, 30, W - 30, H - 44, R.strong.beam->total, 0, vmax, QStringLiteral("δ (mm)"));
@@ -261,7 +246,7 @@ void CraneApp::_draw_defl(int axis) {
             cv->text(fr.fx(X), fr.fy(d) + 4, QStringLiteral("%1 mm（%2）").arg(f(d, 2), ratio), QStringLiteral("n"), C_INK);
     }
     cv->text(W - 34, 8,
-             axis == 0 ? QStringLiteral("制限 δ/L ≦ 1/") + qfmt_g(case_defl_limit(case_()))
+             axis == 0 ? QStringLiteral("制限 δ/L ≦ 1/") + qfmt_g(window_defl_limit(case_()))
                        : QStringLiteral("参考（弱軸の支点間に対する比）"),
              QStringLiteral("ne"), QStringLiteral("#666666"));
     after_draw(cv);
@@ -371,16 +356,11 @@ void CraneApp::wheel_marks(ChartCanvas* cv, const AxisRecord& ax, const ChartFra
 
 void CraneApp::_draw_sim(int axis) {
     ChartCanvas* cv = cv_sim[axis];
-    if (!cv) return;
-    cv->clear();
-    if (!crane_result || !crane_result->strong.beam) return after_draw(cv);
-    const CraneResult& R = *crane_result;
-    const AxisRecord& ax = axis == 0 ? R.strong : R.weak;
+    const auto start = _chart_start(cv, axis, 400, 200, QString::fromUtf8(AX_TITLE[size_t(axis)]));
+    if (!start) return;
+    const auto& [R, ax, W, H] = *start;
     const int t = sim_train(ax);
     const auto diagram = moment_diagram(ax, t, sim_pos);
-    const QSize sz = cv->draw_size(400, 200);
-    const double W = sz.width(), H = sz.height();
-    cv->text(8, 6, QString::fromUtf8(AX_TITLE[size_t(axis)]), QStringLiteral("nw"), QStringLiteral("#000000"), CanvasFont::Bold);
     if (axis == 0)
         _legend(cv, 150, 14,
                 {{QStringLiteral("fill"), QStringLiteral("#bbbbbb"), QStringLiteral("梁")},
@@ -441,16 +421,11 @@ void CraneApp::_draw_sim(int axis) {
 
 void CraneApp::_draw_dsim(int axis) {
     ChartCanvas* cv = cv_dsim[axis];
-    if (!cv) return;
-    cv->clear();
-    if (!crane_result || !crane_result->strong.beam) return after_draw(cv);
-    const CraneResult& R = *crane_result;
-    const AxisRecord& ax = axis == 0 ? R.strong : R.weak;
+    const auto start = _chart_start(cv, axis, 400, 200, DEFL_TITLE[axis]);
+    if (!start) return;
+    const auto& [R, ax, W, H] = *start;
     const int t = sim_train(ax);
     const std::vector<double> d = deflection_at(ax, t, sim_pos);
-    const QSize sz = cv->draw_size(400, 200);
-    const double W = sz.width(), H = sz.height();
-    cv->text(8, 6, DEFL_TITLE[axis], QStringLiteral("nw"), QStringLiteral("#000000"), CanvasFont::Bold);
     if (axis == 0)
         _legend(cv, 290, 14,
                 {{QStringLiteral("dash"), C_DEFL, QStringLiteral("最大たわみ")},

@@ -316,15 +316,14 @@ void mark(Svg& s, double x, double y_tri, double y_top, double y_bottom, const s
     s.add(txt(left ? x - 6 : x + 6, y_top, label, left ? "end" : "start", "fill=\"#c00\" font-size=\"10\""));
 }
 
-// The sections of every span of the axis's model, as index ranges.
-std::vector<std::vector<const SectionResult*>> by_span(const AxisRecord& ax) {
+}  // namespace
+
+std::vector<std::vector<const SectionResult*>> sections_by_span(const AxisRecord& ax) {
     std::vector<std::vector<const SectionResult*>> out(ax.beam ? ax.beam->n : 0);
     for (const SectionResult& q : ax.sections)
         if (q.span < out.size()) out[q.span].push_back(&q);
     return out;
 }
-
-}  // namespace
 
 string env_svg(const ojson& c, const AxisRecord& ax, const string& title, const std::vector<double>& x0s,
                std::optional<double> mark_X, std::optional<double> mark_M, double W) {
@@ -341,7 +340,7 @@ string env_svg(const ojson& c, const AxisRecord& ax, const string& title, const 
     const double ms = 52 / mm, qs = -46 / qm;
     auto yM = [&](double M) { return 92 + M * ms; };
     auto yQ = [&](double Q) { return 236 + Q * qs; };
-    const auto spans = by_span(ax);
+    const auto spans = sections_by_span(ax);
     for (int plot = 0; plot < 2; ++plot) {
         const double base = plot == 0 ? 92 : 236;
         s.add(line(s.X(0), base, s.X(ax.beam->total), base, "stroke=\"#000\" stroke-width=\"1.5\""));
@@ -424,7 +423,7 @@ string bmd_svg(const ojson& c, const AxisRecord& ax, int t, double pos, double W
         poly.emplace_back(s.X(pts.back().first), y0);
         s.add("<polygon points=\"" + points(poly) + "\" fill=\"#eee\" stroke=\"none\"/>");
     }
-    for (const auto& secs : by_span(ax)) {
+    for (const auto& secs : sections_by_span(ax)) {
         if (secs.size() < 2) continue;
         for (int key = 0; key < 2; ++key) {
             std::vector<std::pair<double, double>> pts;
@@ -498,7 +497,7 @@ string defl_svg(const ojson& c, const AxisRecord& ax, const string& title, std::
     for (const SectionResult& q : ax.sections) dmax = std::max(dmax, q.D);
     const double k = 70 / dmax;
     s.add(txt(4, top + 8, title + "（mm）"));
-    for (const auto& secs : by_span(ax)) {
+    for (const auto& secs : sections_by_span(ax)) {
         if (secs.size() < 2) continue;
         std::vector<std::pair<double, double>> pl;
         for (const SectionResult* q : secs) pl.emplace_back(s.X(q->X), y0 + q->D * k);

@@ -55,6 +55,9 @@ std::string _tbl(const std::vector<double>& widths, const std::vector<std::strin
                  const std::vector<std::vector<Cell>>& rows, const std::string& cap = "");
 
 // The block of one case with its result.
+// The sections of every span of the axis record's model, each span's in the record's order.
+std::vector<std::vector<const SectionResult*>> sections_by_span(const AxisRecord& ax);
+
 std::string report_case(const ojson& c, const CraneResult& R);
 
 // The envelope figure of one axis (moments above, shears below).

@@ -67,15 +67,6 @@ QLabel* cell(QWidget* parent, const QString& text, const QString& fg, Qt::Alignm
     return l;
 }
 
-double defl_limit(const ojson& c) {
-    auto it = c.find("defl_limit");
-    double lim = 0;
-    if (it != c.end() && it->is_number()) lim = it->get<double>();
-    else if (it != c.end() && it->is_string())
-        if (auto v = parse_number(it->get<std::string>())) lim = *v;
-    return lim == 0 || !finite(lim) ? 1000.0 : lim;
-}
-
 // The cells have no handlers of their own running: they go at once.
 void empty_grid(QGridLayout* grid) {
     while (QLayoutItem* it = grid->takeAt(0)) {
@@ -91,6 +82,15 @@ std::string case_text(const ojson& c, const char* key) {
 }
 
 }  // namespace
+
+double window_defl_limit(const ojson& c) {
+    auto it = c.find("defl_limit");
+    double lim = 0;
+    if (it != c.end() && it->is_number()) lim = it->get<double>();
+    else if (it != c.end() && it->is_string())
+        if (auto v = parse_number(it->get<std::string>())) lim = *v;
+    return lim == 0 || !finite(lim) ? 1000.0 : lim;
+}
 
 // ---- the tabs ---------------------------------------------------------------------------
 
@@ -427,7 +427,7 @@ void CraneApp::_show_check(const CraneResult& R) {
          });
     const SpanResult& sc = R.spans[g.dc];
     body(QStringLiteral("たわみ\nδ＝√(δx²＋δy²)"),
-         QStringLiteral("δ/L ≦ 1/%1\n（L=%2 mm）").arg(qfmt_g(defl_limit(c)), f(sc.L * 1000, 0)), false, true, [&](size_t) {
+         QStringLiteral("δ/L ≦ 1/%1\n（L=%2 mm）").arg(qfmt_g(window_defl_limit(c)), f(sc.L * 1000, 0)), false, true, [&](size_t) {
              return Values{pos(g.dc, sc.Dc_x), QString(), QString(),
                            QStringLiteral("δx=%1\nδy=%2\nδ=%3").arg(f(sc.Dc_dx, 2), f(sc.Dc_dy, 2), f(sc.Dc, 2)),
                            u8(ratio_str(sc.dLc)), sc.d_ok};

@@ -168,16 +168,7 @@ public:
     QLabel* lbl_self_note = nullptr;
     QLineEdit* e_N = nullptr;
     QLabel* lbl_slot_note = nullptr;
-    struct Slot {
-        QFrame* frame = nullptr;
-        QWidget* canvas = nullptr;
-        QLabel* title = nullptr;
-        QLabel* prm = nullptr;
-        QLabel* desc = nullptr;
-        QLabel* warn = nullptr;
-        beam_app::Link* edit = nullptr;
-        beam_app::Link* del = nullptr;
-    };
+    using Slot = beam_app::LoadSlot;
     std::vector<Slot> slots_s, slots_w;
     // Result tab: mark, print flag and the member box (mv).
     QLineEdit* sv_mark = nullptr;

@@ -14,7 +14,7 @@ namespace torvi::sbeam_app {
 using screen::px;
 
 SteelMomentCanvas::SteelMomentCanvas(QWidget* parent, OnClick on_click)
-    : QWidget(parent), on_click_(std::move(on_click)) {}
+    : MomentCanvasBase(parent), on_click_(std::move(on_click)) {}
 
 void SteelMomentCanvas::set_diagram(sbeam_view::Diagram d) {
     d_ = std::move(d);
@@ -29,26 +29,16 @@ void SteelMomentCanvas::clear_diagram() {
     update();
 }
 
-int SteelMomentCanvas::span_at(const QPointF& p) const {
-    for (const auto& h : d_.hits)
-        if (p.x() >= h[0] && p.x() <= h[2] && p.y() >= h[1] && p.y() <= h[3]) return int(h[4]);
-    return -1;
-}
-
 void SteelMomentCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
     if (!d_.message.isEmpty()) {
+        p.fillRect(rect(), theme::map_color(QColor(Qt::white)));
         p.setFont(small);
         p.setPen(theme::map_color(QColor("#666")));
         p.drawText(QPointF(20, 20 + p.fontMetrics().ascent()), d_.message);
         return;
     }
-    beam::MomentColors col;
-    for (QColor* c : {&col.highlight, &col.fill, &col.base, &col.curve, &col.tick_fill, &col.tick_line, &col.axis,
-                      &col.react, &col.label_sup, &col.label_mid})
-        *c = theme::map_color(*c);
-    beam::paint_moment_items(p, d_.items, bold, small, shown, col);
+    paint_diagram(p, d_.items);
     const QColor red = theme::map_color(QColor("#cc0000"));
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setFont(small);

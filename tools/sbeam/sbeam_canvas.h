@@ -4,14 +4,12 @@
 // coordinates, so scrolling is already taken into account) to the window, which finds the span.
 #include <functional>
 
-#include <QFont>
-#include <QWidget>
-
+#include "tools/beam/beam_canvas.h"
 #include "tools/sbeam/sbeam_view.h"
 
 namespace torvi::sbeam_app {
 
-class SteelMomentCanvas : public QWidget {
+class SteelMomentCanvas : public beam_app::MomentCanvasBase {
 public:
     using OnClick = std::function<void(const QPointF& p)>;
     SteelMomentCanvas(QWidget* parent, OnClick on_click);
@@ -20,9 +18,7 @@ public:
     void clear_diagram();
     const sbeam_view::Diagram& diagram() const { return d_; }
     // The span whose area holds the point (canvas coordinates), or -1.
-    int span_at(const QPointF& p) const;
-    int shown = -1;  // the highlighted span
-    QFont bold, small;
+    int span_at(const QPointF& p) const { return MomentCanvasBase::span_at(d_.hits, p); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

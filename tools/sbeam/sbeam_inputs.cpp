@@ -27,7 +27,11 @@
 
 namespace torvi::sbeam_app {
 
+using beam_app::choice;
+using beam_app::entry;
 using beam_app::g;
+using beam_app::qlist;
+using beam_app::show_choice;
 using beam_app::StopApply;
 using screen::px;
 
@@ -52,37 +56,11 @@ QLabel* caption(QWidget* parent, const QString& text, int chars, const QFont* bo
     l->setMinimumWidth(l->fontMetrics().averageCharWidth() * chars);
     return l;
 }
-QLineEdit* entry(QWidget* parent, int chars, bool right = true) {
-    auto* e = new QLineEdit(parent);
-    e->setFixedWidth(e->fontMetrics().averageCharWidth() * chars + 12);
-    if (right) e->setAlignment(Qt::AlignRight);
-    return e;
-}
-QComboBox* choice(QWidget* parent, const QStringList& items, int chars) {
-    auto* c = new QComboBox(parent);
-    c->addItems(items);
-    c->setMinimumContentsLength(chars);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return c;
-}
 template <size_t N>
 QStringList qlist(const std::array<const char*, N>& a) {
     QStringList out;
     for (const char* s : a) out << QString::fromUtf8(s);
     return out;
-}
-QStringList qlist(const std::vector<std::string>& v) {
-    QStringList out;
-    for (const auto& s : v) out << QString::fromStdString(s);
-    return out;
-}
-void show_choice(QComboBox* c, const QString& v) {
-    int i = c->findText(v);
-    if (i < 0) {
-        c->addItem(v);
-        i = c->count() - 1;
-    }
-    c->setCurrentIndex(i);
 }
 bool is_cant_word(const QString& bt) { return bt == QString::fromUtf8(sbeam::BT_CANT) || bt == QStringLiteral("片持梁"); }
 
@@ -252,13 +230,7 @@ void SBeamApp::_build_basic_tab() {
     lbl_n_head = grey(tw, QStringLiteral("n"));
     tg->addWidget(lbl_n_head, 0, 4, Qt::AlignCenter);
     for (int k = 0; k <= S_MAX_SPANS; ++k) {
-        auto* lab = new QLabel(QStringLiteral("軸%1").arg(k + 1), tw);
-        lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lab->setMinimumWidth(lab->fontMetrics().averageCharWidth() * 4);
-        auto* e = entry(tw, 8, false);
-        connect(e, &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_axes(); }, false); });
-        tg->addWidget(lab, 1 + 2 * k, 0, 2, 1);
-        tg->addWidget(e, 1 + 2 * k, 1, 2, 1);
+        const auto [lab, e] = _axis_row(tw, tg, k);
         v_axes.push_back(e);
         v_axis_labels.push_back(lab);
         if (k < S_MAX_SPANS) {
@@ -313,15 +285,7 @@ void SBeamApp::_build_member_inputs(QWidget* parent, QVBoxLayout* column) {
     int row = 0;
     auto cap = [&](const QString& t) { g->addWidget(caption(box, t, 6), row, 0); };
     auto line = [&](std::initializer_list<QWidget*> ws) {
-        auto* f = new QWidget(box);
-        auto* fh = new QHBoxLayout(f);
-        fh->setContentsMargins(0, 0, 0, 0);
-        for (QWidget* w : ws) {
-            w->setParent(f);
-            fh->addWidget(w);
-        }
-        fh->addStretch(1);
-        g->addWidget(f, row, 1);
+        g->addWidget(beam_app::widget_row(box, ws), row, 1);
         ++row;
     };
     auto member = [this](const QString& key) { _changed([this, key] { _on_member(key); }); };

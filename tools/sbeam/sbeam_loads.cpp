@@ -23,8 +23,8 @@
 
 namespace torvi::sbeam_app {
 
+using beam_app::entry;
 using beam_app::link;
-using beam_app::SlotCanvas;
 using screen::px;
 
 namespace {
@@ -33,12 +33,6 @@ QLabel* grey(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("color:#666;"));
     return l;
-}
-QLineEdit* entry(QWidget* parent, int chars) {
-    auto* e = new QLineEdit(parent);
-    e->setFixedWidth(e->fontMetrics().averageCharWidth() * chars + 12);
-    e->setAlignment(Qt::AlignRight);
-    return e;
 }
 double span_L(const ojson& s) { return s.contains("L") && s["L"].is_number() ? s["L"].get<double>() : 0.0; }
 bool is_weak_load(const ojson& ld) { return ld.is_object() && beam::flag_or(ld, "weak", false); }
@@ -93,73 +87,16 @@ void SBeamApp::_build_load_tab() {
     r3->addStretch(1);
     v->addLayout(r3);
 
-    auto* r4 = new QHBoxLayout();
-    auto* ht = new QLabel(QStringLiteral("荷重形の編集"), pane);
-    ht->setFont(font_bold_);
-    r4->addWidget(ht);
-    r4->addWidget(grey(pane, QStringLiteral("単位  A, B, C, D：m   P：kN   w：kN/m2")));
-    r4->addStretch(1);
-    v->addLayout(r4);
+    _heading_row(pane, v, QStringLiteral("荷重形の編集"), QStringLiteral("単位  A, B, C, D：m   P：kN   w：kN/m2"));
 
-    QFont prm_font = font_small_;
-    if (font_small_.pixelSize() > 0) prm_font.setPixelSize(std::max(7, font_small_.pixelSize() - 1));
-    else prm_font.setPointSizeF(std::max(7.0, font_small_.pointSizeF() - 1));
-    const int prm_w = QFontMetrics(prm_font).horizontalAdvance(QStringLiteral("A 10.00  P1 100.0")) + 4;
-    screen::SlotSize sz = screen::load_slot_size(this, prm_w);
-    const int min_w = QFontMetrics(font_bold_).horizontalAdvance(QStringLiteral("強軸方向 6")) +
-                      fontMetrics().horizontalAdvance(QStringLiteral("編集　削除")) + 40;
-    sz.slot_w = std::max(sz.slot_w, min_w);
-
-    auto* gridf = new QFrame(pane);
-    gridf->setObjectName(QStringLiteral("slots"));
-    gridf->setStyleSheet(QStringLiteral("QFrame#slots{background:white;border:1px solid #999;}"));
-    auto* grid = new QGridLayout(gridf);
-    grid->setContentsMargins(1, 1, 1, 1);
-    grid->setSpacing(0);
+    SlotGrid g = _slot_grid(pane, QStringLiteral("強軸方向 6"));
+    QFrame* gridf = g.frame;
+    QGridLayout* grid = g.grid;
     auto make_slot = [&](bool weak, int k) {
-        Slot s;
-        s.frame = screen::fixed_frame(gridf, sz.slot_w, sz.slot_h, {QStringLiteral("white"), 0});
-        auto* sv = static_cast<QVBoxLayout*>(s.frame->layout());
-        sv->setContentsMargins(px(8), px(4), px(8), px(4));
-        sv->setSpacing(1);
-        auto* hh = new QHBoxLayout();
         const QString title = (weak ? QStringLiteral("弱軸方向 ") : QStringLiteral("強軸方向 ")) + QString::number(k + 1);
-        s.title = new QLabel(title, s.frame);
-        s.title->setFont(font_bold_);
+        Slot s = _make_slot(g, QMargins(px(8), px(4), px(8), px(4)), 2 * px(8), title,
+                            [this, weak, k] { edit_slot(weak, k); }, [this, weak, k, title] { del_slot(weak, k, title); });
         s.title->setStyleSheet(weak ? QStringLiteral("color:#b04000;") : QStringLiteral("color:black;"));
-        hh->addWidget(s.title);
-        s.edit = link(s.frame, QStringLiteral("編集"), [this, weak, k] { edit_slot(weak, k); });
-        s.del = link(s.frame, QStringLiteral("削除"), [this, weak, k, title] { del_slot(weak, k, title); });
-        hh->addWidget(s.edit);
-        hh->addWidget(s.del);
-        hh->addStretch(1);
-        sv->addLayout(hh);
-        auto* fig = new QHBoxLayout();
-        auto* canvas = new SlotCanvas(s.frame, [this, weak, k] { guarded(this, APP_TITLE, [&] { edit_slot(weak, k); }); });
-        canvas->small = font_small_;
-        canvas->setFixedSize(sz.cw, sz.ch);
-        s.canvas = canvas;
-        fig->addWidget(canvas);
-        auto* pf = screen::fixed_frame(s.frame, prm_w, sz.ch + 2);
-        s.prm = new QLabel(pf);
-        s.prm->setFont(prm_font);
-        s.prm->setTextFormat(Qt::PlainText);
-        s.prm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        pf->layout()->addWidget(s.prm);
-        fig->addWidget(pf);
-        fig->addStretch(1);
-        sv->addLayout(fig);
-        s.desc = new QLabel(QStringLiteral("説明："), s.frame);
-        s.desc->setTextFormat(Qt::PlainText);
-        sv->addWidget(s.desc);
-        s.warn = new QLabel(s.frame);
-        s.warn->setTextFormat(Qt::PlainText);
-        s.warn->setFont(prm_font);
-        s.warn->setWordWrap(true);
-        s.warn->setMaximumWidth(sz.slot_w - 2 * px(8));
-        s.warn->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
-        sv->addWidget(s.warn);
-        sv->addStretch(1);
         return s;
     };
     for (int k = 0; k < S_MAX_STRONG; ++k) {
@@ -233,38 +170,9 @@ void SBeamApp::_refresh_span_views_body() {
         const std::vector<int> at = _slot_index(loads, weak);
         if (at.size() > axis_slots.size()) over << (weak ? QStringLiteral("弱軸") : QStringLiteral("強軸"));
         for (int k = 0; k < int(axis_slots.size()); ++k) {
-            Slot& sl = axis_slots[size_t(k)];
-            auto* canvas = static_cast<SlotCanvas*>(sl.canvas);
-            canvas->L = L > 0 ? L : 1.0;
-            canvas->fixed = fixed;
-            const bool has = k < int(at.size());
-            if (has) {
-                const ojson& ld = loads[size_t(at[size_t(k)])];
-                // The slot's title names the axis; the figure carries no axis word of its own.
-                ojson shown = ld;
-                if (shown.is_object()) shown.erase("weak");
-                canvas->load = std::move(shown);
-                const std::string shape = beam::text_or(ld, "shape", "");
-                const ojson prm = ld.contains("prm") ? ld["prm"] : ojson::object();
-                sl.prm->setText(beam_app::slot_prm_text(shape, prm));
-                sl.desc->setText(QStringLiteral("説明： ") + QString::fromStdString(beam::text_or(ld, "desc", "")));
-                QStringList warns;
-                try {
-                    for (const auto& w : beam::load_warnings(shape, prm, s.contains("L") ? s["L"] : ojson()))
-                        warns << QString::fromStdString(w);
-                } catch (const std::exception&) {
-                    // A parameter that does not read is the calculation's input error to report.
-                }
-                sl.warn->setText(warns.join("\n"));
-            } else {
-                canvas->load.reset();
-                sl.prm->clear();
-                sl.desc->setText(QStringLiteral("説明："));
-                sl.warn->clear();
-            }
-            canvas->update();
-            sl.edit->setStyleSheet(QStringLiteral("color:%1;").arg(same ? "#999" : FG_LINK));
-            sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(same || !has ? "#999" : FG_LINK));
+            // The slot's title names the axis; the figure carries no axis word of its own.
+            const ojson* ld = k < int(at.size()) ? &loads[size_t(at[size_t(k)])] : nullptr;
+            _show_slot(axis_slots[size_t(k)], ld, s, L, fixed, same, true);
         }
     }
     lbl_slot_note->setText(over.isEmpty() ? QString()

@@ -119,13 +119,8 @@ void SBeamApp::_build_result_views(QWidget* tab, QVBoxLayout* left, QHBoxLayout*
             [this] { guarded(this, APP_TITLE, [&] { _on_res_select(); }); });
     rv->addWidget(tv_res);
 
-    auto* mh = new QHBoxLayout();
-    auto* mt = new QLabel(QStringLiteral("曲げ応力図"), right);
-    mt->setFont(font_bold_);
-    mh->addWidget(mt);
-    mh->addWidget(grey(right, QStringLiteral("M kN.m  R：支点反力 kN  ▼：検定位置（クリックで梁を選択）")));
-    mh->addStretch(1);
-    rv->addLayout(mh);
+    _heading_row(right, rv, QStringLiteral("曲げ応力図"),
+                 QStringLiteral("M kN.m  R：支点反力 kN  ▼：検定位置（クリックで梁を選択）"));
     nb_moment = new QTabWidget(right);
     for (char axis : {'s', 'w'}) {
         auto* scroll = new beam_app::MomentScroll(nb_moment, [this] { guarded(this, APP_TITLE, [&] { _draw_moment(); }); });
@@ -374,27 +369,7 @@ void SBeamApp::_show_process() {
 // ---- mark consistency ---------------------------------------------------------------------
 
 void SBeamApp::_build_mark_tab() {
-    _mark_win = screen::panel_window(this, QStringLiteral("整合確認 - ") + APP_NAME,
-                                     [this] { guarded(this, APP_TITLE, [&] { refresh_marks(); }); });
-    auto* hold = _mark_win->holder();
-    auto* v = new QVBoxLayout();
-    if (hold->layout()) static_cast<QBoxLayout*>(hold->layout())->addLayout(v);
-    else hold->setLayout(v);
-    v->setContentsMargins(px(10), px(10), px(10), px(10));
-    auto* h = new QHBoxLayout();
-    auto* t = new QLabel(QStringLiteral("符号・断面・ボルトの一覧"), hold);
-    t->setFont(font_bold_);
-    h->addWidget(t);
-    cb_mark_all = new QCheckBox(QStringLiteral("すべての検討データを対象にする"), hold);
-    cb_mark_all->setChecked(true);
-    connect(cb_mark_all, &QCheckBox::toggled, this, [this] { guarded(this, APP_TITLE, [&] { refresh_marks(); }); });
-    h->addWidget(cb_mark_all);
-    h->addStretch(1);
-    lbl_mark_sum = new QLabel(hold);
-    h->addWidget(lbl_mark_sum);
-    v->addLayout(h);
-    tv_mark = new QTreeWidget(hold);
-    tv_mark->setRootIsDecorated(false);
+    QVBoxLayout* v = _mark_panel(QStringLiteral("符号・断面・ボルトの一覧"));
     tv_mark->setColumnCount(6);
     tv_mark->setHeaderLabels({QStringLiteral("符号"), QStringLiteral("検討"), QStringLiteral("位置"),
                               QStringLiteral("断面"), QStringLiteral("端部ボルト"), QStringLiteral("不一致箇所")});
@@ -403,19 +378,9 @@ void SBeamApp::_build_mark_tab() {
         tv_mark->setColumnWidth(c, px(widths[c] * 1.3));
         tv_mark->headerItem()->setTextAlignment(c, c == 5 ? Qt::AlignLeft : Qt::AlignCenter);
     }
-    tv_mark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int line = std::max(screen::list_row_height(), tv_mark->fontMetrics().height() + 4);
     tv_mark->setMinimumHeight(line * 14 + tv_mark->header()->sizeHint().height());
-    screen::tag_configure(tv_mark, "grp", QColor("#f0f3f8"));
-    screen::tag_configure(tv_mark, "ng", QColor(), QColor(FG_NG));
-    screen::make_sortable(tv_mark, [this] { guarded(this, APP_TITLE, [&] { refresh_marks(); }); });
-    connect(tv_mark, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* it) { guarded(this, APP_TITLE, [&] { _on_mark_dclick(it); }); });
-    v->addWidget(tv_mark, 1);
-    auto* note = grey(hold, QStringLiteral("同じ符号で断面・端部ボルトが異なる梁を赤字で表示します（端部ボルトの検討を省略した梁はボルトを判定しません）。ダブルクリックでその梁の計算結果へ移動します。"));
-    note->setWordWrap(true);
-    note->setMaximumWidth(px(800));
-    v->addWidget(note);
+    _finish_mark_panel(v, QStringLiteral("同じ符号で断面・端部ボルトが異なる梁を赤字で表示します（端部ボルトの検討を省略した梁はボルトを判定しません）。ダブルクリックでその梁の計算結果へ移動します。"));
 
     _build_process_page();
     _build_joint_tab();
@@ -456,13 +421,8 @@ void SBeamApp::_refresh_marks_body() {
     }
     if (!_mark_win || !screen::shown(_mark_win.data()) || !tv_mark) return;
     tv_mark->clear();
-    std::vector<int> targets;
-    if (cb_mark_all->isChecked())
-        for (int i = 0; i < int(cases.size()); ++i) targets.push_back(i);
-    else
-        targets.push_back(idx_);
     const sbeam_view::MarkList list =
-        sbeam_view::mark_list(cases, targets, [this](int ci) { return _case_result(ci); });
+        sbeam_view::mark_list(cases, _mark_targets(), [this](int ci) { return _case_result(ci); });
     std::vector<screen::ListGroup> groups;
     for (const sbeam_view::MarkGroup& g : list.groups) {
         screen::ListGroup lg;
@@ -472,16 +432,7 @@ void SBeamApp::_refresh_marks_body() {
         for (const sbeam_view::MarkRow& r : g.rows) lg.rows.push_back({r.id, r.values, r.ng ? QStringList{"ng"} : QStringList{}});
         groups.push_back(std::move(lg));
     }
-    screen::insert_groups(tv_mark, groups);
-    for (int r = 0; r < tv_mark->topLevelItemCount(); ++r)
-        for (int c = 0; c < 5; ++c) tv_mark->topLevelItem(r)->setTextAlignment(c, Qt::AlignCenter);
-    if (list.nbad > 0) {
-        lbl_mark_sum->setText(QStringLiteral("不一致 %1 本").arg(list.nbad));
-        lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
-    } else {
-        lbl_mark_sum->setText(QStringLiteral("不一致なし"));
-        lbl_mark_sum->setStyleSheet(QStringLiteral("color:%1;").arg(beam_app::FG_OK));
-    }
+    _fill_mark_list(groups, 5, list.nbad);
 }
 
 void SBeamApp::_on_mark_dclick(QTreeWidgetItem* item) {
@@ -493,16 +444,8 @@ void SBeamApp::_on_mark_dclick(QTreeWidgetItem* item) {
     if (ci >= int(cases.size())) return;
     const ojson& c = cases[size_t(ci)];
     if (!c.contains("spans") || !c["spans"].is_array() || si >= int(c["spans"].size())) return;
-    if (ci != idx_) {
-        idx_ = ci;
-        cur = si;
-        load_case();
-    }
-    select_span(si);
     // 計算結果 is the second tab.
-    nb->setCurrentIndex(1);
-    raise();
-    activateWindow();
+    _go_to_span(ci, si, 1);
 }
 
 }  // namespace torvi::sbeam_app

@@ -25,6 +25,7 @@
 #include "core/data_file.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tool_window_test.h"
 #include "tools/crane/crane_app.h"
 
 using namespace torvi;
@@ -45,13 +46,9 @@ QString painted(const char* c) { return theme::map_color(QColor(QString::fromUtf
 
 }  // namespace
 
-class CraneAppTest : public QObject {
+class CraneAppTest : public QObject, test::WindowState<CraneApp> {
     Q_OBJECT
 
-    std::unique_ptr<test::TempSettings> home;
-    std::unique_ptr<test::RecordingPrompter> rp;
-    std::unique_ptr<CraneApp> w;
-    std::unique_ptr<QTemporaryDir> dir;
     int calls = 0;
 
     // A window whose engine calls are counted; `real` runs the crane engine, else a quick one.
@@ -87,11 +84,6 @@ class CraneAppTest : public QObject {
         emit b->activated(i);
     }
     void spin(QSpinBox* s, int n) { s->setValue(n); }
-    QString file(const QString& name, const QByteArray& bytes) const {
-        const QString p = dir->filePath(name);
-        test::write_bytes(p, bytes);
-        return p;
-    }
     QString status() const { return w->status_text(); }
     void press_f5() {
         for (QShortcut* sc : w->findChildren<QShortcut*>())
@@ -101,19 +93,15 @@ class CraneAppTest : public QObject {
 
 private slots:
     void init() {
-        home = std::make_unique<test::TempSettings>();
-        rp = std::make_unique<test::RecordingPrompter>();
-        dir = std::make_unique<QTemporaryDir>();
+        make_state();
         forget_custom();
         judge::reset();
         calls = 0;
     }
     void cleanup() {
         w.reset();
-        rp.reset();
         forget_custom();
-        home.reset();
-        dir.reset();
+        drop_state();
     }
 
     // ---- window and recalculation ----

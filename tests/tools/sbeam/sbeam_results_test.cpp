@@ -23,6 +23,8 @@
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tool_window_test.h"
+#include "tests/tools/sbeam/steel_test_cases.h"
 #include "tools/sbeam/sbeam_app.h"
 #include "tools/sbeam/sbeam_calc.h"
 #include "tools/sbeam/sbeam_view.h"
@@ -33,11 +35,7 @@ using namespace torvi::sbeam_app;
 
 namespace {
 
-ojson load(const char* shape, ojson prm, bool weak = false) {
-    ojson l{{"shape", shape}, {"prm", std::move(prm)}, {"both", false}, {"desc", ""}};
-    if (weak) l["weak"] = true;
-    return l;
-}
+ojson load(const char* shape, ojson prm, bool weak = false) { return test::steel_load(shape, std::move(prm), weak); }
 
 // n continuous spans of L m with the given sizes and marks, uniform strong-axis load.
 ojson spans_case(const std::string& title, const std::vector<std::string>& sizes,
@@ -93,11 +91,8 @@ void shoot(QWidget* w, const QString& name) {
 
 }  // namespace
 
-class SBeamResultsTest : public QObject {
+class SBeamResultsTest : public QObject, test::WindowState<SBeamApp> {
     Q_OBJECT
-    std::unique_ptr<test::TempSettings> settings;
-    std::unique_ptr<test::RecordingPrompter> prompter;
-    std::unique_ptr<SBeamApp> w;
 
     void show(std::vector<ojson> cases, int idx = 0) {
         w->cases = std::move(cases);
@@ -106,26 +101,19 @@ class SBeamResultsTest : public QObject {
         w->load_case();
         QApplication::processEvents();
     }
-    QString last_info() const { return prompter->messages.empty() ? QString() : prompter->messages.back().text; }
+    QString last_info() const { return rp->messages.empty() ? QString() : rp->messages.back().text; }
 
 private slots:
     void init() {
-        settings = std::make_unique<test::TempSettings>();
+        make_state();
         forget_std_table();
-        prompter = std::make_unique<test::RecordingPrompter>();
-        set_prompter(prompter.get());
-        w.reset(new SBeamApp());
+        w = std::make_unique<SBeamApp>();
         w->init(QString());
         w->resize(1180, 760);
         w->show();
         QApplication::processEvents();
     }
-    void cleanup() {
-        w.reset();
-        set_prompter(nullptr);
-        prompter.reset();
-        settings.reset();
-    }
+    void cleanup() { drop_state(); }
 
     void sample_case_result_tab() {
         QVERIFY(w->sresult.has_value());
@@ -174,7 +162,7 @@ private slots:
         w->set_dirty(false);
         w->predict_all();
         QCOMPARE(last_info(), QStringLiteral("2 スパンの断面を確定しました。"));
-        QCOMPARE(prompter->messages.back().title, APP_NAME);
+        QCOMPARE(rp->messages.back().title, APP_NAME);
         QVERIFY(w->dirty());
         QVERIFY(w->windowTitle().startsWith('*'));
         QCOMPARE(QString::fromStdString(w->cases[0]["spans"][0]["size"].get<std::string>()), sizes[0].chopped(1));
@@ -259,7 +247,7 @@ private slots:
         QVERIFY(w->lbl_markwarn->text().contains(QStringLiteral("符号の入力が無い梁 1本（X2-X3）")));
         w->show_info();
         const QString t = last_info();
-        QCOMPARE(prompter->messages.back().title, APP_NAME);
+        QCOMPARE(rp->messages.back().title, APP_NAME);
         QVERIFY(t.contains(QStringLiteral("柱の細長比が 250 を超えています：X2-X3 λ＝%1").arg(lam)));
         QVERIFY(!t.contains(QStringLiteral("X1-X2 λ")));
         QVERIFY(t.endsWith(QStringLiteral("符号の入力が無い梁：X2-X3")));
@@ -415,8 +403,8 @@ private slots:
         QVERIFY(row_with_id(w->tv_mark, "2:1"));
         QTreeWidgetItem* stale = row_with_id(w->tv_mark, "2:1");
         const QString stale_id = stale->data(0, Qt::UserRole).toString();
-        prompter->choice_answers.push_back(0);
-        prompter->answers.push_back(Prompter::Answer::Yes);
+        rp->choice_answers.push_back(0);
+        rp->answers.push_back(Prompter::Answer::Yes);
         w->del_case();
         QTest::qWait(20);
         QCOMPARE(w->idx(), 1);

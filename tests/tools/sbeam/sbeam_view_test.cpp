@@ -14,6 +14,7 @@
 #include "tools/sbeam/bolts.h"
 #include "tools/sbeam/sbeam_case.h"
 #include "tools/sbeam/steel_tables.h"
+#include "tests/tools/sbeam/steel_test_cases.h"
 
 using namespace torvi;
 using namespace torvi::sbeam;
@@ -21,23 +22,12 @@ using namespace torvi::sbeam_view;
 
 namespace {
 
-ojson load(const char* shape, ojson prm, bool weak = false) {
-    ojson l{{"shape", shape}, {"prm", std::move(prm)}, {"both", false}, {"desc", ""}};
-    if (weak) l["weak"] = true;
-    return l;
-}
+ojson load(const char* shape, ojson prm, bool weak = false) { return test::steel_load(shape, std::move(prm), weak); }
 
 // A 6.0 m simple beam H-300x150x6.5x9 with a uniform load, own bolts 2-M20.
 ojson simple_beam() {
-    ojson c = new_case_multi("B1");
-    c["bolt_std"] = false;
+    ojson c = test::steel_simple_beam();
     c["beam_type"] = BT_SIMPLE;
-    c["axes"] = ojson::array({"X1", "X2"});
-    ojson& s = c["spans"][0];
-    s["L"] = 6.0;
-    s["size"] = "H-300x150x6.5x9";
-    s["lb"] = 3.0;
-    s["loads"] = ojson::array({load("uni", {{"A", 2.0}, {"w", 5.0}})});
     return c;
 }
 

@@ -8,6 +8,7 @@
 #include "common/conditions/fb_c.h"
 #include "common/conditions/judge.h"
 #include "tests/support/test_core.h"
+#include "tests/tools/sbeam/steel_test_cases.h"
 #include "tools/sbeam/bolts.h"
 #include "tools/sbeam/sbeam_case.h"
 
@@ -16,22 +17,11 @@ using namespace torvi::sbeam;
 
 namespace {
 
-ojson load(const char* shape, ojson prm, bool weak = false) {
-    ojson l{{"shape", shape}, {"prm", std::move(prm)}, {"both", false}, {"desc", ""}};
-    if (weak) l["weak"] = true;
-    return l;
-}
+ojson load(const char* shape, ojson prm, bool weak = false) { return test::steel_load(shape, std::move(prm), weak); }
 
 ojson simple_beam() {
-    ojson c = new_case_multi("B1");
-    c["bolt_std"] = false;
-    c["axes"] = ojson::array({"X1", "X2"});
-    ojson& s = c["spans"][0];
-    s["L"] = 6.0;
-    s["size"] = "H-300x150x6.5x9";
-    s["lb"] = 3.0;
-    s["mark"] = "b1";
-    s["loads"] = ojson::array({load("uni", {{"A", 2.0}, {"w", 5.0}})});
+    ojson c = test::steel_simple_beam();
+    c["spans"][0]["mark"] = "b1";
     return c;
 }
 

@@ -17,6 +17,7 @@
 #include "common/screen.h"
 #include "common/theme.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tool_window_test.h"
 #include "tools/sbeam/joint_rules.h"
 #include "tools/sbeam/sbeam_app.h"
 #include "tools/sbeam/sbeam_calc.h"
@@ -104,12 +105,8 @@ bool has_ask(const test::RecordingPrompter& p) {
 
 }  // namespace
 
-class SBeamJointsTest : public QObject {
+class SBeamJointsTest : public QObject, test::WindowState<SBeamApp> {
     Q_OBJECT
-    std::unique_ptr<test::TempSettings> settings;
-    std::unique_ptr<test::RecordingPrompter> prompter;
-    std::unique_ptr<SBeamApp> w;
-    std::unique_ptr<QTemporaryDir> dir;
 
     void open(const std::vector<ojson>& cases) {
         w->open_file(write(*dir, "data.sbm", data_file(cases)));
@@ -125,7 +122,7 @@ class SBeamJointsTest : public QObject {
         button(name)->click();
         QTest::qWait(5);
     }
-    const test::RecordingPrompter::Message& last() { return prompter->messages.back(); }
+    const test::RecordingPrompter::Message& last() { return rp->messages.back(); }
     void set_family(int i) {
         w->cb_std_family->setCurrentIndex(i);
         emit w->cb_std_family->activated(i);
@@ -133,22 +130,13 @@ class SBeamJointsTest : public QObject {
 
 private slots:
     void init() {
-        settings = std::make_unique<test::TempSettings>();
-        dir = std::make_unique<QTemporaryDir>();
+        make_state();
         sbeam::forget_std_table();
         judge::reset();
-        prompter = std::make_unique<test::RecordingPrompter>();
-        set_prompter(prompter.get());
-        w.reset(new SBeamApp());
-        w->init(QString());
-        w->show();
+        WindowState::open();
     }
     void cleanup() {
-        w.reset();
-        set_prompter(nullptr);
-        prompter.reset();
-        dir.reset();
-        settings.reset();
+        drop_state();
         sbeam::forget_std_table();
         judge::reset();
     }
@@ -222,18 +210,18 @@ private slots:
         QCOMPARE(sbeam::std_table().at("H-194x150x6x9"), (sbeam::StdJoint{7, "M24"}));
         // Selected rows: no question.
         select(w->tv_std, {"H-194x150x6x9"});
-        prompter->messages.clear();
+        rp->messages.clear();
         click("std_reset_sel");
-        QVERIFY(!has_ask(*prompter));
+        QVERIFY(!has_ask(*rp));
         QCOMPARE(sbeam::std_table().at("H-194x150x6x9"), sbeam::std_defaults().at("H-194x150x6x9"));
         QCOMPARE(w->lbl_std_sum->text(), QStringLiteral("1 断面を初期値に戻しました"));
         // The whole family: asked first; no keeps the table.
-        prompter->answers.push_back(Prompter::Answer::No);
+        rp->answers.push_back(Prompter::Answer::No);
         click("std_reset_all");
         QCOMPARE(last().kind, QStringLiteral("yes_no"));
         QCOMPARE(last().text, QStringLiteral("H-中幅 のすべての断面を初期値に戻しますか？"));
         QCOMPARE(sbeam::std_table().at("H-244x175x7x11"), (sbeam::StdJoint{7, "M24"}));
-        prompter->answers.push_back(Prompter::Answer::Yes);
+        rp->answers.push_back(Prompter::Answer::Yes);
         click("std_reset_all");
         QCOMPARE(sbeam::std_table().at("H-244x175x7x11"), (sbeam::StdJoint{2, "M20"}));  // its preset
         QVERIFY(w->lbl_std_sum->text().endsWith(QStringLiteral("断面を初期値に戻しました")));
@@ -272,20 +260,20 @@ private slots:
         w->_std_win->show_panel();
         const QString p = dir->filePath(name);
         QVERIFY(test::write_bytes(p, content));
-        prompter->file_answers.push_back(p);
-        prompter->answers.push_back(Prompter::Answer::Yes);
-        prompter->messages.clear();
+        rp->file_answers.push_back(p);
+        rp->answers.push_back(Prompter::Answer::Yes);
+        rp->messages.clear();
         click("std_import");
-        QCOMPARE(prompter->messages.front().kind, QStringLiteral("open_file"));
-        QCOMPARE(prompter->messages.front().title, QStringLiteral("標準仕口を読み込むデータ"));
+        QCOMPARE(rp->messages.front().kind, QStringLiteral("open_file"));
+        QCOMPARE(rp->messages.front().title, QStringLiteral("標準仕口を読み込むデータ"));
         if (question.isEmpty()) {
-            QVERIFY(!has_ask(*prompter));
+            QVERIFY(!has_ask(*rp));
             QVERIFY(last().kind == "info" || last().kind == "error");
             if (last().kind == "error") QVERIFY(last().text.startsWith(QStringLiteral("データを開けませんでした。\n")));
             else QCOMPARE(last().text, QStringLiteral("選択したデータに読み込める標準仕口がありません。"));
         } else {
-            QCOMPARE(prompter->messages[1].kind, QStringLiteral("yes_no"));
-            QCOMPARE(prompter->messages[1].text, question);
+            QCOMPARE(rp->messages[1].kind, QStringLiteral("yes_no"));
+            QCOMPARE(rp->messages[1].text, question);
             QVERIFY(w->lbl_std_sum->text().startsWith(name + QStringLiteral(" から ")));
         }
         QCOMPARE(sbeam::std_table().at(label.toStdString()).n, count);
@@ -294,16 +282,16 @@ private slots:
     // The table applies to the running process although its file cannot be written; the warning
     // comes once for the command.
     void std_unwritable_settings_folder() {
-        QDir().mkpath(settings->appdata());
+        QDir().mkpath(home->appdata());
         // A file where the settings folder should be: no folder can be made there.
-        QVERIFY(test::write_bytes(QDir(settings->appdata()).filePath("TORVI"), "x"));
+        QVERIFY(test::write_bytes(QDir(home->appdata()).filePath("TORVI"), "x"));
         w->_std_win->show_panel();
         select(w->tv_std, {"H-248x124x5x8"});
         w->sp_std_n->setValue(5);
-        prompter->messages.clear();
+        rp->messages.clear();
         click("std_apply");
         int warnings = 0;
-        for (const auto& m : prompter->messages)
+        for (const auto& m : rp->messages)
             if (m.kind == "warning") {
                 ++warnings;
                 QCOMPARE(m.text, QStringLiteral("標準仕口を保存できませんでした（このPCの設定フォルダ）。"));
@@ -471,7 +459,7 @@ private slots:
         w->cb_joint_use_size->setChecked(false);
         click("joint_auto_all");
         bool warned = false;
-        for (const auto& m : prompter->messages)
+        for (const auto& m : rp->messages)
             if (m.kind == "warning") {
                 warned = true;
                 QCOMPARE(m.text, QStringLiteral("次の断面は12本でも不足します。径を大きくしてください。\nH-400x200x8x13"));

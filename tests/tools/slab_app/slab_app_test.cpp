@@ -31,6 +31,8 @@
 #include "core/numbers.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/slab_app/slab_window_test.h"
+#include "tests/tools/tool_window_test.h"
 #include "tools/slab/slab_app.h"
 #include "tools/slab/slab_file.h"
 #include "tools/slab/slab_results.h"
@@ -38,20 +40,9 @@
 using namespace torvi;
 using namespace torvi::slab;
 
-class SlabAppTest : public QObject {
+class SlabAppTest : public QObject, test::SlabWindowState {
     Q_OBJECT
 
-    std::unique_ptr<test::TempSettings> home;
-    std::unique_ptr<test::RecordingPrompter> rp;
-    std::unique_ptr<SlabApp> w;
-    std::unique_ptr<QTemporaryDir> dir;
-
-    SlabApp& open(const QString& path = {}) {
-        w = std::make_unique<SlabApp>();
-        w->init(path);
-        w->show();
-        return *w;
-    }
     template <class W = QWidget>
     W* input(const QString& key) const {
         return w->findChild<W*>(QStringLiteral("var:") + key);
@@ -73,9 +64,7 @@ class SlabAppTest : public QObject {
         return nullptr;
     }
     QString file(const QString& name, const ojson& data) const {
-        const QString p = dir->filePath(name);
-        test::write_bytes(p, QByteArray::fromStdString(data.dump(2)));
-        return p;
+        return WindowState::file(name, QByteArray::fromStdString(data.dump(2)));
     }
     // A file of the given cases in key-value form, without a bar table unless one is given.
     QString file_of(const QString& name, const std::vector<SlabInput>& cs, const ojson& table = ojson()) const {
@@ -90,23 +79,10 @@ class SlabAppTest : public QObject {
         return file(name, d);
     }
     double num(int i, const char* key) const { return w->cases[size_t(i)].at(key).get<double>(); }
-    void shot(QWidget* widget, const QString& name) { QVERIFY(widget->grab().save(test::screenshot_path(name))); }
 
 private slots:
-    void init() {
-        home = std::make_unique<test::TempSettings>();
-        conc_std::reset_caches();
-        judge::reset();
-        rp = std::make_unique<test::RecordingPrompter>();
-        dir = std::make_unique<QTemporaryDir>();
-    }
-    void cleanup() {
-        w.reset();
-        rp.reset();
-        home.reset();
-        dir.reset();
-        judge::reset();
-    }
+    void init() { make_slab_state(); }
+    void cleanup() { drop_slab_state(); }
 
     // The launcher's table builds the window; it opens with the sample case calculated.
     void opensWithTheSample() {

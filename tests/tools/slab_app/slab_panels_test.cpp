@@ -31,6 +31,8 @@
 #include "core/numbers.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/slab_app/slab_window_test.h"
+#include "tests/tools/tool_window_test.h"
 #include "tools/slab/slab_app.h"
 #include "tools/slab/slab_file.h"
 #include "tools/slab/slab_report.h"
@@ -74,18 +76,12 @@ QString layer(const BarValue& b) {
 
 }  // namespace
 
-class SlabPanelsTest : public QObject {
+class SlabPanelsTest : public QObject, test::SlabWindowState {
     Q_OBJECT
 
-    std::unique_ptr<test::TempSettings> home;
-    std::unique_ptr<test::RecordingPrompter> rp;
-    std::unique_ptr<SlabApp> w;
-    std::unique_ptr<QTemporaryDir> dir;
-
+    // The window on the sample case, or on the given cases.
     SlabApp& open(const std::vector<SlabInput>& cs = {}) {
-        w = std::make_unique<SlabApp>();
-        w->init(QString());
-        w->show();
+        WindowState::open();
         if (!cs.empty()) {
             w->cases.clear();
             for (const SlabInput& c : cs) w->cases.push_back(c.to_dict());
@@ -111,23 +107,10 @@ class SlabPanelsTest : public QObject {
     }
     QString last_info() const { return rp->messages.empty() ? QString() : rp->messages.back().text; }
     SlabInput stored(int i) const { return SlabInput::from_dict(w->cases[size_t(i)]); }
-    void shot(QWidget* widget, const QString& name) { QVERIFY(widget->grab().save(test::screenshot_path(name))); }
 
 private slots:
-    void init() {
-        home = std::make_unique<test::TempSettings>();
-        conc_std::reset_caches();
-        judge::reset();
-        rp = std::make_unique<test::RecordingPrompter>();
-        dir = std::make_unique<QTemporaryDir>();
-    }
-    void cleanup() {
-        w.reset();
-        rp.reset();
-        home.reset();
-        dir.reset();
-        judge::reset();
-    }
+    void init() { make_slab_state(); }
+    void cleanup() { drop_slab_state(); }
 
     // ---- the ratio list ----
 
