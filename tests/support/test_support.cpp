@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include "common/html_pdf.h"
+
 namespace torvi::test {
 
 RecordingPrompter::RecordingPrompter() { set_prompter(this); }
@@ -56,6 +58,13 @@ std::optional<int> RecordingPrompter::choose_case(QWidget*, const QStringList& t
     auto a = choice_answers.front();
     choice_answers.pop_front();
     return a;
+}
+
+std::unique_ptr<PdfDoc> report_pdf(const QString& page, const QTemporaryDir& dir, const QString& stem) {
+    const QString hp = dir.filePath(stem + ".html"), pp = dir.filePath(stem + ".pdf");
+    if (!write_bytes(hp, page.toUtf8())) return nullptr;
+    html_pdf::html_to_pdf(hp, pp);
+    return PdfDoc::open(pp);
 }
 
 }  // namespace torvi::test

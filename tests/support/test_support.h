@@ -5,8 +5,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <deque>
+#include <memory>
 #include <optional>
 
+#include "common/pdf_doc.h"
 #include "common/prompter.h"
 #include "tests/support/test_core.h"
 
@@ -51,5 +53,9 @@ public:
 private:
     Answer next(const QString& kind, const QString& title, const QString& text);
 };
+
+// The finished report page written into `dir` as <stem>.html and made into <stem>.pdf by headless
+// Chromium, opened; null when no PDF was made.
+std::unique_ptr<PdfDoc> report_pdf(const QString& page, const QTemporaryDir& dir, const QString& stem);
 
 }  // namespace torvi::test

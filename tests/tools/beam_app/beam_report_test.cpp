@@ -112,13 +112,8 @@ TEST(BeamReport, SampleReportAsPdf) {
     std::vector<ojson> cs{s};
     const QString page = print_settings::apply(build_report_html(cs));
     QTemporaryDir dir;
-    const QString hp = dir.filePath("beam.html"), pp = dir.filePath("beam.pdf");
-    QFile f(hp);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(page.toUtf8());
-    f.close();
-    html_pdf::html_to_pdf(hp, pp);
-    auto doc = PdfDoc::open(pp);
+    auto doc = test::report_pdf(page, dir, "beam");
+    ASSERT_TRUE(doc);
     ASSERT_GE(doc->page_count(), 1);
     for (int i = 0; i < doc->page_count() && i < 4; ++i)
         EXPECT_TRUE(doc->render(i, 1.0).save(test::screenshot_path(QStringLiteral("beam_report_p%1.png").arg(i + 1))));

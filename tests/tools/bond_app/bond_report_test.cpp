@@ -125,13 +125,8 @@ TEST(BondReport, PagesThroughTheBrowser) {
     judge::reset();
     const QString page = print_settings::apply(report_html());
     QTemporaryDir dir;
-    const QString hp = dir.filePath("bond.html"), pp = dir.filePath("bond.pdf");
-    QFile f(hp);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(page.toUtf8());
-    f.close();
-    html_pdf::html_to_pdf(hp, pp);
-    auto doc = PdfDoc::open(pp);
+    auto doc = test::report_pdf(page, dir, "bond");
+    ASSERT_TRUE(doc);
     ASSERT_GE(doc->page_count(), 3);  // a page break before each later case
     for (int i = 0; i < doc->page_count() && i < 8; ++i)
         EXPECT_TRUE(doc->render(i, 1.5).save(test::screenshot_path(QStringLiteral("bond_report_p%1.png").arg(i + 1))));

@@ -35,15 +35,9 @@ size_t count(const std::string& h, const std::string& s) {
 int to_pngs(const std::string& report, const QString& stem) {
     const QString page = print_settings::apply(QString::fromStdString(report));
     QTemporaryDir dir;
-    const QString hp = dir.filePath(stem + ".html"), pp = dir.filePath(stem + ".pdf");
-    QFile f(hp);
-    if (!f.open(QIODevice::WriteOnly)) return 0;
-    f.write(page.toUtf8());
-    f.close();
-    html_pdf::html_to_pdf(hp, pp);
+    auto doc = test::report_pdf(page, dir, stem);
     QFile::remove(test::screenshot_path(stem + ".pdf"));
-    QFile::copy(pp, test::screenshot_path(stem + ".pdf"));
-    auto doc = PdfDoc::open(pp);
+    QFile::copy(dir.filePath(stem + ".pdf"), test::screenshot_path(stem + ".pdf"));
     if (!doc) return 0;
     for (int i = 0; i < doc->page_count(); ++i)
         EXPECT_TRUE(doc->render(i, 1.0).save(test::screenshot_path(QStringLiteral("%1_p%2.png").arg(stem).arg(i + 1))));

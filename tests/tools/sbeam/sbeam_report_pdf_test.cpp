@@ -23,13 +23,7 @@ TEST(SbeamReportPdf, SampleKindsAsPdfPages) {
     sbeam::forget_std_table();
     const QString page = print_settings::apply(sbeam_report::build_report_html(test::steel_sample_kinds()));
     QTemporaryDir dir;
-    const QString hp = dir.filePath("sbeam.html"), pp = dir.filePath("sbeam.pdf");
-    QFile f(hp);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(page.toUtf8());
-    f.close();
-    html_pdf::html_to_pdf(hp, pp);
-    auto doc = PdfDoc::open(pp);
+    auto doc = test::report_pdf(page, dir, "sbeam");
     ASSERT_TRUE(doc);
     ASSERT_GE(doc->page_count(), 2);
     for (int i = 0; i < doc->page_count(); ++i)

@@ -523,13 +523,7 @@ TEST(StiffReport, SampleWithFigureAsPdf) {
     test::TempSettings settings;
     const QString page = print_settings::apply(build_report({s, bad}));
     QTemporaryDir dir;
-    const QString hp = dir.filePath("stiff.html"), pp = dir.filePath("stiff.pdf");
-    QFile f(hp);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(page.toUtf8());
-    f.close();
-    html_pdf::html_to_pdf(hp, pp);
-    auto doc = PdfDoc::open(pp);
+    auto doc = test::report_pdf(page, dir, "stiff");
     ASSERT_TRUE(doc);
     // One page for the sample with its figure, the failing case on the next.
     ASSERT_EQ(doc->page_count(), 2);
