@@ -271,7 +271,7 @@ private:
     // ---- standard joint and joint adjustment windows (sbeam_joints.cpp) ----
 public:
     // Drops the undo record of the joint window when the case list or a span list changed
-    // since its batch edit, then shows the case.
+    // since its batch edit and closes the all-sizes list, then shows the case.
     void load_case() override;
     std::set<std::string> _std_used();
     void _std_pick();

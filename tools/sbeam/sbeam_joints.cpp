@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -594,6 +595,10 @@ void SBeamApp::load_case() {
     // Every change of the case list or of a span list is followed by showing a case: the undo
     // record is dropped there, before its positions could name other spans.
     _drop_stale_undo();
+    // The all-sizes list names one span of the case it was opened on: a double-click after
+    // another case is shown, or after the case list or its spans changed, would give that size
+    // to a span of another case.
+    if (_sizes_win) _sizes_win->close();
     BeamApp::load_case();
 }
 

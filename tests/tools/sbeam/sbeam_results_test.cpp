@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -320,6 +321,26 @@ private slots:
         QVERIFY(w->dirty());
         QVERIFY(w->recalc_count > before);
         QCOMPARE(w->tv_res->topLevelItem(0)->text(2), label);
+    }
+
+    // The list stays open beside the window: once another case is shown (or the case list or
+    // its spans change), a double-click must not write its size into a span of that case.
+    void all_sizes_list_does_not_outlive_its_case() {
+        const std::string first = "H-300x150x6.5x9", other = "H-250x125x6x9";
+        show({spans_case("A", {first, first}, {"", ""}, 6.0), spans_case("B", {other, other}, {"", ""}, 6.0)});
+        w->select_span(1);
+        w->show_all_sizes();
+        QVERIFY(w->_sizes_win);
+        QPointer<QTreeWidget> list = w->tv_sizes;
+        QTreeWidgetItem* it = list->topLevelItem(5);
+        QVERIFY(it->text(0).toStdString() != other);
+        w->goto_case(1);
+        QApplication::processEvents();
+        QVERIFY(!w->_sizes_win);
+        if (list) emit list->itemDoubleClicked(it, 0);
+        QApplication::processEvents();
+        QCOMPARE(w->cases[1]["spans"][1]["size"], ojson(other));
+        QCOMPARE(w->cases[0]["spans"][1]["size"], ojson(first));
     }
 
     void process_text_of_one_and_all_spans() {
