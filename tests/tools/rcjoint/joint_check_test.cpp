@@ -225,7 +225,8 @@ TEST(FirstStage, ColumnShearCountsByItsSize) {
         c["method"] = method;
         c["X"]["neg"]["QD"] = -478.0;
         // Sample 1, negative loading: QDj2 = 478 × (1 − ξ) / ξ with ξ = 0.22805476396976826.
-        const ShortRec& s = X(calculate(c)).short_neg;
+        const auto r = calculate(c);
+        const ShortRec& s = X(r).short_neg;
         EXPECT_NEAR(*s.QD, 478.0, kTol) << method;
         EXPECT_NEAR(*s.QDj2, 1617.9877867903926, 1e-8) << method;
         EXPECT_NEAR(*s.QDj, 1617.9877867903926, 1e-8) << method;
