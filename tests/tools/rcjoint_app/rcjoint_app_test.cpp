@@ -820,13 +820,8 @@ private slots:
         QString bare = page;
         for (int i = 0; i < w->case_count(); ++i) bare.remove(report_output::marker_span(i));
         QVERIFY(bare != page);
-        const QString bare_html = tmp.filePath("bare.html"), bare_pdf = tmp.filePath("bare.pdf");
-        QFile bf(bare_html);
-        QVERIFY(bf.open(QIODevice::WriteOnly));
-        bf.write(bare.toUtf8());
-        bf.close();
-        html_pdf::html_to_pdf(bare_html, bare_pdf);
-        auto bare_doc = PdfDoc::open(bare_pdf);
+        auto bare_doc = test::report_pdf(bare, tmp, "bare");
+        QVERIFY(bare_doc);
         QCOMPARE(bare_doc->page_count(), doc->page_count());
         QVERIFY(bare_doc->render(0, 1.5) == doc->render(0, 1.5));
     }

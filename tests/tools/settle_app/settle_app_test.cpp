@@ -391,10 +391,8 @@ private slots:
         if (QStandardPaths::findExecutable("chromium").isEmpty() && QStandardPaths::findExecutable("google-chrome").isEmpty())
             QSKIP("no Chromium on this machine");
         const QString page = print_settings::apply(html);
-        const QString hp = dir->filePath("settle.html"), pp = dir->filePath("settle.pdf");
-        QVERIFY(test::write_bytes(hp, page.toUtf8()));
-        html_pdf::html_to_pdf(hp, pp);
-        auto doc = PdfDoc::open(pp);
+        auto doc = test::report_pdf(page, *dir, "settle");
+        QVERIFY(doc);
         QVERIFY(doc->page_count() >= 7);
         for (int i = 0; i < doc->page_count() && i < 20; ++i)
             QVERIFY(doc->render(i, 1.0).save(test::screenshot_path(QStringLiteral("settle_report_p%1.png").arg(i + 1))));

@@ -73,12 +73,9 @@ TEST(SlabReportPdf, SevenCasesKeepTheirBlocksWhole) {
     const auto data = slab_file::read_rcs(rcs);
     ASSERT_EQ(data.cases.size(), 7u);
     const QString page = print_settings::apply(build_report(data.cases));
-    const QString hp = dir.filePath("slab_report.html"), pp = dir.filePath("slab_report.pdf");
-    ASSERT_TRUE(test::write_bytes(hp, page.toUtf8()));
-    html_pdf::html_to_pdf(hp, pp);
+    auto doc = test::report_pdf(page, dir, "slab_report");
     QFile::remove(test::screenshot_path("slab_report_seven.pdf"));
-    QFile::copy(pp, test::screenshot_path("slab_report_seven.pdf"));
-    auto doc = PdfDoc::open(pp);
+    QFile::copy(dir.filePath("slab_report.pdf"), test::screenshot_path("slab_report_seven.pdf"));
     ASSERT_TRUE(doc);
     std::vector<Placed> marks;  // headings, verdict lines and error lines in reading order
     for (int p = 0; p < doc->page_count(); ++p) {

@@ -595,10 +595,7 @@ private slots:
 
         if (QStandardPaths::findExecutable("chromium").isEmpty() && QStandardPaths::findExecutable("google-chrome").isEmpty())
             QSKIP("no Chromium on this machine");
-        const QString hp = d.filePath("stiff.html"), pp = d.filePath("stiff.pdf");
-        QVERIFY(test::write_bytes(hp, marked.toUtf8()));
-        html_pdf::html_to_pdf(hp, pp);
-        auto doc = PdfDoc::open(pp);
+        auto doc = test::report_pdf(marked, d, "stiff");
         QVERIFY(doc);
         QVERIFY(doc->page_count() >= 4);
         for (int i = 0; i < doc->page_count(); ++i)
