@@ -63,14 +63,12 @@ private slots:
         QTest::qWait(FormApp::RECALC_DELAY_MS + 100);
         QCOMPARE(w->recalc_count, before + 1);  // one recalculation for the burst of keystrokes
 
-        // "12a" stores nothing and schedules nothing.
+        // "12a" is kept as typed: the case never holds the "12" read before the "a" came.
         a->selectAll();
         QTest::keyClicks(a, "12a");
-        QCOMPARE(w->current()["a"], ojson(12.0));  // "12" was read before the "a" came
-        const int after = w->recalc_count;
-        QTest::qWait(FormApp::RECALC_DELAY_MS + 150);
-        QCOMPARE(w->recalc_count, after + 1);  // the "12" edit's recalculation only
-        QCOMPARE(a->text(), QString("12a"));  // the entry keeps what was typed
+        QCOMPARE(w->current()["a"], ojson("12a"));
+        QCOMPARE(a->text(), QString("12a"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->lbl_sum->text().startsWith("入力エラー："), 2000);
     }
 
     void inputKindsFromTheForm() {

@@ -287,10 +287,14 @@ QString report_case(const ojson& c, const beam::BeamCalcResult& R) {
     return QStringLiteral("<div class=\"case\">") + parts.join("\n") + QStringLiteral("</div>");
 }
 
-QString build_report_html(const std::vector<ojson>& cases) {
+QString build_report_html(const std::vector<ojson>& cases, const entry_rule::Refusal& refused) {
     QStringList body;
     for (const ojson& stored : cases) {
         const QString title = esc(beam::text_or(stored, "title", ""));
+        if (std::optional<QString> why = refused ? refused(stored) : std::nullopt) {
+            body << QStringLiteral("<h2>%1</h2>\n<p class=\"ng\">入力エラー：%2</p>").arg(title, esc(*why));
+            continue;
+        }
         try {
             ojson c = stored;
             beam::BeamCalcResult R = beam::calculate(c);

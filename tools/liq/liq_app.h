@@ -59,6 +59,8 @@ protected:
 
 private:
     QWidget* build_conditions(QWidget* parent);
+    // The four entries of grid row k among the numeric entries of the window.
+    void _register_row(int k);
     void draw_charts_now();
     void row_inserted();
 };

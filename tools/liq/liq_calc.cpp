@@ -256,7 +256,10 @@ std::vector<double> sel_accels(const ojson& c) {
 }
 
 double num(const ojson& c, const std::string& key, const std::string& name, bool pos) {
-    auto x = as_number(find(c, key.c_str()));
+    const ojson* v = find(c, key.c_str());
+    auto x = as_number(v);
+    // A value that is there but is no number is told apart from a missing one.
+    if (!x && !is_blank(v)) throw InputError(name + " を数値で入力してください");
     if (!x) throw InputError(name + "を入力してください");
     if (pos && *x < 0) throw InputError(name + "は正の値を入力してください");
     return *x;

@@ -28,6 +28,7 @@
 #include "common/rebar_table_dialog.h"
 #include "common/screen.h"
 #include "common/theme.h"
+#include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/joint_report.h"
@@ -223,7 +224,11 @@ std::vector<form::Step> JointApp::steps(const ojson& c, const ojson& r) { return
 QString JointApp::build_report() {
     const double limit = judge::LIMIT;
     return QString::fromStdString(rcjoint::build_report(
-        settings.APP_NAME.toStdString(), cases, [limit](const ojson& c) { return rcjoint::calculate(c, limit); },
+        settings.APP_NAME.toStdString(), cases,
+        [this, limit](const ojson& c) {
+            if (std::optional<QString> unread = unread_error(c)) throw InputError(*unread);
+            return rcjoint::calculate(c, limit);
+        },
         limit));
 }
 
@@ -358,6 +363,8 @@ void JointApp::_build_common(QWidget* holder) {
     sv->addLayout(l2);
     sv->addWidget(grey(slab, "D10D13 などは交互配筋（断面積は2径の平均）"));
     col->addWidget(slab);
+    set_entry_label("spit", "スラブ筋 間隔 @");
+    set_entry_label("dts", "スラブ筋 位置 dts");
     col->addStretch(1);
 }
 
@@ -624,6 +631,8 @@ void JointApp::_build_col_tab() {
         _lbl(t, p.label, r, 0);
         _ent(t, p.x, r, 1, "opt", 6, {}, 2);
         _ent(t, p.y, r, 3, "opt", 6, {}, 2);
+        set_entry_label(p.x, QString(p.label).remove(" ※") + " X方向");
+        set_entry_label(p.y, QString(p.label).remove(" ※") + " Y方向");
         _unit(t, p.note, r, 5);
         ++r;
     }
@@ -658,6 +667,12 @@ void JointApp::_build_col_tab() {
     h3->addWidget(new QLabel("mm", hoop));
     h3->addStretch(1);
     hv->addLayout(h3);
+    set_entry_label("Dx", "柱サイズ X");
+    set_entry_label("Dy", "柱サイズ Y");
+    set_entry_label("hnx", "仕口部の帯筋 本数 X");
+    set_entry_label("hny", "仕口部の帯筋 本数 Y");
+    set_entry_label("hs", "仕口部の帯筋 間隔 @");
+    set_entry_label("hsa", "上下柱の帯筋 @");
     hv->addWidget(grey(hoop, "本数：検討方向に平行な脚数\n間隔：150 以下・上下柱の帯筋間隔の 1.5 倍以下"));
     pair->addWidget(hoop);
     pair->addSpacing(8);
@@ -675,6 +690,8 @@ void JointApp::_build_col_tab() {
         _lbl(q, QString(d) + "方向", qr, 0);
         _ent(q, QString(d) + ".pos.QD", qr, 1, "opt", 7);
         _ent(q, QString(d) + ".neg.QD", qr, 2, "opt", 7);
+        set_entry_label(QString(d) + ".pos.QD", QString("QD %1方向 正加力").arg(d));
+        set_entry_label(QString(d) + ".neg.QD", QString("QD %1方向 負加力").arg(d));
         _unit(q, "kN", qr, 3);
         ++qr;
     }
@@ -741,7 +758,11 @@ void JointApp::_build_beam_tab() {
         w.push_back(_ent(g, p + "skew_side", row0 + 2, c0, "combo", 5, skew, 2));
         const char* nums[] = {"span", "Lf", "face", "bb", "Db", "b1"};
         const char* kinds[] = {"num", "opt", "opt", "num", "num", "num"};
-        for (int k = 0; k < 6; ++k) w.push_back(_ent(g, p + nums[k], row0 + 3 + k, c0, kinds[k], 6, {}, 2));
+        for (int k = 0; k < 6; ++k) {
+            w.push_back(_ent(g, p + nums[k], row0 + 3 + k, c0, kinds[k], 6, {}, 2));
+            set_entry_label(p + nums[k], QString(SIDE_TITLE(s)) + " " + labels[3 + k]);
+        }
+        set_entry_label(p + "cos", QString(SIDE_TITLE(s)) + " " + labels[1]);
         w.push_back(_ent(g, p + "dia", row0 + 9, c0, "combo", 5, qlist(MAIN_BARS), 2));
         QLabel* hn = grey(gw, "本数", "#444");
         QLabel* hd = grey(gw, "dt", "#444");
@@ -753,8 +774,10 @@ void JointApp::_build_beam_tab() {
             const QString layer = qs(POS6[k].first);
             const int r = sub + 1 + int(k);
             w.push_back(_ent(g, p + layer, r, c0, "iopt", 3));
+            set_entry_label(p + layer, QString(SIDE_TITLE(s)) + " " + qs(POS6[k].second) + " 本数");
             if (layer == "nt1" || layer == "nb1") {
                 w.push_back(_ent(g, p + (layer == "nt1" ? "dt_top" : "dt_bot"), r, c0 + 1, "num", 5));
+                set_entry_label(p + (layer == "nt1" ? "dt_top" : "dt_bot"), QString(SIDE_TITLE(s)) + " " + qs(POS6[k].second) + " dt");
             } else {
                 QLabel* l = grey(gw, "", "#888");
                 l->setObjectName(QString("dt:%1.%2").arg(s).arg(layer));
@@ -1216,7 +1239,8 @@ void JointApp::_draw_plan() {
     auto finish = [this] {
         refresh([this] { _plan_cv->update(); });
     };
-    if (W < 50 || H < 50) return finish();
+    // No plan of values the entries no longer show.
+    if (W < 50 || H < 50 || !unread_entries().empty()) return finish();
     const ojson& c = case_();
     double Dx = _num(at(c, "Dx")), Dy = _num(at(c, "Dy"));
     if (Dx == 0) Dx = 900;

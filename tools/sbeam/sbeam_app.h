@@ -106,6 +106,7 @@ public:
     // The entries that hold a value the window cannot take (letters, a negative n, a deflection
     // limit of 0 or less), in creation order; the first is named on the info line.
     const QWidget* _first_unread() const;
+    void _register_entries() override;
 
     // ---- member and end-bolt box ----
     void _build_member_inputs(QWidget* parent, QVBoxLayout* column);

@@ -42,6 +42,8 @@ ojson SBeamApp::_file_data() {
     return sbeam_file::sbm_envelope(cases, floor_loads, sbeam::std_table(), judge::LIMIT, fb_c::MODE);
 }
 
-QString SBeamApp::build_report() { return sbeam_report::build_report_html(cases); }
+QString SBeamApp::build_report() {
+    return sbeam_report::build_report_html(cases, [this](const ojson& c) { return unread_error(c); });
+}
 
 }  // namespace torvi::sbeam_app

@@ -600,13 +600,17 @@ QString report_case(const ojson& stored, const SteelResult& r) {
     return QStringLiteral("<div class=\"case\">") + parts.join("\n") + QStringLiteral("</div>");
 }
 
-QString build_report_html(const std::vector<ojson>& cases) {
+QString build_report_html(const std::vector<ojson>& cases, const entry_rule::Refusal& refused) {
     QStringList body;
     for (const ojson& stored : cases) {
         const QString title = esc(get_string(stored, "title"));
         auto failed = [&](const QString& message) {
             body << QStringLiteral("<h2>%1</h2><p>入力エラー：%2</p>").arg(title, esc(message));
         };
+        if (std::optional<QString> why = refused ? refused(stored) : std::nullopt) {
+            failed(*why);
+            continue;
+        }
         // Any failure of one case stays in that case: the rest of the report is written.
         try {
             const SteelResult r = sbeam::calc_multi(stored);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/data_file.h"
+#include "core/entry_rule.h"
 #include "tools/beam/beam_draw.h"
 #include "tools/sbeam/steel_calc.h"
 
@@ -20,7 +21,9 @@ extern const QString REPORT_CSS;
 // The whole document: every case recalculated from its stored inputs (the automatic sizes are
 // chosen again; the cases are not touched). A case that fails in any way gives its title and the
 // "入力エラー：" line outside any case block; the others follow normally.
-QString build_report_html(const std::vector<ojson>& cases);
+// A case that `refused` names an error for (an entry of the window that does not read) gives
+// that error in the same way, without being calculated.
+QString build_report_html(const std::vector<ojson>& cases, const entry_rule::Refusal& refused = {});
 // The block of one case (class `case`) from its steel beam result.
 QString report_case(const ojson& c, const sbeam::SteelResult& r);
 

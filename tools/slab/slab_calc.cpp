@@ -190,6 +190,13 @@ private:
     std::string title_;
 };
 
+bool count_reads(const ojson& v) {
+    std::optional<double> x;
+    if (v.is_number()) x = v.get<double>();
+    else if (v.is_string()) x = parse_number(v.get<std::string>());
+    return x && finite(*x);
+}
+
 }  // namespace
 
 SlabInput::SlabInput() {
@@ -298,6 +305,9 @@ SlabInput SlabInput::from_dict(const ojson& rec) {
         for (const auto& [key, m] : {std::pair{"bars", &c.bars}, std::pair{"bars2", &c.bars2}})
             for (const auto& [pos, v] : *m) {
                 try {
+                    // An older file's count that does not read as a number fails the file: it
+                    // is not taken as one bar per spacing.
+                    if (v.has_count && !count_reads(v.count)) throw InputError("並び本数");
                     if (v.has_count && bar_count(v, true) > 1) c.use_count = true;
                 } catch (const InputError&) {
                     r.fail(std::string(key) + "「" + pos + "」");

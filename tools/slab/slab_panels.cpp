@@ -116,7 +116,7 @@ std::vector<SlabApp::CalcRow> SlabApp::_calc_all() {
         auto [c, ok] = read_case(cases[size_t(i)]);
         CalcRow row{i, std::move(c), std::nullopt};
         // Whatever stops one case marks that case only; the others are calculated all the same.
-        if (ok) {
+        if (ok && !unread_error(cases[size_t(i)])) {
             try {
                 row.r = calculate(row.c);
             } catch (...) {
@@ -682,13 +682,13 @@ int SlabApp::_set_bars(const std::vector<BarChange>& changes) {
             flag_changed = true;
         }
         if (next1 == prev1 && next2 == prev2) {
-            if (flag_changed) cases[size_t(ch.index)] = c.to_dict();
+            if (flag_changed) _store(cases[size_t(ch.index)], c);
             continue;
         }
         record.push_back({ch.index, ch.pos, prev1, prev2});
         c.bars[ch.pos] = next1;
         c.bars2[ch.pos] = next2;
-        cases[size_t(ch.index)] = c.to_dict();
+        _store(cases[size_t(ch.index)], c);
     }
     if (record.empty()) {
         _adj_info(QStringLiteral("変更はありません。"));
@@ -722,7 +722,7 @@ void SlabApp::undo_adjust() {
             SlabInput c = SlabInput::from_dict(cases[size_t(u.index)]);
             c.bars[u.pos] = u.b1;
             c.bars2[u.pos] = u.b2;
-            cases[size_t(u.index)] = c.to_dict();
+            _store(cases[size_t(u.index)], c);
         } catch (const std::exception&) {
             continue;
         }
@@ -778,7 +778,7 @@ void SlabApp::open_file(const QString& path) {
 QString SlabApp::build_report() {
     _store_before_leave();
     _sync_rebar();
-    return slab::build_report(cases);
+    return slab::build_report(cases, [this](const ojson& c) { return unread_error(c); });
 }
 
 }  // namespace torvi::slab

@@ -177,11 +177,15 @@ QString report_error_block(const QString& title, const QString& message) {
     return QStringLiteral("<div class=\"blk\">\n<h3>%1</h3>\n<p>入力エラー：%2</p>\n</div>").arg(html_escape(title), html_escape(message));
 }
 
-QString build_report(const std::vector<ojson>& records) {
+QString build_report(const std::vector<ojson>& records, const entry_rule::Refusal& refused) {
     QStringList blocks;
     blocks.reserve(qsizetype(records.size()));
     for (const ojson& d : records) {
         const QString title = d.is_object() && d.contains("title") && d["title"].is_string() ? q(d["title"].get<std::string>()) : QString();
+        if (std::optional<QString> why = refused ? refused(d) : std::nullopt) {
+            blocks << report_error_block(title, *why);
+            continue;
+        }
         // One case that fails gives its error block; the others are written all the same.
         try {
             const SlabInput c = SlabInput::from_dict(d);

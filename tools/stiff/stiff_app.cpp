@@ -336,7 +336,9 @@ std::vector<form::Step> StiffApp::steps(const ojson& c, const ojson&, bool repor
     return stiff::steps(c, typed(c), report);
 }
 
-QString StiffApp::build_report() { return stiff::build_report(cases); }
+QString StiffApp::build_report() {
+    return stiff::build_report(cases, [this](const ojson& c) { return unread_error(c); });
+}
 
 void StiffApp::on_input_changed(const QString& key) {
     if (key == QStringLiteral("fc")) resolve_props(current());
@@ -509,6 +511,17 @@ void StiffApp::build_inputs(QWidget*) {
     inner_grid->addWidget(n, _row++, 0, 1, 4, Qt::AlignLeft);
     inner_grid->addWidget(field_raw(inner, "out_fig", "check", {}, 0, QStringLiteral("出力に断面図を記載する")), _row++, 0,
                           1, 4, Qt::AlignLeft);
+    // The names of the entries whose rows hold more than one.
+    for (const auto& [key, name] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ba_l", "協力幅 ba 左"}, {"ba_r", "協力幅 ba 右"}, {"koshi_t", "腰壁 厚さ"}, {"koshi_h", "腰壁 長さ"},
+             {"tare_t", "垂壁 厚さ"}, {"tare_h", "垂壁 長さ"}})
+        set_entry_label(QString::fromLatin1(key), QString::fromUtf8(name));
+    for (int layer = 1; layer <= 3; ++layer)
+        for (const auto& [side, name] : {std::pair{"top", "上端筋"}, std::pair{"bot", "下端筋"}})
+            set_entry_label(QStringLiteral("%1.n%2").arg(QLatin1String(side)).arg(layer),
+                            QStringLiteral("%1 %2段 本数").arg(QString::fromUtf8(name)).arg(layer));
+    set_entry_label(QStringLiteral("top.dt"), QStringLiteral("上端筋 1段 dt"));
+    set_entry_label(QStringLiteral("bot.dt"), QStringLiteral("下端筋 1段 dt"));
 }
 
 void StiffApp::_rebar_grid() {

@@ -440,12 +440,16 @@ private slots:
         QVERIFY(entry("lb0")->text().isEmpty());
     }
 
+    // A condition out of its range keeps the last calculation; an entry that does not read
+    // leaves no result of the value it no longer shows.
     void refusedConditionsKeepTheLastResult() {
         struct Row {
             const char* key;
             const char* text;
+            bool reads;
         };
-        const Row rows[] = {{"ndiv", "0"}, {"E", "0"}, {"w_dead", "-1"}, {"defl_limit", "0"}, {"L0", ""}, {"P0", "x"}};
+        const Row rows[] = {{"ndiv", "0", true},      {"E", "0", true}, {"w_dead", "-1", true},
+                            {"defl_limit", "0", true}, {"L0", "", false}, {"P0", "x", false}};
         open();
         w->nb->setCurrentIndex(1);
         const CraneResultPtr kept = w->crane_result;
@@ -458,7 +462,13 @@ private slots:
             QCOMPARE(status(), QString::fromUtf8(MSG_CHECK_INPUT));
             QCOMPARE(w->status_color(), painted("#d00000"));
             QVERIFY2(!w->_after->isActive(), r.key);
-            QCOMPARE(w->crane_result, kept);
+            if (r.reads) QCOMPARE(w->crane_result, kept);
+            else QVERIFY2(!w->crane_result, r.key);
+            type(entry(r.key), r.key == std::string("P0") ? QStringLiteral("120") : QStringLiteral("6"));
+            if (r.key == std::string("ndiv")) type(entry(r.key), QStringLiteral("100"));
+            if (r.key == std::string("E")) type(entry(r.key), QStringLiteral("205000"));
+            if (r.key == std::string("w_dead")) type(entry(r.key), QStringLiteral("1.5"));
+            if (r.key == std::string("defl_limit")) type(entry(r.key), QStringLiteral("1000"));
         }
         QCOMPARE(calls, 1);
     }
