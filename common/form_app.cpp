@@ -315,10 +315,7 @@ void FormApp::_load_case_body() {
 void FormApp::_show_input_error(const QString& message) {
     lbl_sum->setText("入力エラー：" + message);
     lbl_sum->setStyleSheet(QString("color:%1").arg(FG_NG));
-}
-
-void FormApp::_show_unread(const QString& message) {
-    _show_input_error(message);
+    // The tab set stays, so that the user's tab is still chosen when the input reads again.
     for (auto& [name, w] : tabs)
         if (auto* tree = qobject_cast<QTreeWidget*>(w)) tree->clear();
     if (txt_steps) txt_steps->clear();

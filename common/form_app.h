@@ -135,9 +135,8 @@ protected:
     virtual std::function<void()> _common_command();
     void _load_case_body() override;
     void _recalc_body() override;
+    // "入力エラー：" and the message in the summary line, and no table or step of another value.
     void _show_input_error(const QString& message) override;
-    // An entry that does not read: its summary, and no table or step of another value.
-    void _show_unread(const QString& message) override;
     ojson _added_case() override;
     std::vector<ojson> _new_file_cases() override;
     ojson _convert_stored(const ojson& stored) override;

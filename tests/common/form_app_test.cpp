@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -96,7 +97,8 @@ private slots:
         QCOMPARE(w->cb_case()->itemText(0), QString("1. 新しい題"));
     }
 
-    void anInputErrorKeepsTheOldTables() {
+    // The tables and steps of a value the entries no longer hold are not left on screen.
+    void anInputErrorClearsTheOldTables() {
         test::RecordingPrompter rp;
         auto w = open();
         auto* tree = qobject_cast<QTreeWidget*>(w->tabs["検定"]);
@@ -108,7 +110,8 @@ private slots:
         w->recalc();
         QCOMPARE(w->lbl_sum->text(), QString("入力エラー：分母が0です"));
         QVERIFY(w->result.is_null());
-        QCOMPARE(qobject_cast<QTreeWidget*>(w->tabs["検定"])->topLevelItem(0)->text(3), QString("2.50"));
+        QCOMPARE(qobject_cast<QTreeWidget*>(w->tabs["検定"])->topLevelItemCount(), 0);
+        QVERIFY(w->txt_steps->toPlainText().isEmpty());
     }
 
     void caseCommands() {
