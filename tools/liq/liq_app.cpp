@@ -267,6 +267,17 @@ void LiqApp::_apply() {
     _refresh_case_list();
 }
 
+std::optional<QString> LiqApp::unread_error(const ojson& c) const {
+    // The shown case's layers are numbered as its grid shows them; another case's as it will be.
+    const std::vector<int> nos = &c == &case_() ? layer_grid_nos(grid->rows_get()) : std::vector<int>{};
+    try {
+        numeric_copy(c, nos);
+    } catch (const InputError& e) {
+        return e.message();
+    }
+    return std::nullopt;
+}
+
 ojson LiqApp::_case_num() const { return numeric_copy(case_(), layer_grid_nos(grid->rows_get())); }
 
 void LiqApp::row_inserted() {
