@@ -239,7 +239,16 @@ void BeamApp::_register_entries() {
     for (const auto& [key, var] : bv) {
         auto* e = qobject_cast<QLineEdit*>(var.widget);
         if (!e || var.kind == "bool" || BASIC_TEXT_KEYS.contains(key)) continue;
-        number_entry(e, label(e)).name = [k = key] { return QStringLiteral("bv:") + k; };
+        NumberEntry& n = number_entry(e, label(e));
+        n.name = [k = key] { return QStringLiteral("bv:") + k; };
+        // An emptied entry would leave the stored value calculated although the entry no longer
+        // shows it; it reads only while the case has no value there either.
+        n.reads = [this, k = key.toStdString()](const QString& t) {
+            if (!t.trimmed().isEmpty()) return entry_rule::reads(t, entry_rule::NUMBER);
+            const ojson& c = case_();
+            auto it = c.find(k);
+            return it == c.end() || it->is_null() || (it->is_string() && trim_blanks(QString::fromStdString(it->get<std::string>())).isEmpty());
+        };
     }
     static const char* const items[] = {"L", "B", "D", "phi"};
     for (int k = 0; k < int(span_entries.size()); ++k)
@@ -1280,6 +1289,11 @@ QStringList BeamApp::_load_notes() const {
 
 void BeamApp::_show_input_error(const QString& message) {
     calc.reset();
+    {
+        // No list of span results of another value.
+        QSignalBlocker block(tv_res);
+        tv_res->clear();
+    }
     lbl_info->setText(QStringLiteral("入力エラー：") + message);
     lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
     _refresh_markwarn();

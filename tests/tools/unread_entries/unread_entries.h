@@ -59,6 +59,9 @@ inline QString expected(const QString& pattern, const QString& text) {
     return m.replace(QStringLiteral("{text}"), text.trimmed());
 }
 
+// The blank message of an entry whose emptied text reads (as 0).
+inline const QString BLANK_READS = QStringLiteral("(reads)");
+
 // One probe: typing each text that does not read after the good value gives the summary naming the
 // field, no result, a marked entry and the report's error block; the good value brings all back.
 inline void check_probe(const UnreadTool& t, const QString& key, const QString& message, const QString& blank) {
@@ -82,6 +85,13 @@ inline void check_probe(const UnreadTool& t, const QString& key, const QString& 
         const QString where = key + " 「" + bad + "」";
         type_into(e, bad);
         w->recalc();
+        // An emptied entry that stands for 0 (an axial force) is a value like any other.
+        if (bad.isEmpty() && blank == BLANK_READS) {
+            QVERIFY2(!t.summary(*w).startsWith(QStringLiteral("入力エラー")), qPrintable(t.summary(*w)));
+            QVERIFY2(t.shows_result(*w), qPrintable(where));
+            QVERIFY(!entry_mark::is_marked(e));
+            continue;
+        }
         QCOMPARE(t.summary(*w), t.summary_of(m));
         QVERIFY2(!t.shows_result(*w), qPrintable(where));
         QVERIFY2(w->result.is_null(), qPrintable(where));
