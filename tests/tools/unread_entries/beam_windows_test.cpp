@@ -96,6 +96,8 @@ private slots:
         test::check_kept(::tool(tool), key, message, true, dir.path());
     }
 
+    void grabsAMarkedEntry() { test::grab_marked(::tool("sbeam"), "span0.L", "3.6m", "unread_beam_sbeam.png"); }
+
 private:
     std::unique_ptr<test::TempSettings> home_;
 };

@@ -107,6 +107,8 @@ private slots:
         test::check_kept(::tool(tool), key, message, true, dir.path());
     }
 
+    void grabsAMarkedEntry() { test::grab_marked(::tool("stiff"), "b", "6OO", "unread_form_stiff.png"); }
+
 private:
     std::unique_ptr<test::TempSettings> home_;
 };

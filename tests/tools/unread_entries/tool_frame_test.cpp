@@ -133,6 +133,14 @@ private slots:
         test::check_kept(::tool(tool), key, message, saves, dir.path());
     }
 
+    void grabsAMarkedEntry() {
+        // The crane's form is its first tab.
+        test::UnreadTool crane = ::tool("crane");
+        crane.prepare = [](CaseWindow&) {};
+        test::grab_marked(crane, "L0", "6,0", "unread_frame_crane.png");
+        test::grab_marked(::tool("slab"), "t", "15O", "unread_frame_slab.png");
+    }
+
 private:
     std::unique_ptr<test::TempSettings> home_;
 };

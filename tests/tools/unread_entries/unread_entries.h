@@ -9,10 +9,15 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "common/case_window.h"
 #include "common/entry_mark.h"
+#include "common/pdf_doc.h"
+#include "common/print_settings.h"
 #include "core/text.h"
 #include "tests/support/test_support.h"
 
@@ -166,6 +171,34 @@ inline void check_kept(const UnreadTool& t, const QString& key, const QString& m
     QCOMPARE(t.summary(*again), t.summary_of(m));
     QVERIFY(!t.shows_result(*again));
     QVERIFY(!again->dirty());
+}
+
+// A picture of the window with one marked entry (its tab shown, the pointer's tooltip aside),
+// written to the screenshots folder under `name` to be looked at.
+inline void grab_marked(const UnreadTool& t, const QString& key, const QString& text, const QString& name) {
+    RecordingPrompter rp;
+    std::unique_ptr<CaseWindow> w = t.make();
+    w->init({});
+    w->show();
+    t.prepare(*w);
+    QWidget* e = t.entry(*w, key);
+    QVERIFY(e);
+    type_into(e, text);
+    w->recalc();
+    QVERIFY(entry_mark::is_marked(e));
+    // The tabs on the way to the entry are brought to the front.
+    for (QWidget* p = e; p; p = p->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget())) stack->setCurrentWidget(p);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QVERIFY(w->window()->grab().save(screenshot_path(name)));
+    // The report as it prints: the first page, with the case's error block.
+    if (QStandardPaths::findExecutable("chromium").isEmpty() && QStandardPaths::findExecutable("google-chrome").isEmpty())
+        return;
+    QTemporaryDir d;
+    auto doc = report_pdf(print_settings::apply(w->build_report()), d, QStringLiteral("unread"));
+    QVERIFY(doc);
+    QVERIFY(doc->render(0, 1.0).save(screenshot_path(QString(name).replace(QStringLiteral(".png"), QStringLiteral("_report.png")))));
 }
 
 }  // namespace torvi::test
