@@ -55,51 +55,22 @@ test::UnreadTool tool(const QString& name) {
 
 }  // namespace
 
-class UnreadBeamWindowsTest : public QObject {
+class UnreadBeamWindowsTest : public test::UnreadFamilyTest {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { home_ = std::make_unique<test::TempSettings>(); }
-    void cleanupTestCase() { home_.reset(); }
-
-    void entryThatDoesNotRead_data() {
-        QTest::addColumn<QString>("tool");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("message");  // for a text that does not read
-        QTest::addColumn<QString>("blank");    // for the emptied entry
-        QTest::newRow("beam L") << "beam" << "span0.L" << "X8-X9 L を確認してください" << "1番目の梁の L・B・D を確認してください";
-        QTest::newRow("beam 固定度") << "beam" << "fix_L" << "固定度 左端 を確認してください" << "固定度 左端 を確認してください";
-        QTest::newRow("sbeam L") << "sbeam" << "span0.L" << "1-2 L を確認してください" << "1番目の梁の L・B・D を確認してください";
-        // An emptied lb is the span length (no bracing given).
-        QTest::newRow("sbeam lb") << "sbeam" << "span0.lb" << "1-2 lb を確認してください" << test::BLANK_READS;
+protected:
+    test::UnreadTool tool(const QString& name) const override { return ::tool(name); }
+    std::vector<test::Probe> probes() const override {
+        return {{"beam", "span0.L", "X8-X9 L を確認してください", "1番目の梁の L・B・D を確認してください"},
+                {"beam", "fix_L", "固定度 左端 を確認してください", "固定度 左端 を確認してください"},
+                {"sbeam", "span0.L", "1-2 L を確認してください", "1番目の梁の L・B・D を確認してください"},
+                // An emptied lb is the span length (no bracing given).
+                {"sbeam", "span0.lb", "1-2 lb を確認してください", "(reads)"}};
     }
-    void entryThatDoesNotRead() {
-        QFETCH(QString, tool);
-        QFETCH(QString, key);
-        QFETCH(QString, message);
-        QFETCH(QString, blank);
-        test::check_probe(::tool(tool), key, message, blank);
+    std::vector<test::Kept> kept() const override {
+        return {{"beam", "fix_L", "固定度 左端 を確認してください"}, {"sbeam", "span0.L", "1-2 L を確認してください"}};
     }
-
-    void typedTextStaysWithItsCase_data() {
-        QTest::addColumn<QString>("tool");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("beam") << "beam" << "fix_L" << "固定度 左端 を確認してください";
-        QTest::newRow("sbeam") << "sbeam" << "span0.L" << "1-2 L を確認してください";
-    }
-    void typedTextStaysWithItsCase() {
-        QFETCH(QString, tool);
-        QFETCH(QString, key);
-        QFETCH(QString, message);
-        QTemporaryDir dir;
-        test::check_kept(::tool(tool), key, message, true, dir.path());
-    }
-
-    void grabsAMarkedEntry() { test::grab_marked(::tool("sbeam"), "span0.L", "3.6m", "unread_beam_sbeam.png"); }
-
-private:
-    std::unique_ptr<test::TempSettings> home_;
+    std::vector<test::Picture> pictures() const override { return {{"sbeam", "span0.L", "3.6m", "unread_beam_sbeam.png"}}; }
 };
 
 QTEST_MAIN(UnreadBeamWindowsTest)

@@ -58,59 +58,25 @@ test::UnreadTool tool(const QString& name) {
 
 }  // namespace
 
-class UnreadFormToolsTest : public QObject {
+class UnreadFormToolsTest : public test::UnreadFamilyTest {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { home_ = std::make_unique<test::TempSettings>(); }
-    void cleanupTestCase() { home_.reset(); }
-
-    void entryThatDoesNotRead_data() {
-        QTest::addColumn<QString>("tool");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("message");  // for a text that does not read
-        QTest::addColumn<QString>("blank");    // for the emptied entry
-        QTest::newRow("bond 梁幅") << "bond" << "b" << "梁幅 b を数値で入力してください"
-                                 << "断面・Fc・あばら筋を正の値で入力してください";
-        QTest::newRow("bond Fc") << "bond" << "Fc" << "Fc を数値で入力してください"
-                                 << "断面・Fc・あばら筋を正の値で入力してください";
-        QTest::newRow("stiff 梁幅") << "stiff" << "b" << "梁幅 B を数値で入力してください"
-                                  << "梁幅 b・梁せい D を入力してください";
-        QTest::newRow("stiff 梁成") << "stiff" << "D" << "梁成 D を数値で入力してください"
-                                  << "梁幅 b・梁せい D を入力してください";
-        QTest::newRow("rcjoint 柱サイズ") << "rcjoint" << "Dx" << "柱サイズ X を数値で入力してください"
-                                       << "Fc・柱せい・柱幅を入力してください";
-        QTest::newRow("rcjoint 右側の梁幅") << "rcjoint" << "R.bb" << "右側の梁 梁幅 bb (mm) を数値で入力してください"
-                                         << "梁幅・梁せいを入力してください";
+protected:
+    test::UnreadTool tool(const QString& name) const override { return ::tool(name); }
+    std::vector<test::Probe> probes() const override {
+        return {{"bond", "b", "梁幅 b を数値で入力してください", "断面・Fc・あばら筋を正の値で入力してください"},
+                {"bond", "Fc", "Fc を数値で入力してください", "断面・Fc・あばら筋を正の値で入力してください"},
+                {"stiff", "b", "梁幅 B を数値で入力してください", "梁幅 b・梁せい D を入力してください"},
+                {"stiff", "D", "梁成 D を数値で入力してください", "梁幅 b・梁せい D を入力してください"},
+                {"rcjoint", "Dx", "柱サイズ X を数値で入力してください", "Fc・柱せい・柱幅を入力してください"},
+                {"rcjoint", "R.bb", "右側の梁 梁幅 bb (mm) を数値で入力してください", "梁幅・梁せいを入力してください"}};
     }
-    void entryThatDoesNotRead() {
-        QFETCH(QString, tool);
-        QFETCH(QString, key);
-        QFETCH(QString, message);
-        QFETCH(QString, blank);
-        test::check_probe(::tool(tool), key, message, blank);
+    std::vector<test::Kept> kept() const override {
+        return {{"bond", "b", "梁幅 b を数値で入力してください"},
+                {"stiff", "b", "梁幅 B を数値で入力してください"},
+                {"rcjoint", "R.bb", "右側の梁 梁幅 bb (mm) を数値で入力してください"}};
     }
-
-    void typedTextStaysWithItsCase_data() {
-        QTest::addColumn<QString>("tool");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("bond") << "bond" << "b" << "梁幅 b を数値で入力してください";
-        QTest::newRow("stiff") << "stiff" << "b" << "梁幅 B を数値で入力してください";
-        QTest::newRow("rcjoint") << "rcjoint" << "R.bb" << "右側の梁 梁幅 bb (mm) を数値で入力してください";
-    }
-    void typedTextStaysWithItsCase() {
-        QFETCH(QString, tool);
-        QFETCH(QString, key);
-        QFETCH(QString, message);
-        QTemporaryDir dir;
-        test::check_kept(::tool(tool), key, message, true, dir.path());
-    }
-
-    void grabsAMarkedEntry() { test::grab_marked(::tool("stiff"), "b", "6OO", "unread_form_stiff.png"); }
-
-private:
-    std::unique_ptr<test::TempSettings> home_;
+    std::vector<test::Picture> pictures() const override { return {{"stiff", "b", "6OO", "unread_form_stiff.png"}}; }
 };
 
 QTEST_MAIN(UnreadFormToolsTest)

@@ -80,69 +80,40 @@ const char* const LIQ_ROW = "土質データ No.1：深度・N 値・γ・Fc を
 
 }  // namespace
 
-class UnreadToolFrameTest : public QObject {
+class UnreadToolFrameTest : public test::UnreadFamilyTest {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { home_ = std::make_unique<test::TempSettings>(); }
-    void cleanupTestCase() { home_.reset(); }
-
-    void entryThatDoesNotRead_data() {
-        QTest::addColumn<QString>("tool");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("message");  // for a text that does not read ({text}: the text)
-        QTest::addColumn<QString>("blank");    // for the emptied entry
-        QTest::newRow("crane L") << "crane" << "L0" << "スパン1 L を数値で入力してください" << "スパン1 L を数値で入力してください";
-        QTest::newRow("crane E") << "crane" << "E" << "ヤング係数 E を数値で入力してください"
-                                 << "ヤング係数 E を数値で入力してください";
-        QTest::newRow("crane ndiv") << "crane" << "ndiv" << "検討断面の分割数 を数値で入力してください"
-                                    << "検討断面の分割数 を数値で入力してください";
-        QTest::newRow("slab t") << "slab" << "t" << "t の値が不正です：{text}" << "t は dt+10mm より大きくしてください";
-        QTest::newRow("slab Lx") << "slab" << "Lx" << "Lx の値が不正です：{text}" << "Lx は正の値を入力してください";
-        QTest::newRow("settle B") << "settle" << "B" << "短辺 B を数値で入力してください" << "短辺 B を数値で入力してください";
-        QTest::newRow("settle N値") << "settle" << "n0" << "地層 k=2 の N値 を数値で入力してください"
-                                  << "地層 k=2 の N値 を数値で入力してください";
-        QTest::newRow("liq M") << "liq" << "M" << "マグニチュード M を数値で入力してください" << "マグニチュード Mを入力してください";
-        QTest::newRow("liq 深度") << "liq" << "lz0" << LIQ_ROW << LIQ_ROW;
+protected:
+    test::UnreadTool tool(const QString& name) const override {
+        // The crane calculates only while a result tab is shown; its picture shows the form.
+        if (name == "crane form") {
+            test::UnreadTool t = ::tool("crane");
+            t.prepare = [](CaseWindow&) {};
+            return t;
+        }
+        return ::tool(name);
     }
-    void entryThatDoesNotRead() {
-        QFETCH(QString, tool);
-        QFETCH(QString, key);
-        QFETCH(QString, message);
-        QFETCH(QString, blank);
-        test::check_probe(::tool(tool), key, message, blank);
+    std::vector<test::Probe> probes() const override {
+        return {{"crane", "L0", "スパン1 L を数値で入力してください", "スパン1 L を数値で入力してください"},
+                {"crane", "E", "ヤング係数 E を数値で入力してください", "ヤング係数 E を数値で入力してください"},
+                {"crane", "ndiv", "検討断面の分割数 を数値で入力してください", "検討断面の分割数 を数値で入力してください"},
+                {"slab", "t", "t の値が不正です：{text}", "t は dt+10mm より大きくしてください"},
+                {"slab", "Lx", "Lx の値が不正です：{text}", "Lx は正の値を入力してください"},
+                {"settle", "B", "短辺 B を数値で入力してください", "短辺 B を数値で入力してください"},
+                {"settle", "n0", "地層 k=2 の N値 を数値で入力してください", "地層 k=2 の N値 を数値で入力してください"},
+                {"liq", "M", "マグニチュード M を数値で入力してください", "マグニチュード Mを入力してください"},
+                {"liq", "lz0", LIQ_ROW, LIQ_ROW}};
     }
-
-    void typedTextStaysWithItsCase_data() {
-        QTest::addColumn<QString>("tool");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("saves");
-        QTest::newRow("crane") << "crane" << "L0" << "スパン1 L を数値で入力してください" << true;
-        // The slab file has no place for a text: saving is refused with the form's message.
-        QTest::newRow("slab") << "slab" << "t" << "t の値が不正です：{text}" << false;
-        QTest::newRow("settle") << "settle" << "B" << "短辺 B を数値で入力してください" << true;
-        QTest::newRow("liq") << "liq" << "M" << "マグニチュード M を数値で入力してください" << true;
+    std::vector<test::Kept> kept() const override {
+        return {{"crane", "L0", "スパン1 L を数値で入力してください"},
+                // The slab file has no place for a text: saving is refused with the form's message.
+                {"slab", "t", "t の値が不正です：{text}", false},
+                {"settle", "B", "短辺 B を数値で入力してください"},
+                {"liq", "M", "マグニチュード M を数値で入力してください"}};
     }
-    void typedTextStaysWithItsCase() {
-        QFETCH(QString, tool);
-        QFETCH(QString, key);
-        QFETCH(QString, message);
-        QFETCH(bool, saves);
-        QTemporaryDir dir;
-        test::check_kept(::tool(tool), key, message, saves, dir.path());
+    std::vector<test::Picture> pictures() const override {
+        return {{"crane form", "L0", "6,0", "unread_frame_crane.png"}, {"slab", "t", "15O", "unread_frame_slab.png"}};
     }
-
-    void grabsAMarkedEntry() {
-        // The crane's form is its first tab.
-        test::UnreadTool crane = ::tool("crane");
-        crane.prepare = [](CaseWindow&) {};
-        test::grab_marked(crane, "L0", "6,0", "unread_frame_crane.png");
-        test::grab_marked(::tool("slab"), "t", "15O", "unread_frame_slab.png");
-    }
-
-private:
-    std::unique_ptr<test::TempSettings> home_;
 };
 
 QTEST_MAIN(UnreadToolFrameTest)

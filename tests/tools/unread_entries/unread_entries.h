@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -67,14 +68,20 @@ inline QString expected(const QString& pattern, const QString& text) {
 // The blank message of an entry whose emptied text reads (as 0).
 inline const QString BLANK_READS = QStringLiteral("(reads)");
 
+// The window of the tool with its sample case, shown and prepared.
+inline std::unique_ptr<CaseWindow> open_tool(const UnreadTool& t, const QString& path = {}) {
+    std::unique_ptr<CaseWindow> w = t.make();
+    w->init(path);
+    w->show();
+    t.prepare(*w);
+    return w;
+}
+
 // One probe: typing each text that does not read after the good value gives the summary naming the
 // field, no result, a marked entry and the report's error block; the good value brings all back.
 inline void check_probe(const UnreadTool& t, const QString& key, const QString& message, const QString& blank) {
     RecordingPrompter rp;
-    std::unique_ptr<CaseWindow> w = t.make();
-    w->init({});
-    w->show();
-    t.prepare(*w);
+    std::unique_ptr<CaseWindow> w = open_tool(t);
     QWidget* e = t.entry(*w, key);
     QVERIFY2(e, qPrintable(key));
     // The good value is the one the sample case shows.
@@ -122,10 +129,7 @@ inline void check_probe(const UnreadTool& t, const QString& key, const QString& 
 // a case holding such an entry, with the message.
 inline void check_kept(const UnreadTool& t, const QString& key, const QString& message, bool saves, const QString& dir) {
     RecordingPrompter rp;
-    std::unique_ptr<CaseWindow> w = t.make();
-    w->init({});
-    w->show();
-    t.prepare(*w);
+    std::unique_ptr<CaseWindow> w = open_tool(t);
     const QString bad = QStringLiteral("5OO");
     const QString m = expected(message, bad);
     type_into(t.entry(*w, key), bad);
@@ -161,10 +165,7 @@ inline void check_kept(const UnreadTool& t, const QString& key, const QString& m
     }
     QVERIFY(written);
     QVERIFY(!w->dirty());
-    std::unique_ptr<CaseWindow> again = t.make();
-    again->init(path);
-    again->show();
-    t.prepare(*again);
+    std::unique_ptr<CaseWindow> again = open_tool(t, path);
     QCOMPARE(again->case_count(), n + 2);
     QCOMPARE(line_of(t.entry(*again, key))->text(), bad);
     again->recalc();
@@ -177,10 +178,7 @@ inline void check_kept(const UnreadTool& t, const QString& key, const QString& m
 // written to the screenshots folder under `name` to be looked at.
 inline void grab_marked(const UnreadTool& t, const QString& key, const QString& text, const QString& name) {
     RecordingPrompter rp;
-    std::unique_ptr<CaseWindow> w = t.make();
-    w->init({});
-    w->show();
-    t.prepare(*w);
+    std::unique_ptr<CaseWindow> w = open_tool(t);
     QWidget* e = t.entry(*w, key);
     QVERIFY(e);
     type_into(e, text);
@@ -200,5 +198,87 @@ inline void grab_marked(const UnreadTool& t, const QString& key, const QString& 
     QVERIFY(doc);
     QVERIFY(doc->render(0, 1.0).save(screenshot_path(QString(name).replace(QStringLiteral(".png"), QStringLiteral("_report.png")))));
 }
+
+// An entry of a tool to type texts into that do not read: its message for a text ({text}: the
+// trimmed text) and for the emptied entry (BLANK_READS when that reads as 0).
+struct Probe {
+    const char* tool;
+    const char* key;
+    const char* message;
+    const char* blank;
+};
+// An entry whose typed text must stay with its case; `saves` false: the tool refuses to save it.
+struct Kept {
+    const char* tool;
+    const char* key;
+    const char* message;
+    bool saves = true;
+};
+// A picture to take: tool, entry, the text typed, the file name.
+struct Picture {
+    const char* tool;
+    const char* key;
+    const char* text;
+    const char* name;
+};
+
+// The test of one family of windows: the family gives its tools and tables.
+class UnreadFamilyTest : public QObject {
+    Q_OBJECT
+
+protected:
+    virtual UnreadTool tool(const QString& name) const = 0;
+    virtual std::vector<Probe> probes() const = 0;
+    virtual std::vector<Kept> kept() const = 0;
+    virtual std::vector<Picture> pictures() const = 0;
+
+private slots:
+    void initTestCase() { home_ = std::make_unique<TempSettings>(); }
+    void cleanupTestCase() { home_.reset(); }
+
+    void entryThatDoesNotRead_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("blank");
+        for (const Probe& p : probes())
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(p.tool, p.key)))
+                << QString(p.tool) << QString(p.key) << QString::fromUtf8(p.message) << QString::fromUtf8(p.blank);
+    }
+    void entryThatDoesNotRead() {
+        QFETCH(QString, tool);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        QFETCH(QString, blank);
+        check_probe(this->tool(tool), key, message, blank);
+    }
+
+    void typedTextStaysWithItsCase_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("saves");
+        for (const Kept& k : kept())
+            QTest::newRow(k.tool) << QString(k.tool) << QString(k.key) << QString::fromUtf8(k.message) << k.saves;
+    }
+    void typedTextStaysWithItsCase() {
+        QFETCH(QString, tool);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        QFETCH(bool, saves);
+        QTemporaryDir dir;
+        check_kept(this->tool(tool), key, message, saves, dir.path());
+    }
+
+    void grabsAMarkedEntry() {
+        for (const Picture& p : pictures()) {
+            grab_marked(tool(p.tool), p.key, QString::fromUtf8(p.text), p.name);
+            if (QTest::currentTestFailed()) return;
+        }
+    }
+
+private:
+    std::unique_ptr<TempSettings> home_;
+};
 
 }  // namespace torvi::test
