@@ -724,7 +724,8 @@ void CaseWindow::_restore_unread() {
         if (!e.widget) continue;
         const QString name = e.name();
         if (name.isEmpty()) continue;
-        if (std::optional<QString> t = entry_rule::text_of(case_(), name); t && entry_text(e.widget) != *t)
+        // Only a text that does not read: one that reads would show a value the case does not hold.
+        if (std::optional<QString> t = entry_rule::text_of(case_(), name); t && !e.reads(*t) && entry_text(e.widget) != *t)
             set_entry_text(e.widget, *t);
     }
 }
