@@ -1290,14 +1290,16 @@ QStringList BeamApp::_load_notes() const {
 void BeamApp::_show_input_error(const QString& message) {
     calc.reset();
     {
-        // No list of span results of another value.
+        // No list, load terms or diagram of the span results of another value.
         QSignalBlocker block(tv_res);
         tv_res->clear();
     }
+    if (lbl_loadterm) lbl_loadterm->clear();
     lbl_info->setText(QStringLiteral("入力エラー：") + message);
     lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
     _refresh_markwarn();
     _refresh_span_views();
+    _draw_moment();
 }
 
 void BeamApp::_recalc_body() {

@@ -1138,14 +1138,12 @@ void JointApp::_recalc_body() {
     FormApp::_recalc_body();
     _style_trees();
     _set_calc_labels();
-    _draw_plan();
 }
 
 void JointApp::_show_input_error(const QString& message) {
     FormApp::_show_input_error(message);
     _style_trees();
     _set_calc_labels();
-    _draw_plan();
 }
 
 void JointApp::_style_trees() {
@@ -1241,8 +1239,8 @@ void JointApp::_draw_plan() {
     auto finish = [this] {
         refresh([this] { _plan_cv->update(); });
     };
-    // No plan of values the entries no longer show, nor of a case that does not calculate.
-    if (W < 50 || H < 50 || result.is_null() || !unread_entries().empty()) return finish();
+    // No plan of values the entries no longer show.
+    if (W < 50 || H < 50 || !unread_entries().empty()) return finish();
     const ojson& c = case_();
     double Dx = _num(at(c, "Dx")), Dy = _num(at(c, "Dy"));
     if (Dx == 0) Dx = 900;

@@ -496,12 +496,13 @@ private slots:
         QCOMPARE(prompter->messages[0].kind, QStringLiteral("save_file"));
     }
 
-    void failed_calculation_keeps_results_and_shows_the_error() {
+    // No result of the value before stays on screen beside the error.
+    void failed_calculation_clears_results_and_shows_the_error() {
         w->case_()["spans"][0]["B"] = 0.0;
         w->recalc();
         QVERIFY(w->result.is_null());
         QVERIFY(w->lbl_info->text().startsWith(QStringLiteral("入力エラー：")));
-        QCOMPARE(w->tv_res->topLevelItemCount(), 5);
+        QCOMPARE(w->tv_res->topLevelItemCount(), 0);
         QCOMPARE(w->txt_proc->toPlainText(), QStringLiteral("入力エラーのため計算できません。"));
         QCOMPARE(w->sec_cells[std::make_pair(1, 0)]->text(), QStringLiteral("0 x 900"));
     }

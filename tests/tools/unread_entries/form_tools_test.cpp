@@ -39,7 +39,11 @@ test::UnreadTool tool(const QString& name) {
     }
     if (name == "rcjoint") {
         test::UnreadTool t = form_tool([] { return std::make_unique<rcjoint::JointApp>(); });
-        t.shows_result = [](CaseWindow& w) { return form_shows(w) || !static_cast<rcjoint::JointApp&>(w)._plan_cv->ops.empty(); };
+        // The plan draws the inputs (a failed calculation keeps it), but never values an entry
+        // no longer shows.
+        t.shows_result = [](CaseWindow& w) {
+            return form_shows(w) || (!w.unread_entries().empty() && !static_cast<rcjoint::JointApp&>(w)._plan_cv->ops.empty());
+        };
         t.ext = ".rcj";
         return t;
     }
