@@ -236,6 +236,31 @@ TEST_F(OutputFixture, PreviewThenOutputPrintsThePreviewPdfWithoutConvertingAgain
     EXPECT_FALSE(ro::last_output_log()[0].startsWith("PDF（作成済みを使用）："));
 }
 
+// Every road that hands a report to a browser hands it the page with its policy in front:
+// printing and preview through the one conversion, the browser view, the preview's fallback.
+TEST_F(OutputFixture, EveryRoadHandsTheBrowserTheLockedPage) {
+    auto locked = [](const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        return QString::fromUtf8(f.readAll()).startsWith("<html><head>" + html_pdf::lock_page("<head>").mid(6));
+    };
+    test::FakeTool w;
+    w.set_titles({"梁A", "梁B"});
+    set_printer("PR-1");
+    ro::output(&w, report);
+    ro::preview(&w, report, "beam_");
+    ASSERT_EQ(converted_html.size(), 2);
+    EXPECT_TRUE(locked(converted_html[0])) << "output";
+    EXPECT_TRUE(locked(converted_html[1])) << "preview";
+    set_printer("");
+    ro::output(&w, report);
+    fail = true;
+    ro::preview(&w, report, "beam_");
+    ASSERT_EQ(rec.opened_urls.size(), 2u);
+    EXPECT_TRUE(locked(rec.opened_urls[0].toLocalFile())) << "browser view";
+    EXPECT_TRUE(locked(rec.opened_urls[1].toLocalFile())) << "preview fallback";
+}
+
 TEST_F(OutputFixture, ChosenPrinterIsRememberedBeforePrinting) {
     set_printer("*");
     dialog_printer = "PR-2";
