@@ -106,7 +106,7 @@ QString report_block(const SlabInput& case_in, const SlabResult& R) {
     if (R.code == 1 || R.code == 2) l2 += QStringLiteral("%1 &rarr;%1 ly/lx = %2").arg(nb, f(R.lam, 2));
     h << cond_row(l2);
     if (R.turned)
-        h << cond_row(QStringLiteral("<span class=\"ng\">") + html_escape(q(LY_LT_LX)) + QStringLiteral("　") +
+        h << cond_row(QStringLiteral("<span class=\"ng\">") + html_escape(q(LY_LT_LX)) + QStringLiteral("<br>") +
                       esc(turned_note(R.lx, R.ly)) + QStringLiteral("</span>"));
     h << cond_row(QStringLiteral("支持条件：") + esc(c.support) + QStringLiteral("，使用材料：") +
                   html_escape(conc_std::label(c.Fc, c.light)) + QStringLiteral("，") + html_escape(used_grades(c)));

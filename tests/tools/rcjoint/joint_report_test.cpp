@@ -371,4 +371,39 @@ TEST(JointReport, PagesThroughTheBrowser) {
         EXPECT_TRUE(doc->render(i, 1.5).save(test::screenshot_path(QStringLiteral("rcjoint_report_p%1.png").arg(i + 1))));
 }
 
+// The pages an engineer signs: the worked example of an L-shaped joint without its absent
+// beam's Tu lines, and the list where a hoop spacing of 200 reads NG in the hoop column.
+TEST(JointReport, LJointExampleAndHoopNgThroughTheBrowser) {
+    if (QStandardPaths::findExecutable("chromium").isEmpty() && QStandardPaths::findExecutable("google-chrome").isEmpty())
+        GTEST_SKIP() << "no Chromium on this machine";
+    test::TempSettings settings;
+    std::vector<ojson> cases;
+    for (const ojson& c : sample_cases())
+        if (c["title"] == "RFL X1-Y1（L形）") cases.push_back(c);
+    ASSERT_EQ(cases.size(), 1u);
+    cases[0]["is_example"] = true;
+    ojson hoop = test_cases::sample(0);
+    hoop["title"] = "帯筋@200";
+    hoop["hs"] = 200.0;
+    cases.push_back(hoop);
+    QTemporaryDir dir;
+    auto doc = test::report_pdf(print_settings::apply(QString::fromStdString(report(cases))), dir, "rcjoint_l_hoop");
+    ASSERT_TRUE(doc);
+    QStringList steps, list;
+    for (int i = 0; i < doc->page_count(); ++i) {
+        EXPECT_TRUE(doc->render(i, 1.5).save(test::screenshot_path(QStringLiteral("rcjoint_l_hoop_p%1.png").arg(i + 1))));
+        QStringList& words = doc->page_size(i).width() > doc->page_size(i).height() ? list : steps;
+        for (const auto& w : doc->words(i)) words << w.text;
+    }
+    ASSERT_FALSE(steps.isEmpty());
+    ASSERT_FALSE(list.isEmpty());
+    const QString st = steps.join(' ');
+    EXPECT_TRUE(st.contains(QStringLiteral("計算例1")));
+    EXPECT_FALSE(st.contains(QStringLiteral("0.0×0"))) << st.toStdString();
+    const QString ls = list.join(' ');
+    EXPECT_TRUE(ls.contains(QStringLiteral("仕口部の帯筋")));
+    EXPECT_TRUE(list.contains(QStringLiteral("0.17"))) << ls.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("NG")));
+}
+
 }  // namespace

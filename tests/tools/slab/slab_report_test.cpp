@@ -137,7 +137,7 @@ struct TurnCase {
 class SlabReportTurn : public SlabReport, public ::testing::WithParamInterface<TurnCase> {};
 const TurnCase TURNS[] = {
     {"entered turned", "四辺固定(略算)", 6, 4, "lx = 4.00m,&nbsp; ly = 6.00m",
-     "<span class=\"ng\">※Ly&lt;Lx：入力を確認してください　※Ly&lt;Lx のため短辺 Ly を lx として計算：lx = 4.00m，ly = 6.00m</span>"},
+     "<span class=\"ng\">※Ly&lt;Lx：入力を確認してください<br>※Ly&lt;Lx のため短辺 Ly を lx として計算：lx = 4.00m，ly = 6.00m</span>"},
     {"entered as it stands", "四辺固定(精算)", 4, 6, "lx = 4.00m,&nbsp; ly = 6.00m", ""},
     {"a one-way slab is never turned", "一方向版(両端固定)", 6, 4, "lx = 6.00m,&nbsp; ly = 4.00m", ""},
 };

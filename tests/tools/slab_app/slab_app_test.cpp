@@ -677,6 +677,7 @@ private slots:
         QVERIFY(red_at(QStringLiteral("短辺 Ly を lx として計算：lx = 4.00m，ly = 6.00m")));
         QVERIFY(w->txt_steps->toPlainText().contains(
             QStringLiteral("スパン        : lx = 4.00 m / ly = 6.00 m（Ly<Lx のため短辺 Ly を lx として計算）")));
+        QVERIFY(w->grab().save(test::screenshot_path(QStringLiteral("slab_turned_window.png"))));
     }
 
     // The note on the automatic spacing says the limit it was chosen by.
