@@ -259,6 +259,17 @@ TEST_F(OutputFixture, EveryRoadHandsTheBrowserTheLockedPage) {
     ASSERT_EQ(rec.opened_urls.size(), 2u);
     EXPECT_TRUE(locked(rec.opened_urls[0].toLocalFile())) << "browser view";
     EXPECT_TRUE(locked(rec.opened_urls[1].toLocalFile())) << "preview fallback";
+    // the fallback's own browser window starts locked down as the conversion does
+    test::write_script(dir.path(), "chromium", "echo \"$@\" > \"$0.args\"");
+    ro::preview(&w, report, "beam_");
+    QFile args(dir.filePath("chromium.args"));
+    for (int i = 0; i < 100 && !args.exists(); ++i) QTest::qWait(20);
+    QTest::qWait(50);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(args.readAll());
+    EXPECT_TRUE(line.startsWith("--app=")) << line.toStdString();
+    for (const QString& sw : html_pdf::lockdown_switches()) EXPECT_TRUE(line.contains(sw)) << sw.toStdString();
+    EXPECT_EQ(rec.opened_urls.size(), 2u);
 }
 
 TEST_F(OutputFixture, ChosenPrinterIsRememberedBeforePrinting) {
