@@ -587,7 +587,7 @@ string report_case(const ojson& c, const CraneResult& R) {
     string h;
     auto add = [&](const string& s) { h += s; h += '\n'; };
 
-    string head = "<h2>" + esc(text(c, "title"));
+    string head = "<h2>" + esc(heading_title(text(c, "title")));
     if (const string m = trimmed(text(c, "mark")); !m.empty()) head += "　【符号：" + esc(m) + "】";
     add("<div class=\"case\">\n" + head + "</h2>");
 
@@ -730,7 +730,7 @@ string build_report(const std::vector<ojson>& cases, const ResultFn& result) {
             failed = true;
             message = e.what();
         }
-        if (failed) block = "<h2>" + esc(text(c, "title")) + "</h2>\n<p class=\"ng\">入力エラー：" + esc(message) + "</p>";
+        if (failed) block = "<h2>" + esc(heading_title(text(c, "title"))) + "</h2>\n<p class=\"ng\">入力エラー：" + esc(message) + "</p>";
         if (i) body += "\n";
         body += block;
     }

@@ -76,6 +76,8 @@ Node node_moment(const BeamEnd* b, bool top, const opt& Qb) {
 }
 
 std::string tu_text(const BeamEnd* main, bool top, const BeamEnd* comp, bool comp_top, double sg) {
+    // A side without a beam has nothing to compose, as its node moment has not.
+    if (!main && !comp) return {};
     const double fm = main ? main->fac : 0.0;
     if (fm == 1.0 && !comp) return {};
     auto tu = [](const BeamEnd* b, bool t) { return b ? (t ? b->v.Tut : b->v.Tub) : 0.0; };

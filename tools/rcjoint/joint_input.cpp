@@ -155,6 +155,15 @@ bool one_of(const std::vector<std::string>& list, const std::string& s) {
     return false;
 }
 
+// A collapse mode, 梁 or 柱; a blank gives `fallback`. Any other text would silently count as
+// beam collapse and judge a joint whose columns yield first.
+std::string collapse_mode(const ojson* v, const std::string& fallback, const char* what) {
+    if (is_blank(v)) return fallback;
+    const std::string m = trimmed(text(v, "?"));
+    if (!one_of(MODES, m)) throw InputError(std::string("保証設計の崩壊形（") + what + "）「" + m + "」が不明です（梁 または 柱）");
+    return m;
+}
+
 }  // namespace
 
 Prepared prepare(const ojson& c) {
@@ -205,10 +214,8 @@ std::optional<CalcInput> to_calc(const ojson& c, char d, const Prepared& prep) {
     in.hsa = real(member(c, "hsa"), "上下柱の帯筋間隔");
 
     const bool X = d == 'X';
-    const ojson* mp = member(c, X ? "modeX" : "modeY");
-    in.mode = is_blank(mp) ? std::string("梁") : text(mp);
-    const ojson* mn = member(c, X ? "modeXn" : "modeYn");
-    in.mode_n = is_blank(mn) ? in.mode : text(mn);
+    in.mode = collapse_mode(member(c, X ? "modeX" : "modeY"), "梁", X ? "X方向 正加力" : "Y方向 正加力");
+    in.mode_n = collapse_mode(member(c, X ? "modeXn" : "modeYn"), in.mode, X ? "X方向 負加力" : "Y方向 負加力");
     const bool use_ov = flag(member(c, "use_ov"));
     in.ldh = real(member(c, X ? "ldhX" : "ldhY"), X ? "ldhX" : "ldhY");
     if (use_ov) {

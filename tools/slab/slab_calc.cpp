@@ -481,6 +481,10 @@ std::optional<double> spacing_real(const ojson& v) {
 
 }  // namespace
 
+std::string turned_note(double lx, double ly) {
+    return "※Ly<Lx のため短辺 Ly を lx として計算：lx = " + fmt_fixed(lx, 2) + "m，ly = " + fmt_fixed(ly, 2) + "m";
+}
+
 SlabResult calculate(const SlabInput& input) {
     SlabInput c = input;
     require_finite(c);
@@ -515,14 +519,19 @@ SlabResult calculate(const SlabInput& input) {
     if (code == 1 || code == 2) {
         if (Ly < Lx) {
             // Formula (10.1) and the tables take Lx as the shorter span: compute the panel turned.
-            R.info.emplace_back("※Ly<Lx：入力を確認してください");
             std::swap(Lx, Ly);
+            R.turned = true;
+            R.info.emplace_back(LY_LT_LX);
+            R.info.push_back(turned_note(Lx, Ly));
         }
         R.lam = Ly / Lx;
         if (R.lam > 4) R.info.emplace_back("※λ>4：係数はλ=4の値を使用");
     } else {
         R.lam = Ly / Lx;
     }
+
+    R.lx = Lx;
+    R.ly = Ly;
 
     const double dt_e = w >= 0 ? c.dt_top : c.dt_bot;
     R.d_x = t - dt_e;

@@ -129,6 +129,15 @@ const ErrorCase kErrors[] = {
      "計算結果が有限の数値になりません。入力値を確認してください"},
     {"a list where a number belongs", [](ojson& c) { c["X"]["pos"]["QD"] = ojson::array({1}); },
      "X方向 正加力の QD の値は数値で入力してください"},
+    // An unknown collapse mode used to count as beam collapse and leave the case OK.
+    {"markup as the collapse mode", [](ojson& c) { c["modeX"] = "<img src=x onerror=alert(1)>"; },
+     "保証設計の崩壊形（X方向 正加力）「<img src=x onerror=alert(1)>」が不明です（梁 または 柱）"},
+    {"an unknown negative-loading mode", [](ojson& c) { c["modeXn"] = "beam"; },
+     "保証設計の崩壊形（X方向 負加力）「beam」が不明です（梁 または 柱）"},
+    {"a number as the Y mode", [](ojson& c) { c["U"]["none"] = false, c["D"]["none"] = false, c["modeY"] = 1; },
+     "保証設計の崩壊形（Y方向 正加力）「1」が不明です（梁 または 柱）"},
+    {"an unknown Y negative-loading mode", [](ojson& c) { c["U"]["none"] = false, c["D"]["none"] = false, c["modeYn"] = "柱崩壊"; },
+     "保証設計の崩壊形（Y方向 負加力）「柱崩壊」が不明です（梁 または 柱）"},
 };
 
 class ErrorTest : public testing::TestWithParam<ErrorCase> {};

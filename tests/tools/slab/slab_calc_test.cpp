@@ -251,7 +251,23 @@ TEST_F(SlabEdge, PanelEnteredBothWaysGivesTheSameMoments) {
         EXPECT_DOUBLE_EQ(Ra.lam, 1.5);
         EXPECT_DOUBLE_EQ(Rb.lam, 1.5);
         EXPECT_EQ(Rb.info.front(), "※Ly<Lx：入力を確認してください");
+        // the spans used are those of the turned panel, as λ and δ/lx are
+        EXPECT_TRUE(Rb.turned);
+        EXPECT_FALSE(Ra.turned);
+        EXPECT_EQ(std::pair(Rb.lx, Rb.ly), std::pair(2.0, 3.0));
+        EXPECT_EQ(std::pair(Ra.lx, Ra.ly), std::pair(2.0, 3.0));
+        EXPECT_EQ(Rb.tl_str, Ra.tl_str);
+        EXPECT_EQ(Rb.info.at(1), "※Ly<Lx のため短辺 Ly を lx として計算：lx = 2.00m，ly = 3.00m");
     }
+    // a one-way slab has no long span to turn: no warning, the spans as entered
+    SlabInput one;
+    one.support = "一方向版(両端ピン)";
+    one.Lx = 3;
+    one.Ly = 2;
+    const SlabResult R1 = calculate(one);
+    EXPECT_FALSE(R1.turned);
+    EXPECT_EQ(std::pair(R1.lx, R1.ly), std::pair(3.0, 2.0));
+    EXPECT_EQ(std::find(R1.info.begin(), R1.info.end(), std::string(LY_LT_LX)), R1.info.end());
     // 2 × 3 m by formula (10.1): wx = 81/97·4, M(短辺端部) = wx·4/12 = 1.1134020619
     SlabInput c;
     c.Lx = 3;
