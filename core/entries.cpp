@@ -111,10 +111,13 @@ long long whole_or(const ojson* v, long long empty, long long lo, long long hi, 
     return x ? whole(*x, lo, hi, name) : empty;
 }
 
-void FiniteCheck::require(std::string_view where) const {
-    if (ok_) return;
+void refuse_not_finite(std::string_view where) {
     if (where.empty()) throw InputError(MSG_NOT_FINITE);
     throw InputError("計算できませんでした（" + std::string(where) + " の数値が大きすぎるか小さすぎます）");
+}
+
+void FiniteCheck::require(std::string_view where) const {
+    if (!ok_) refuse_not_finite(where);
 }
 
 void require_finite(std::initializer_list<double> values, std::string_view where) {

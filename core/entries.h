@@ -119,6 +119,8 @@ private:
     bool ok_ = true;
 };
 
+// Raises InputError MSG_NOT_FINITE, naming `where` when given.
+[[noreturn]] void refuse_not_finite(std::string_view where = {});
 // Raises InputError MSG_NOT_FINITE (naming `where` when given) unless every value is finite.
 void require_finite(std::initializer_list<double> values, std::string_view where = {});
 
