@@ -5,6 +5,7 @@
 
 #include "common/conditions/judge.h"
 #include "common/materials/rebar.h"
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 
@@ -205,7 +206,7 @@ SectionInput section_base(const ojson& c, int s, bool case_sizes) {
     in.D = number_or(sp, "D", 0.0, "梁成 D");
     if (!(in.B > 0) || !(in.D > 0)) throw InputError(std::to_string(s + 1) + "番目の梁の L・B・D を確認してください");
     in.Fc = required_number(c, "Fc", "コンクリートの Fc");
-    if (!(in.Fc > 0)) throw InputError("コンクリートの Fc を確認してください");
+    if (!(in.Fc > 0) || in.Fc > entry::sane::CONCRETE_FC) throw InputError("コンクリートの Fc を確認してください");
     in.light = flag_or(c, "light", false);
     in.short_term = text_or(c, "load_type", "長期") == "短期";
     in.crack = flag_or(c, "crack", true);
