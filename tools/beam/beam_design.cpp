@@ -191,10 +191,11 @@ SpanNeed need_with_rows(const ojson& c, int i, const SpanResult& r, int nmin, co
     const int nst = std::max(2, legs);
     const double st_max = number_or(c, "st_max", 200.0, "スタラップの最大間隔");
     const double st_min = number_or(c, "st_min", 100.0, "スタラップの最小間隔");
+    if (!(st_max > 0) || !(st_min > 0))
+        throw InputError("スタラップの間隔（最小・最大）は正の値を入力してください");
     // The trial steps 25 mm down from the largest spacing: a spacing beyond any beam would
     // never reach the smallest.
-    if (!(st_max > 0) || !(st_min > 0) || st_max > entry::sane::SECTION_MM)
-        throw InputError("スタラップの間隔（最小・最大）は正の値を入力してください");
+    entry::at_most(st_max, entry::sane::SECTION_MM, "スタラップの最大間隔");
     if (st_min > st_max) throw InputError("スタラップの間隔は最小を最大以下としてください");
     for (int p = 0; p < 3; ++p) {
         in.top[p] = layer_counts(nmin, m);

@@ -96,7 +96,9 @@ double layer_pitch(const std::string& bar, const ojson* c) {
 }
 
 double dt1_of(const ojson& c, bool top) {
-    return required_number(c, top ? "dt_top" : "dt_bot", top ? "上端の dt" : "下端の dt");
+    const char* name = top ? "上端の dt" : "下端の dt";
+    // A bar centre on or outside the face would give a depth beyond the beam's own.
+    return entry::positive(required_number(c, top ? "dt_top" : "dt_bot", name), name);
 }
 
 double layer_dt(const ojson& c, int s, bool top, int k) {

@@ -139,9 +139,9 @@ Input read_input(const ojson& c) {
     if (in.step == 0) in.step = 0.05;
     in.step = std::max(in.step, 0.005);
     // δ/L ≤ 1/limit: a limit below 1 would let any deflection pass.
-    in.defl_limit = num(c, "defl_limit", 0.0, "たわみの制限 δ/L ≦ 1/");
+    in.defl_limit = num(c, "defl_limit", 0.0, "たわみの制限値");
     if (in.defl_limit == 0) in.defl_limit = 1000.0;
-    entry::at_least(in.defl_limit, 1.0, "たわみの制限 δ/L ≦ 1/");
+    entry::at_least(in.defl_limit, 1.0, "たわみの制限値");
 
     const ojson& wheels = list(c, "wheels");
     if (wheels.size() > size_t(crane_file::MAX_WHEELS))

@@ -510,6 +510,7 @@ SlabResult calculate(const SlabInput& input) {
     entry::within(w, -entry::sane::FORCE, entry::sane::FORCE, "w");
     entry::within(p, -entry::sane::FORCE, entry::sane::FORCE, "p");
     entry::at_most(Fc, entry::sane::CONCRETE_FC, "Fc");
+    entry::at_most(gam, 100.0, "躯体重量");
     entry::at_most(E_in, entry::sane::MODULUS / 1e4, "ヤング係数");
 
     SlabResult R;
@@ -586,6 +587,7 @@ SlabResult calculate(const SlabInput& input) {
         double s2 = 0;
         if (v2.bar != NONE && !v2.is_auto())
             if (const auto s = spacing_real(v2.spacing)) s2 = *s;
+        if (s2 > entry::sane::SECTION_MM) throw InputError("bars2「" + pos + "」の間隔を確認してください");
         const double a2 = s2 > 0 ? P.n2 * bar_area(v2.bar) * 1000.0 / s2 : 0.0;
 
         P.ft = ft_bar(c, v1.bar, short_term);
@@ -627,7 +629,7 @@ SlabResult calculate(const SlabInput& input) {
                     break;
                 }
             }
-        } else if (const auto sv = spacing_real(v1.spacing)) {
+        } else if (const auto sv = spacing_real(v1.spacing); sv && *sv > 0 && *sv <= entry::sane::SECTION_MM) {
             s = *sv;
         } else {
             throw InputError("bars「" + pos + "」の間隔を確認してください");

@@ -209,8 +209,8 @@ Rebar side_of(const ojson& c, const char* key, int dia) {
         // as read, before it could wrap into an int.
         *counts[k] = int(entry::whole_or(&member(m, n.c_str()), 0, 0, entry::sane::COUNT, entry::Name(side, layer)));
     }
-    r.dt = entry::within(real_entry(m, "dt", 100.0, entry::Name(side, " の dt")), 0.0, entry::sane::SECTION_MM,
-                         entry::Name(side, " の dt"));
+    r.dt = entry::within(real_entry(m, "dt", 100.0, entry::Name(side, "の dt")), 0.0, entry::sane::SECTION_MM,
+                         entry::Name(side, "の dt"));
     return r;
 }
 
