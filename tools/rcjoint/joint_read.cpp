@@ -8,17 +8,7 @@
 
 namespace torvi::rcjoint {
 
-const ojson* member(const ojson& obj, std::string_view key) {
-    if (!obj.is_object()) return nullptr;
-    // A case is read member by member many times over: compare in place, lengths first, rather
-    // than build a key for ordered_json's find.
-    const size_t n = key.size();
-    for (const auto& [k, v] : obj.get_ref<const ojson::object_t&>()) {
-        if (k.size() != n || (n && k[0] != key[0])) continue;
-        if (std::string_view(k) == key) return &v;
-    }
-    return nullptr;
-}
+const ojson* member(const ojson& obj, std::string_view key) { return entry::member(obj, key); }
 
 const ojson* member(const ojson* obj, std::string_view key) { return obj ? member(*obj, key) : nullptr; }
 
