@@ -15,10 +15,13 @@ bool is_auto(const ojson& sp) {
     return has_table(get_string(sp, "family", "H-細幅")) && get_string(sp, "size", AUTO) == AUTO;
 }
 
-// The figures of a span's check that the tables and the report show (the axis analyses check
-// their own).
-void check_finite(const SpanCheck& k) {
+// The figures of a span's check and of its axis results that the tables, the moment diagrams
+// and the report show.
+void check_finite(const SteelSpanResult& sr) {
+    const SpanCheck& k = sr.chk;
     entry::FiniteCheck fin;
+    for (const AxisSpan* a : {&sr.strong, sr.weak ? &*sr.weak : nullptr})
+        if (a) fin({a->ML, a->MR, a->QL, a->QR, a->delta_e})(a->curve);
     fin({k.F, k.ft, k.fb, k.fs, k.lam, k.lb, k.lky, k.Ly, k.Aw, k.Zx_e, k.dIs, k.dx, k.dy, k.N, k.Ra, k.rM, k.rQ,
          k.delta, k.dL, k.dlim, k.rlim})(k.fc)(k.rMN)(k.Mw);
     for (const CheckPos& p : k.pos) {
@@ -128,7 +131,7 @@ SteelResult calc_multi(const ojson& case_in) {
                 if (!passed) labels += (labels.empty() ? "" : "、") + label;
             res.info.push_back(steel_span_name(c, i) + "：NG（" + labels + "）");
         }
-        check_finite(sr.chk);
+        check_finite(sr);
         res.spans.push_back(std::move(sr));
     }
     res.case_used = std::move(c);
