@@ -250,7 +250,8 @@ struct Svg {
     double X(double x) const { return 30 + (W - 60) * x / (total > 0 ? total : 1); }
     void add(const string& s) { body += s; body += '\n'; }
     string done(double H) const {
-        const string h = std::to_string(long(H));
+        // Heights are whole numbers already; the fixed form needs no cast that a NaN would break.
+        const string h = fx(H, 0);
         const string w = fx(W, 0);
         return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
                " " + h + "\" font-family=\"serif\" font-size=\"11\">\n" + body + "</svg>";

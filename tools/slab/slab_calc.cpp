@@ -9,6 +9,7 @@
 #include "common/conditions/judge.h"
 #include "common/materials/conc_std.h"
 #include "common/materials/rebar.h"
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/slab/slab_coef.h"
@@ -105,13 +106,10 @@ public:
                              .arg(QString::fromStdString(title_), QString::fromStdString(key)));
     }
 
+    // A stored number must be there: the slab files write 0 for an empty entry.
     static std::optional<double> real_of(const ojson& v) {
-        if (v.is_number()) {
-            const double x = v.get<double>();
-            return finite(x) ? std::optional<double>(x) : std::nullopt;
-        }
-        if (v.is_string()) return parse_number(v.get<std::string>());
-        return std::nullopt;
+        const entry::Reading r = entry::read(&v);
+        return r.kind == entry::Reading::Kind::number ? std::optional<double>(r.value) : std::nullopt;
     }
 
     void real(const char* key, double& out) const {
@@ -508,6 +506,16 @@ SlabResult calculate(const SlabInput& input) {
     if (kappa <= 0) throw InputError("変形増大係数 κ は正の値を入力してください");
     if (code == 3 && ((w >= 0 && p < 0) || (w < 0 && p > 0)))
         throw InputError("先端荷重 p は w と同じ向き（同じ符号）で入力してください");
+    // Sizes and loads beyond any slab, and a concrete beyond the tables: a slip of the keyboard,
+    // never a result.
+    entry::at_most(Lx, entry::sane::LENGTH_M, "Lx");
+    entry::at_most(Ly, entry::sane::LENGTH_M, "Ly");
+    entry::at_most(t, entry::sane::SECTION_MM, "t");
+    entry::within(w, -entry::sane::FORCE, entry::sane::FORCE, "w");
+    entry::within(p, -entry::sane::FORCE, entry::sane::FORCE, "p");
+    entry::at_most(Fc, entry::sane::CONCRETE_FC, "Fc");
+    entry::at_most(gam, 100.0, "躯体重量");
+    entry::at_most(E_in, entry::sane::MODULUS / 1e4, "ヤング係数");
 
     SlabResult R;
     R.method = sup.method;
@@ -588,6 +596,7 @@ SlabResult calculate(const SlabInput& input) {
         double s2 = 0;
         if (v2.bar != NONE && !v2.is_auto())
             if (const auto s = spacing_real(v2.spacing)) s2 = *s;
+        if (s2 > entry::sane::SECTION_MM) throw InputError("bars2「" + pos + "」の間隔を確認してください");
         const double a2 = s2 > 0 ? P.n2 * bar_area(v2.bar) * 1000.0 / s2 : 0.0;
 
         P.ft = ft_bar(c, v1.bar, short_term);
@@ -629,7 +638,7 @@ SlabResult calculate(const SlabInput& input) {
                     break;
                 }
             }
-        } else if (const auto sv = spacing_real(v1.spacing)) {
+        } else if (const auto sv = spacing_real(v1.spacing); sv && *sv > 0 && *sv <= entry::sane::SECTION_MM) {
             s = *sv;
         } else {
             throw InputError("bars「" + pos + "」の間隔を確認してください");
@@ -732,9 +741,11 @@ SlabResult calculate(const SlabInput& input) {
     std::vector<double> figures{R.d_x, R.Ec, R.D, R.EI, R.wx, R.Qx, R.Qy, R.tau, R.delta_e, R.delta,
                                 R.t_req, R.tl, R.pt_x, R.pt_y};
     for (const PosResult& P : R.pos) figures.insert(figures.end(), {P.M, P.at1, P.at, P.as_, P.dt, P.d, P.ratio});
+    entry::FiniteCheck fin;
+    fin(figures);
     for (double x : figures)
-        if (!finite(x) || (x != 0 && std::abs(x) < std::numeric_limits<double>::min()))
-            throw InputError("入力値を確認してください（計算できない大きさの値があります）");
+        if (x != 0 && std::abs(x) < std::numeric_limits<double>::min()) entry::refuse_not_finite();
+    fin.require();
 
     R.delta_ratio = R.delta > 0 ? _fmt_ratio(R.delta / Lmm) : "—";
     R.tl_str = _fmt_ratio(R.tl);

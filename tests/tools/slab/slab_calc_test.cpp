@@ -166,10 +166,13 @@ const ErrorRow kErrors[] = {
      [](SlabInput& c) { c.support = "片持ち版"; c.p = -1; }, "先端荷重 p は w と同じ向き（同じ符号）で入力してください"},
     {"cantilever p with an upward w",
      [](SlabInput& c) { c.support = "片持ち版"; c.w = -4; c.p = -1; }, ""},
-    {"thickness beyond arithmetic", [](SlabInput& c) { c.t = 1e200; }, "入力値を確認してください（計算できない大きさの値があります）"},
+    {"thickness beyond any slab", [](SlabInput& c) { c.t = 1e200; }, "t は 10000 以下の値を入力してください"},
+    {"span beyond any slab", [](SlabInput& c) { c.Lx = 1e6; }, "Lx は 1000 以下の値を入力してください"},
+    {"load beyond any slab", [](SlabInput& c) { c.w = -1e300; }, "w は -10000000 以上の値を入力してください"},
+    {"concrete beyond the tables", [](SlabInput& c) { c.Fc = 10000; }, "Fc は 200 以下の値を入力してください"},
     {"spacing beyond arithmetic",
      [](SlabInput& c) { c.bars["短辺中央"] = {"D10", 1e-320, {}, false}; },
-     "入力値を確認してください（計算できない大きさの値があります）"},
+     "計算できませんでした（数値が大きすぎるか小さすぎます）"},
     {"second layer outside the slab",
      [](SlabInput& c) {
          c.use_multi = true;
