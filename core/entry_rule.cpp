@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/entries.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -16,7 +17,8 @@ bool reads(const QString& text, Kind kind) {
     return !kind.whole || std::fabs(*v) < 9.2e18;
 }
 
-QString not_a_number(const QString& label) { return label + QStringLiteral(" を数値で入力してください"); }
+// The engines' own words for a value that is no number.
+QString not_a_number(const QString& label) { return entry::not_a_number(entry::Name(label)); }
 
 namespace {
 
