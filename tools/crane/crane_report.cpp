@@ -10,6 +10,7 @@
 #include "common/conditions/judge.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
+#include "core/polyline.h"
 #include "core/text.h"
 
 namespace torvi::crane {
@@ -280,6 +281,9 @@ string points(const std::vector<std::pair<double, double>>& pts) {
     return s;
 }
 
+// A drawn curve: the points that show on the printed page (visible_points), written as points().
+string curve(const std::vector<std::pair<double, double>>& pts) { return points(visible_points(pts)); }
+
 // A text; anchor "start", "middle" or "end"; the content is escaped here.
 string txt(double x, double y, const string& content, const string& anchor = "start", const string& extra = "") {
     return "<text x=\"" + c1(x) + "\" y=\"" + c1(y) + "\" text-anchor=\"" + anchor + "\"" +
@@ -352,7 +356,7 @@ string env_svg(const ojson& c, const AxisRecord& ax, const string& title, const 
                     const double v = plot == 0 ? (key == 0 ? q->Mmax : q->Mmin) : (key == 0 ? q->Qmax : q->Qmin);
                     pts.emplace_back(s.X(q->X), plot == 0 ? yM(v) : yQ(v));
                 }
-                s.add("<polyline points=\"" + points(pts) + "\" fill=\"none\" stroke=\"#000\"/>");
+                s.add("<polyline points=\"" + curve(pts) + "\" fill=\"none\" stroke=\"#000\"/>");
             }
         for (double X : ax.beam->x0) s.add(triangle(s.X(X), base));
     }
@@ -421,21 +425,21 @@ string bmd_svg(const ojson& c, const AxisRecord& ax, int t, double pos, double W
         std::vector<std::pair<double, double>> poly{{s.X(pts.front().first), y0}};
         for (const auto& [X, M] : pts) poly.emplace_back(s.X(X), y(M));
         poly.emplace_back(s.X(pts.back().first), y0);
-        s.add("<polygon points=\"" + points(poly) + "\" fill=\"#eee\" stroke=\"none\"/>");
+        s.add("<polygon points=\"" + curve(poly) + "\" fill=\"#eee\" stroke=\"none\"/>");
     }
     for (const auto& secs : sections_by_span(ax)) {
         if (secs.size() < 2) continue;
         for (int key = 0; key < 2; ++key) {
             std::vector<std::pair<double, double>> pts;
             for (const SectionResult* q : secs) pts.emplace_back(s.X(q->X), y(key == 0 ? q->Mmax : q->Mmin));
-            s.add("<polyline points=\"" + points(pts) + "\" fill=\"none\" stroke=\"" + (key == 0 ? "#d04040" : "#4060c0") +
+            s.add("<polyline points=\"" + curve(pts) + "\" fill=\"none\" stroke=\"" + (key == 0 ? "#d04040" : "#4060c0") +
                   "\" stroke-width=\"0.8\" stroke-dasharray=\"3,2\"/>");
         }
     }
     for (const auto& [span, pts] : diagram) {
         std::vector<std::pair<double, double>> pl;
         for (const auto& [X, M] : pts) pl.emplace_back(s.X(X), y(M));
-        s.add("<polyline points=\"" + points(pl) + "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.2\"/>");
+        s.add("<polyline points=\"" + curve(pl) + "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.2\"/>");
     }
     s.add(line(s.X(0), y0, s.X(ax.beam->total), y0, "stroke=\"#000\" stroke-width=\"1.5\""));
 
@@ -504,8 +508,8 @@ string defl_svg(const ojson& c, const AxisRecord& ax, const string& title, std::
         std::vector<std::pair<double, double>> poly{{s.X(secs.front()->X), y0}};
         poly.insert(poly.end(), pl.begin(), pl.end());
         poly.emplace_back(s.X(secs.back()->X), y0);
-        s.add("<polygon points=\"" + points(poly) + "\" fill=\"#eee\" stroke=\"none\"/>");
-        s.add("<polyline points=\"" + points(pl) + "\" fill=\"none\" stroke=\"#000\"/>");
+        s.add("<polygon points=\"" + curve(poly) + "\" fill=\"#eee\" stroke=\"none\"/>");
+        s.add("<polyline points=\"" + curve(pl) + "\" fill=\"none\" stroke=\"#000\"/>");
     }
     s.add(line(s.X(0), y0, s.X(ax.beam->total), y0, "stroke=\"#000\" stroke-width=\"1.5\""));
     for (double X : ax.beam->x0) {
