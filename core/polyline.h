@@ -4,7 +4,9 @@
 // its points on stretches that are straight to the eye; a point is left out when it lies within
 // `tolerance` of the segment joining the points kept on either side of it, so the drawn line never
 // moves by more than that.
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,13 +19,18 @@ using PlotPoint = std::pair<double, double>;
 // which the one-decimal coordinates of the figures already round.
 inline constexpr double PLOT_TOLERANCE_PX = 0.02;
 
-// The distance from p to the segment a–b.
-inline double distance_to_segment(const PlotPoint& p, const PlotPoint& a, const PlotPoint& b) {
+// The square of the distance from p to the segment a–b.
+inline double distance2_to_segment(const PlotPoint& p, const PlotPoint& a, const PlotPoint& b) {
     const double dx = b.first - a.first, dy = b.second - a.second;
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((p.first - a.first) * dx + (p.second - a.second) * dy) / len2 : 0.0;
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    return std::hypot(p.first - (a.first + t * dx), p.second - (a.second + t * dy));
+    const double ex = p.first - (a.first + t * dx), ey = p.second - (a.second + t * dy);
+    return ex * ex + ey * ey;
+}
+
+inline double distance_to_segment(const PlotPoint& p, const PlotPoint& a, const PlotPoint& b) {
+    return std::sqrt(distance2_to_segment(p, a, b));
 }
 
 // The points of pts to draw, in order: the first and the last always, and of the others those
@@ -35,17 +42,35 @@ inline std::vector<PlotPoint> visible_points(const std::vector<PlotPoint>& pts, 
     std::vector<char> keep(n, 0);
     keep[0] = keep[n - 1] = 1;
     std::vector<std::pair<size_t, size_t>> todo{{0, n - 1}};
+    const double tol2 = tolerance * tolerance;
     while (!todo.empty()) {
         const auto [a, b] = todo.back();
         todo.pop_back();
+        // The square of each point's distance from the segment, times the segment's squared length,
+        // so that no point needs a division: the cross product inside the segment's reach, the
+        // distance to the nearer end beyond it.
+        const PlotPoint &A = pts[a], &B = pts[b];
+        const double dx = B.first - A.first, dy = B.second - A.second, len2 = dx * dx + dy * dy;
+        const double scale = len2 > 0 ? len2 : 1.0;
         size_t far = a;
-        double worst = tolerance;
+        double worst = tol2 * scale;
         for (size_t k = a + 1; k < b; ++k) {
-            const double d = distance_to_segment(pts[k], pts[a], pts[b]);
-            if (!(d <= worst)) {
+            const double px = pts[k].first - A.first, py = pts[k].second - A.second;
+            const double dot = px * dx + py * dy;
+            double m;
+            if (dot <= 0 || len2 <= 0) {
+                m = (px * px + py * py) * scale;
+            } else if (dot >= len2) {
+                const double qx = pts[k].first - B.first, qy = pts[k].second - B.second;
+                m = (qx * qx + qy * qy) * scale;
+            } else {
+                const double cross = px * dy - py * dx;
+                m = cross * cross;
+            }
+            if (!(m <= worst)) {
                 far = k;
-                if (!std::isfinite(d)) break;
-                worst = d;
+                if (!std::isfinite(m)) break;
+                worst = m;
             }
         }
         if (far == a) continue;
@@ -57,6 +82,47 @@ inline std::vector<PlotPoint> visible_points(const std::vector<PlotPoint>& pts, 
     for (size_t k = 0; k < n; ++k)
         if (keep[k]) out.push_back(pts[k]);
     return out;
+}
+
+// v with one decimal, as std::to_chars(fixed, 1) writes it (the exact binary value rounded, ties
+// to even), appended to s. Coordinates are short and many: away from a tie, and within a range
+// where v·10 is exact to far better than the distance to it, the digits come from one rounding.
+inline void append_fixed1(std::string& s, double v) {
+    const double t = v * 10;
+    const double f = t - std::floor(t);
+    if (!(std::fabs(t) < 1e9) || std::fabs(f - 0.5) < 1e-6) {
+        char buf[400];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+        s.append(buf, r.ec == std::errc() ? r.ptr : buf);
+        return;
+    }
+    long long r = static_cast<long long>(std::nearbyint(t));
+    if (r < 0 || (r == 0 && std::signbit(v))) s += '-';
+    if (r < 0) r = -r;
+    char buf[24];
+    char* e = buf + sizeof buf;
+    char* b = e;
+    *--b = static_cast<char>('0' + r % 10);
+    *--b = '.';
+    long long ip = r / 10;
+    do {
+        *--b = static_cast<char>('0' + ip % 10);
+        ip /= 10;
+    } while (ip);
+    s.append(b, e);
+}
+
+// "x,y x,y …" with one decimal, appended to s.
+inline void append_plot_points(std::string& s, const std::vector<PlotPoint>& pts) {
+    s.reserve(s.size() + pts.size() * 14);
+    bool first = true;
+    for (const auto& [x, y] : pts) {
+        if (!first) s += ' ';
+        first = false;
+        append_fixed1(s, x);
+        s += ',';
+        append_fixed1(s, y);
+    }
 }
 
 }  // namespace torvi
