@@ -4,11 +4,12 @@
 // its points on stretches that are straight to the eye; a point is left out when it lies within
 // `tolerance` of the segment joining the points kept on either side of it, so the drawn line never
 // moves by more than that.
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/numbers.h"
 
 namespace torvi {
 
@@ -84,34 +85,6 @@ inline std::vector<PlotPoint> visible_points(const std::vector<PlotPoint>& pts, 
     return out;
 }
 
-// v with one decimal, as std::to_chars(fixed, 1) writes it (the exact binary value rounded, ties
-// to even), appended to s. Coordinates are short and many: away from a tie, and within a range
-// where v·10 is exact to far better than the distance to it, the digits come from one rounding.
-inline void append_fixed1(std::string& s, double v) {
-    const double t = v * 10;
-    const double f = t - std::floor(t);
-    if (!(std::fabs(t) < 1e9) || std::fabs(f - 0.5) < 1e-6) {
-        char buf[400];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-        s.append(buf, r.ec == std::errc() ? r.ptr : buf);
-        return;
-    }
-    long long r = static_cast<long long>(std::nearbyint(t));
-    if (r < 0 || (r == 0 && std::signbit(v))) s += '-';
-    if (r < 0) r = -r;
-    char buf[24];
-    char* e = buf + sizeof buf;
-    char* b = e;
-    *--b = static_cast<char>('0' + r % 10);
-    *--b = '.';
-    long long ip = r / 10;
-    do {
-        *--b = static_cast<char>('0' + ip % 10);
-        ip /= 10;
-    } while (ip);
-    s.append(b, e);
-}
-
 // "x,y x,y …" with one decimal, appended to s.
 inline void append_plot_points(std::string& s, const std::vector<PlotPoint>& pts) {
     s.reserve(s.size() + pts.size() * 14);
@@ -119,9 +92,9 @@ inline void append_plot_points(std::string& s, const std::vector<PlotPoint>& pts
     for (const auto& [x, y] : pts) {
         if (!first) s += ' ';
         first = false;
-        append_fixed1(s, x);
+        append_fixed(s, x, 1);
         s += ',';
-        append_fixed1(s, y);
+        append_fixed(s, y, 1);
     }
 }
 

@@ -66,21 +66,23 @@ TEST(VisiblePoints, EveryPointLeftOutStaysOnTheDrawnLine) {
     for (const PlotPoint& p : v) EXPECT_LE(off_line(kept, p), PLOT_TOLERANCE_PX + 1e-12);
 }
 
-// The one-decimal coordinates are the digits std::to_chars writes, ties and signs included.
-TEST(PlotPoints, OneDecimalAsToChars) {
-    const auto want = [](double v) {
+// Fixed decimals are the digits std::to_chars writes, ties and signs included.
+TEST(PlotPoints, FixedDecimalsAsToChars) {
+    const auto want = [](double v, int d) {
         char buf[400];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d);
         return std::string(buf, r.ptr);
     };
-    std::vector<double> values = {0.0, -0.0, 0.05, 0.15, 0.25, -0.04, -0.05, 1.25, 2.35, 92.0, 99.95, 640.0,
-                                  -12.345, 123456.75, 1e8, 1e12, -1e300, 1e-320};
+    std::vector<double> values = {0.0, -0.0, 0.05, 0.15, 0.25, -0.04, -0.05, 0.5, 1.5, 2.5, 1.25, 2.35, 92.0, 99.95,
+                                  640.0, -12.345, 0.0005, 123456.75, 99999.9995, 1e8, 1e12, -1e300, 1e-320};
     for (int k = -20000; k <= 20000; ++k) values.push_back(k * 0.0137 + 0.05);
-    for (double v : values) {
-        std::string got;
-        append_fixed1(got, v);
-        EXPECT_EQ(got, want(v)) << v;
-    }
+    for (int d = 0; d <= 7; ++d)
+        for (double v : values) {
+            std::string got;
+            append_fixed(got, v, d);
+            EXPECT_EQ(got, want(v, d)) << v << " with " << d;
+            EXPECT_EQ(fmt_fixed(v, d), want(v, d));
+        }
     std::string s;
     append_plot_points(s, {{1.25, 2}, {3.333, -40.06}});
     EXPECT_EQ(s, "1.2,2.0 3.3,-40.1");
