@@ -279,21 +279,7 @@ QString build_report(const std::vector<ojson>& cases) {
             blocks << case_error_block(QString::fromStdString(get_string(c, "title")), QString::fromUtf8(e.what()));
         }
     }
-    // The page put together once at its full size: a report of many cases runs to megabytes.
-    const QString& frame = REPORT_HTML();
-    const qsizetype at = frame.indexOf(QLatin1String("{{BODY}}"));
-    const QLatin1String sep("\n<div class=\"pg\"></div>\n");
-    qsizetype size = frame.size();
-    for (const QString& b : blocks) size += b.size() + sep.size();
-    QString page;
-    page.reserve(size);
-    page += QStringView(frame).first(at);
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        if (i) page += sep;
-        page += blocks[i];
-    }
-    page += QStringView(frame).sliced(at + 8);
-    return page;
+    return fill_body(REPORT_HTML(), blocks, QStringLiteral("\n<div class=\"pg\"></div>\n"));
 }
 
 }  // namespace torvi::liq
