@@ -28,8 +28,8 @@ std::vector<ojson> twenty_cases() {
     return cases;
 }
 
-void BM_Report20CasesFromResults(benchmark::State& st) {
-    const auto cases = twenty_cases();
+// The report of the cases from results calculated beforehand, as the window's cache holds them.
+void report_from_results(benchmark::State& st, const std::vector<ojson>& cases) {
     std::vector<CraneResultPtr> cache;
     for (const ojson& c : cases) cache.push_back(calculate(c));
     const ResultFn from_cache = [&](size_t i, const ojson&) { return cache[i]; };
@@ -41,6 +41,8 @@ void BM_Report20CasesFromResults(benchmark::State& st) {
     }
     st.counters["bytes"] = double(bytes);
 }
+
+void BM_Report20CasesFromResults(benchmark::State& st) { report_from_results(st, twenty_cases()); }
 BENCHMARK(BM_Report20CasesFromResults)->Unit(benchmark::kMillisecond);
 
 void BM_Report20CasesWithCalculations(benchmark::State& st) {
@@ -61,19 +63,7 @@ std::vector<ojson> hundred_samples() {
     return cases;
 }
 
-void BM_Report100SamplesFromResults(benchmark::State& st) {
-    const auto cases = hundred_samples();
-    std::vector<CraneResultPtr> cache;
-    for (const ojson& c : cases) cache.push_back(calculate(c));
-    const ResultFn from_cache = [&](size_t i, const ojson&) { return cache[i]; };
-    size_t bytes = 0;
-    for (auto _ : st) {
-        const std::string h = build_report(cases, from_cache);
-        bytes = h.size();
-        benchmark::DoNotOptimize(h.data());
-    }
-    st.counters["bytes"] = double(bytes);
-}
+void BM_Report100SamplesFromResults(benchmark::State& st) { report_from_results(st, hundred_samples()); }
 BENCHMARK(BM_Report100SamplesFromResults)->Unit(benchmark::kMillisecond);
 
 void BM_Report100SamplesWithCalculations(benchmark::State& st) {
