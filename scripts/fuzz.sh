@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Runs every fuzz harness for a while (seconds each, 600 by default) with libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang), starting from the corpus kept in
-# tests/fuzz/corpus/<name>/. New inputs go to build-fuzz/corpus/<name>/, findings to
-# build-fuzz/findings/<name>/; copy a finding into the kept corpus once it is mended.
+# tests/fuzz/corpus/<name>/. New inputs go to build-fuzz/corpus/<name>/, findings (crashes, failed
+# checks, timeouts, memory blow-ups, slow units) to build-fuzz/findings/<name>/ with the run's log
+# beside them; copy a finding into the kept corpus once it is mended. The command fails when a
+# run found anything.
 # usage: bash scripts/fuzz.sh [seconds] [harness ...]
+# environment: TORVI_FUZZ_JOBS (harnesses run at once and build jobs; all cores by default),
+#   TORVI_FUZZ_MAX_LEN (largest input in bytes, 65536), TORVI_FUZZ_TIMEOUT (seconds one input may
+#   take before it counts as a hang, 60), TORVI_FUZZ_BUILD_DIR (build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-600}
 shift || true
+JOBS=${TORVI_FUZZ_JOBS:-$(nproc)}
+# Larger inputs only slow the runs down: every reader's limits are met well below this size.
+MAX_LEN=${TORVI_FUZZ_MAX_LEN:-65536}
+TIMEOUT=${TORVI_FUZZ_TIMEOUT:-60}
 bash scripts/install-deps.sh
 if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "ok installed"; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -20,16 +29,41 @@ names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for d in tests/fuzz/corpus/*/; do names+=("$(basename "$d")"); done
 fi
-cmake --build "$BUILD" -j"$(nproc)" --target $(printf 'fuzz_%s_fuzzer ' "${names[@]}")
+cmake --build "$BUILD" -j"$JOBS" --target $(printf 'fuzz_%s_fuzzer ' "${names[@]}")
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# Findings of this run are the files written after this mark; earlier ones stay where they are.
+stamp="$BUILD/findings/.run"
+mkdir -p "$BUILD/findings"
+touch "$stamp"
+
+run_one() {
+  local n=$1 work="$BUILD/corpus/$1" found="$BUILD/findings/$1"
+  mkdir -p "$work" "$found"
+  "$BUILD/fuzz/fuzz_${n}_fuzzer" -max_total_time="$SECONDS_EACH" -timeout="$TIMEOUT" -rss_limit_mb=2048 \
+    -max_len="$MAX_LEN" -print_final_stats=1 -artifact_prefix="$found/" "$work" "tests/fuzz/corpus/$n" \
+    >"$found.log" 2>&1 || true
+}
+
+for n in "${names[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+  run_one "$n" &
+done
+wait
+
+total=0
 printf '%-16s %8s %10s %8s\n' harness seconds runs findings
 for n in "${names[@]}"; do
-  work="$BUILD/corpus/$n"; found="$BUILD/findings/$n"
-  mkdir -p "$work" "$found"
   log="$BUILD/findings/$n.log"
-  "$BUILD/fuzz/fuzz_${n}_fuzzer" -max_total_time="$SECONDS_EACH" -rss_limit_mb=4096 -max_len=262144 \
-    -artifact_prefix="$found/" "$work" "tests/fuzz/corpus/$n" >"$log" 2>&1 || true
-  runs=$(grep -Eo '#[0-9]+' "$log" | tail -n 1 | tr -d '#')
-  printf '%-16s %8s %10s %8s\n' "$n" "$SECONDS_EACH" "${runs:-0}" "$(find "$found" -type f | wc -l)"
+  runs=$(grep -Eo '^stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || true)
+  [ -n "$runs" ] || runs=$(grep -Eo '^#[0-9]+' "$log" | tail -n 1 | tr -d '#' || true)
+  found=$(find "$BUILD/findings/$n" -type f -newer "$stamp" | wc -l)
+  total=$((total + found))
+  printf '%-16s %8s %10s %8s\n' "$n" "$SECONDS_EACH" "${runs:-0}" "$found"
 done
+if [ "$total" -gt 0 ]; then
+  echo "findings (reproduce with $BUILD/fuzz/fuzz_<name>_fuzzer <file>):"
+  find "$BUILD/findings" -mindepth 2 -type f -newer "$stamp" | sort
+  exit 1
+fi

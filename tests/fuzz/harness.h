@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -31,6 +34,50 @@ inline QByteArray bytes_of(const uint8_t* data, size_t size) {
 inline const QTemporaryDir& scratch() {
     static QTemporaryDir dir;
     return dir;
+}
+
+// Every harness reads and writes the settings of that folder, never the user's own.
+inline const bool own_settings = [] { return qputenv("APPDATA", scratch().path().toUtf8()); }();
+
+// The bytes written as a file of the scratch folder, for the readers that take a path.
+inline QString scratch_file(const char* name, const uint8_t* data, size_t size) {
+    const QString path = scratch().filePath(QString::fromLatin1(name));
+    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    FUZZ_CHECK(f != nullptr);
+    FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, f) == size);
+    std::fclose(f);
+    return path;
+}
+
+// True when the text is well-formed UTF-8 (the strict JSON writer refuses anything else).
+inline bool valid_utf8(const std::string& text) {
+    try {
+        (void)dump_json(ojson(text), -1);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A refusal the user can read: a Japanese text in well-formed UTF-8, never the bare words of a
+// library ("[json.exception…]", "std::bad_alloc", "basic_string").
+inline bool clear_message(const std::exception& e) {
+    const std::string m = e.what();
+    if (m.empty() || !valid_utf8(m)) return false;
+    if (m.find("exception") != std::string::npos || m.find("std::") != std::string::npos ||
+        m.find("basic_string") != std::string::npos)
+        return false;
+    const QString q = QString::fromUtf8(m);
+    for (const QChar ch : q)
+        if (ch.unicode() >= 0x3000) return true;
+    return false;
+}
+
+// Reports a refusal that is not clear and aborts; otherwise does nothing.
+inline void expect_clear(const std::exception& e) {
+    if (clear_message(e)) return;
+    std::fprintf(stderr, "unclear message: %s\n", e.what());
+    std::abort();
 }
 
 // True when every number in the value is finite (nlohmann writes NaN and infinity as null, so
