@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include <QByteArray>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "core/data_file.h"
+#include "core/input_error.h"
 
 #define FUZZ_CHECK(cond)                                                                   \
     do {                                                                                   \
@@ -59,14 +62,13 @@ inline bool valid_utf8(const std::string& text) {
     }
 }
 
-// A refusal the user can read: a Japanese text in well-formed UTF-8, never the bare words of a
-// library ("[json.exception…]", "std::bad_alloc", "basic_string").
+// A refusal the user can read: the reader's own error (an InputError or a plain
+// std::runtime_error, never what a library throws: a JSON type error, std::out_of_range,
+// std::bad_alloc) with a Japanese text in well-formed UTF-8.
 inline bool clear_message(const std::exception& e) {
+    if (dynamic_cast<const InputError*>(&e) == nullptr && typeid(e) != typeid(std::runtime_error)) return false;
     const std::string m = e.what();
     if (m.empty() || !valid_utf8(m)) return false;
-    if (m.find("exception") != std::string::npos || m.find("std::") != std::string::npos ||
-        m.find("basic_string") != std::string::npos)
-        return false;
     const QString q = QString::fromUtf8(m);
     for (const QChar ch : q)
         if (ch.unicode() >= 0x3000) return true;
@@ -76,7 +78,7 @@ inline bool clear_message(const std::exception& e) {
 // Reports a refusal that is not clear and aborts; otherwise does nothing.
 inline void expect_clear(const std::exception& e) {
     if (clear_message(e)) return;
-    std::fprintf(stderr, "unclear message: %s\n", e.what());
+    std::fprintf(stderr, "unclear message (%s): %s\n", typeid(e).name(), e.what());
     std::abort();
 }
 
