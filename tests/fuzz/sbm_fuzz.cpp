@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(size_t(report.count(QStringLiteral("<h2>"))) == f.cases.size());
         FUZZ_CHECK(size_t(report.count(QStringLiteral("<div class=\"case\">")) +
                           report.count(QStringLiteral("</h2><p>入力エラー："))) == f.cases.size());
-    } catch (const std::exception&) {
-        refused = true;  // refused with a message
+    } catch (const std::exception& e) {
+        fuzz::expect_clear(e);
+        refused = true;
     }
 
     const QString path = fuzz::scratch().filePath("case.sbm");
