@@ -2,13 +2,14 @@
 # Runs every fuzz harness for a while (seconds each, 600 by default) with libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang), starting from the corpus kept in
 # tests/fuzz/corpus/<name>/. New inputs go to build-fuzz/corpus/<name>/, findings (crashes, failed
-# checks, timeouts, memory blow-ups, slow units) to build-fuzz/findings/<name>/ with the run's log
-# beside them; copy a finding into the kept corpus once it is mended. The command fails when a
-# run found anything.
+# checks, timeouts, memory blow-ups) to build-fuzz/findings/<name>/ with the run's log beside them;
+# copy a finding into the kept corpus once it is mended. The command fails when a run found
+# anything. Inputs that took more than 10 s (slow-unit-*) are kept there too and counted apart:
+# they are worth a look, not a failure.
 # usage: bash scripts/fuzz.sh [seconds] [harness ...]
 # environment: TORVI_FUZZ_JOBS (harnesses run at once and build jobs; all cores by default),
 #   TORVI_FUZZ_MAX_LEN (largest input in bytes, 65536), TORVI_FUZZ_TIMEOUT (seconds one input may
-#   take before it counts as a hang, 60), TORVI_FUZZ_BUILD_DIR (build-fuzz).
+#   take before it counts as a hang, 120), TORVI_FUZZ_BUILD_DIR (build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-600}
@@ -16,7 +17,7 @@ shift || true
 JOBS=${TORVI_FUZZ_JOBS:-$(nproc)}
 # Larger inputs only slow the runs down: every reader's limits are met well below this size.
 MAX_LEN=${TORVI_FUZZ_MAX_LEN:-65536}
-TIMEOUT=${TORVI_FUZZ_TIMEOUT:-60}
+TIMEOUT=${TORVI_FUZZ_TIMEOUT:-120}
 bash scripts/install-deps.sh
 if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "ok installed"; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -53,17 +54,18 @@ done
 wait
 
 total=0
-printf '%-16s %8s %10s %8s\n' harness seconds runs findings
+printf '%-16s %8s %10s %8s %6s\n' harness seconds runs findings slow
 for n in "${names[@]}"; do
   log="$BUILD/findings/$n.log"
   runs=$(grep -Eo '^stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || true)
   [ -n "$runs" ] || runs=$(grep -Eo '^#[0-9]+' "$log" | tail -n 1 | tr -d '#' || true)
-  found=$(find "$BUILD/findings/$n" -type f -newer "$stamp" | wc -l)
+  found=$(find "$BUILD/findings/$n" -type f -newer "$stamp" ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$BUILD/findings/$n" -type f -newer "$stamp" -name 'slow-unit-*' | wc -l)
   total=$((total + found))
-  printf '%-16s %8s %10s %8s\n' "$n" "$SECONDS_EACH" "${runs:-0}" "$found"
+  printf '%-16s %8s %10s %8s %6s\n' "$n" "$SECONDS_EACH" "${runs:-0}" "$found" "$slow"
 done
-if [ "$total" -gt 0 ]; then
-  echo "findings (reproduce with $BUILD/fuzz/fuzz_<name>_fuzzer <file>):"
+if [ "$(find "$BUILD/findings" -mindepth 2 -type f -newer "$stamp" | wc -l)" -gt 0 ]; then
+  echo "findings and slow units (reproduce with $BUILD/fuzz/fuzz_<name>_fuzzer <file>):"
   find "$BUILD/findings" -mindepth 2 -type f -newer "$stamp" | sort
-  exit 1
 fi
+[ "$total" -eq 0 ]

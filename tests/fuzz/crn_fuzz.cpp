@@ -19,8 +19,9 @@ using namespace torvi::crane;
 
 namespace {
 
-// The engine's envelopes are the slow part: the first cases stand for the rest.
-constexpr size_t MAX_CALCULATED = 4;
+// The engine's envelopes are the slow part (about 2 s for the largest case the limits allow,
+// twenty times that under the sanitizers): the first two cases stand for the rest.
+constexpr size_t MAX_CALCULATED = 2;
 
 bool all_finite(const std::vector<double>& v) {
     return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });

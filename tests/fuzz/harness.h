@@ -45,10 +45,9 @@ inline const bool own_settings = [] { return qputenv("APPDATA", scratch().path()
 // The bytes written as a file of the scratch folder, for the readers that take a path.
 inline QString scratch_file(const char* name, const uint8_t* data, size_t size) {
     const QString path = scratch().filePath(QString::fromLatin1(name));
-    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
-    FUZZ_CHECK(f != nullptr);
-    FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, f) == size);
-    std::fclose(f);
+    QFile f(path);
+    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    FUZZ_CHECK(f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
     return path;
 }
 
