@@ -41,10 +41,13 @@ touch "$stamp"
 
 run_one() {
   local n=$1 work="$BUILD/corpus/$1" found="$BUILD/findings/$1"
+  # The harness's own dictionary of tokens, else the one of JSON and of values that break numbers.
+  local dict="tests/fuzz/dict/$n.dict"
+  [ -f "$dict" ] || dict=tests/fuzz/dict/json.dict
   mkdir -p "$work" "$found"
   "$BUILD/fuzz/fuzz_${n}_fuzzer" -max_total_time="$SECONDS_EACH" -timeout="$TIMEOUT" -rss_limit_mb=2048 \
-    -max_len="$MAX_LEN" -print_final_stats=1 -artifact_prefix="$found/" "$work" "tests/fuzz/corpus/$n" \
-    >"$found.log" 2>&1 || true
+    -max_len="$MAX_LEN" -dict="$dict" -print_final_stats=1 -artifact_prefix="$found/" "$work" \
+    "tests/fuzz/corpus/$n" >"$found.log" 2>&1 || true
 }
 
 for n in "${names[@]}"; do
