@@ -66,13 +66,9 @@ std::string written(const std::vector<ojson>& cases) { return dump_json(crane_fi
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    crane_file::CrnData f;
-    try {
-        f = crane_file::parse_crn(parse_json_bytes(fuzz::bytes_of(data, size)));
-    } catch (const std::exception& e) {
-        fuzz::expect_clear(e);
-        return 0;
-    }
+    const auto read = fuzz::accepted([&] { return crane_file::parse_crn(parse_json_bytes(fuzz::bytes_of(data, size))); });
+    if (!read) return 0;
+    const crane_file::CrnData& f = *read;
     FUZZ_CHECK(!f.cases.empty());
     for (const ojson& c : f.cases) {
         FUZZ_CHECK(c.is_object() && c["spans"].is_array() && c["wheels"].is_array());
@@ -82,14 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // What the window saves opens again as the same cases.
     const std::string once = written(f.cases);
-    crane_file::CrnData again;
-    try {
-        again = crane_file::parse_crn(parse_json_bytes(QByteArray::fromStdString(once)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "a written file does not read back: %s\n", e.what());
-        std::abort();
-    }
-    FUZZ_CHECK(again.cases == f.cases);
+    FUZZ_CHECK(fuzz::read_back([&] { return crane_file::parse_crn(parse_json_bytes(QByteArray::fromStdString(once))); })
+                   .cases == f.cases);
 
     judge::reset();
     judge::from_data(ojson{{"judge_limit", f.judge_limit}});
@@ -112,13 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return it->second;
     });
     FUZZ_CHECK(fuzz::valid_utf8(report));
-    const auto count = [&](const std::string& what) {
-        size_t n = 0;
-        for (size_t at = report.find(what); at != std::string::npos; at = report.find(what, at + 1)) ++n;
-        return n;
-    };
-    FUZZ_CHECK(count("<div class=\"case\">") == results.size());
-    FUZZ_CHECK(count("<p class=\"ng\">入力エラー：") == cases.size() - results.size());
+    FUZZ_CHECK(fuzz::occurrences(report, "<div class=\"case\">") == results.size());
+    FUZZ_CHECK(fuzz::occurrences(report, "<p class=\"ng\">入力エラー：") == cases.size() - results.size());
     judge::reset();
     return 0;
 }

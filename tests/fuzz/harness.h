@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -79,6 +80,36 @@ inline void expect_clear(const std::exception& e) {
     if (clear_message(e)) return;
     std::fprintf(stderr, "unclear message (%s): %s\n", typeid(e).name(), e.what());
     std::abort();
+}
+
+// What the reader makes of the input, or nothing when it refuses it; a refusal must be clear.
+template <class Read>
+auto accepted(Read read) -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const std::exception& e) {
+        expect_clear(e);
+        return std::nullopt;
+    }
+}
+
+// What the window writes must open again: the reading of the written form, or abort with the
+// reason it was refused.
+template <class Read>
+auto read_back(Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "a written file does not read back: %s\n", e.what());
+        std::abort();
+    }
+}
+
+// How often `what` stands in the text.
+inline size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 // True when every number in the value is finite (nlohmann writes NaN and infinity as null, so

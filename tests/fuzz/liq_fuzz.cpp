@@ -50,13 +50,9 @@ void check_result(const ojson& n, const LiqResult& R) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<ojson> cases;
-    try {
-        cases = read_cases(fuzz::scratch_file("case.liq", data, size));
-    } catch (const std::exception& e) {
-        fuzz::expect_clear(e);
-        return 0;
-    }
+    const auto read = fuzz::accepted([&] { return read_cases(fuzz::scratch_file("case.liq", data, size)); });
+    if (!read) return 0;
+    const std::vector<ojson>& cases = *read;
     FUZZ_CHECK(!cases.empty());
     // The window opens a case only when its grid can hold the layers.
     for (const ojson& c : cases) {
@@ -69,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QString again = fuzz::scratch().filePath("again.liq");
     write_cases(again, cases);
-    const std::vector<ojson> back = read_cases(again);
+    const std::vector<ojson> back = fuzz::read_back([&] { return read_cases(again); });
     FUZZ_CHECK(back.size() == cases.size());
     for (size_t i = 0; i < cases.size(); ++i) FUZZ_CHECK(file_case(back[i]) == file_case(cases[i]));
 

@@ -19,12 +19,7 @@ namespace {
 // What the window writes of the cases it holds.
 std::vector<ojson> saved_and_read(const std::vector<ojson>& cases) {
     const ojson d{{"app", APP_KEY}, {"version", 1}, {"cases", cases}, {"judge_limit", 1.0}};
-    try {
-        return read_rbs(parse_json_bytes(QByteArray::fromStdString(dump_json(d, 1)))).cases;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "a written file does not read back: %s\n", e.what());
-        std::abort();
-    }
+    return fuzz::read_back([&] { return read_rbs(parse_json_bytes(QByteArray::fromStdString(dump_json(d, 1)))).cases; });
 }
 
 bool finite_op(const stiff_draw::Op& op) {
@@ -44,13 +39,9 @@ bool finite_op(const stiff_draw::Op& op) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    RbsFile f;
-    try {
-        f = read_rbs_file(fuzz::scratch_file("case.rbs", data, size));
-    } catch (const std::exception& e) {
-        fuzz::expect_clear(e);
-        return 0;
-    }
+    const auto read = fuzz::accepted([&] { return read_rbs_file(fuzz::scratch_file("case.rbs", data, size)); });
+    if (!read) return 0;
+    const RbsFile& f = *read;
     FUZZ_CHECK(!f.cases.empty());
     // An imported case may carry Ec 0, which the next reading fills from the table: from the
     // first save on, a case reads back as it was written.

@@ -36,14 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const std::string once = written(f);
-    beam_file::RcbData again;
-    try {
-        again = beam_file::parse_rcb(parse_json_bytes(QByteArray::fromStdString(once)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "a written file does not read back: %s\n", e.what());
-        std::abort();
-    }
-    FUZZ_CHECK(written(again) == once);
+    FUZZ_CHECK(written(fuzz::read_back([&] { return beam_file::parse_rcb(parse_json_bytes(QByteArray::fromStdString(once))); })) ==
+               once);
 
     judge::reset();
     for (ojson c : f.cases) {

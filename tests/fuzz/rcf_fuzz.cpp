@@ -6,33 +6,17 @@
 #include "common/conditions/judge.h"
 #include "common/form_model.h"
 #include "core/input_error.h"
+#include "tests/fuzz/bond/report_hooks.h"
 #include "tests/fuzz/harness.h"
 #include "tools/bond/bond_file.h"
 #include "tools/bond/bond_views.h"
 
 using namespace torvi;
 
-namespace {
-
-form::ReportHooks hooks() {
-    form::ReportHooks h;
-    h.calculate = [](const ojson& c) { return bond::to_json(bond::calculate(c)); };
-    h.summary = [](const ojson& c, const ojson&) { return bond::summary(bond::calculate(c)); };
-    h.result_tables = [](const ojson& c, const ojson&) { return bond::result_tables(bond::calculate(c)); };
-    h.steps = [](const ojson& c, const ojson&) { return bond::steps(bond::calculate(c)); };
-    return h;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    bond::RcfData d;
-    try {
-        d = bond::read_rcf(fuzz::scratch_file("case.rcf", data, size));
-    } catch (const std::exception& e) {
-        fuzz::expect_clear(e);
-        return 0;
-    }
+    const auto read = fuzz::accepted([&] { return bond::read_rcf(fuzz::scratch_file("case.rcf", data, size)); });
+    if (!read) return 0;
+    const bond::RcfData& d = *read;
     FUZZ_CHECK(!d.cases.empty());
     judge::reset();
     judge::from_data(d.data);
@@ -57,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++failed;
         }
     }
-    const QString report = form::build_report(QStringLiteral("RC梁 付着の検討"), d.cases, hooks());
+    const QString report = form::build_report(QStringLiteral("RC梁 付着の検討"), d.cases, bond::report_hooks());
     FUZZ_CHECK(size_t(report.count(QStringLiteral("<h2>"))) == d.cases.size());
     FUZZ_CHECK(size_t(report.count(QStringLiteral("</h2><p class=\"ng\">入力エラー："))) == failed);
     judge::reset();

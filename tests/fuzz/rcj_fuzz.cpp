@@ -27,34 +27,17 @@ void check_direction(const DirResult& d) {
         if (s->ok && *s->ok) FUZZ_CHECK(s->ratio && std::isfinite(*s->ratio));
 }
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    JointFile f;
-    try {
-        f = read_joint_file(fuzz::scratch_file("case.rcj", data, size));
-    } catch (const std::exception& e) {
-        fuzz::expect_clear(e);
-        return 0;
-    }
+    const auto read = fuzz::accepted([&] { return read_joint_file(fuzz::scratch_file("case.rcj", data, size)); });
+    if (!read) return 0;
+    const JointFile& f = *read;
     FUZZ_CHECK(!f.cases.empty());
     const std::string once = dump_json(joint_file_json(f.cases, 1.0), 1);
-    JointFile again;
-    try {
-        const QByteArray bytes = QByteArray::fromStdString(once);
-        again = read_joint_file(
-            fuzz::scratch_file("again.rcj", reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "a written file does not read back: %s\n", e.what());
-        std::abort();
-    }
-    FUZZ_CHECK(again.cases == f.cases);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(once.data());
+    FUZZ_CHECK(fuzz::read_back([&] { return read_joint_file(fuzz::scratch_file("again.rcj", bytes, once.size())); }).cases ==
+               f.cases);
 
     judge::reset();
     judge::from_data(ojson{{"judge_limit", f.judge_limit}});
@@ -80,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string report = build_report(
         "柱梁接合部", f.cases, [limit](const ojson& c) { return calculate(c, limit); }, limit);
     FUZZ_CHECK(fuzz::valid_utf8(report));
-    FUZZ_CHECK(count(report, "<tbody class=\"jt\">") == f.cases.size());
-    FUZZ_CHECK(count(report, "\">入力エラー：") >= failed);
+    FUZZ_CHECK(fuzz::occurrences(report, "<tbody class=\"jt\">") == f.cases.size());
+    FUZZ_CHECK(fuzz::occurrences(report, "\">入力エラー：") >= failed);
     judge::reset();
     return 0;
 }

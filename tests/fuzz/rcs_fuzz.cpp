@@ -23,23 +23,13 @@ std::string written(const slab_file::RcsData& d) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    slab_file::RcsData d;
-    try {
-        d = slab_file::parse_rcs(parse_json_bytes(fuzz::bytes_of(data, size)));
-    } catch (const std::exception& e) {
-        fuzz::expect_clear(e);
-        return 0;
-    }
+    const auto read = fuzz::accepted([&] { return slab_file::parse_rcs(parse_json_bytes(fuzz::bytes_of(data, size))); });
+    if (!read) return 0;
+    const slab_file::RcsData& d = *read;
     FUZZ_CHECK(!d.cases.empty());
     const std::string once = written(d);
-    slab_file::RcsData again;
-    try {
-        again = slab_file::parse_rcs(parse_json_bytes(QByteArray::fromStdString(once)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "a written file does not read back: %s\n", e.what());
-        std::abort();
-    }
-    FUZZ_CHECK(written(again) == once);
+    FUZZ_CHECK(written(fuzz::read_back([&] { return slab_file::parse_rcs(parse_json_bytes(QByteArray::fromStdString(once))); })) ==
+               once);
     for (const QString& line : slab_file::old_grade_lines(d.cases, d.rebar_table)) FUZZ_CHECK(!line.isEmpty());
 
     judge::reset();

@@ -54,20 +54,12 @@ void check_sound(const SettleResult& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<ojson> cases;
-    try {
-        cases = parse_snk(parse_json_bytes(fuzz::bytes_of(data, size)));
-    } catch (const std::exception& e) {
-        fuzz::expect_clear(e);
-        return 0;
-    }
+    const auto read = fuzz::accepted([&] { return parse_snk(parse_json_bytes(fuzz::bytes_of(data, size))); });
+    if (!read) return 0;
+    const std::vector<ojson>& cases = *read;
     FUZZ_CHECK(!cases.empty());
-    try {
-        FUZZ_CHECK(parse_snk(parse_json_bytes(QByteArray::fromStdString(dump_json(snk_envelope(cases), 1)))) == cases);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "a written file does not read back: %s\n", e.what());
-        std::abort();
-    }
+    const QByteArray written = QByteArray::fromStdString(dump_json(snk_envelope(cases), 1));
+    FUZZ_CHECK(fuzz::read_back([&] { return parse_snk(parse_json_bytes(written)); }) == cases);
     for (const ojson& c : cases) {
         // The form shows the case and stores what it shows; shown again, it stores the same.
         ojson shown = c;

@@ -21,13 +21,9 @@ constexpr size_t MAX_CALCULATED = 8;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Ss7Read r;
-    try {
-        r = read_ss7({fuzz::scratch_file("f.csv", data, size)});
-    } catch (const InputError& e) {
-        fuzz::expect_clear(e);
-        return 0;
-    }
+    const auto read = fuzz::accepted([&] { return read_ss7({fuzz::scratch_file("f.csv", data, size)}); });
+    if (!read) return 0;
+    const Ss7Read& r = *read;
     for (const auto& list : {r.lists.cols, r.lists.beams}) {
         FUZZ_CHECK(list.is_object());
         FUZZ_CHECK(fuzz::all_finite(list));
