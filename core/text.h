@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 namespace torvi {
 
@@ -43,5 +44,9 @@ QString trim_blanks(const QString& s);
 // no case is printed under an empty heading.
 QString heading_title(const QString& title);
 std::string heading_title(const std::string& title);
+// A report page: `frame` with its "{{BODY}}" replaced by the blocks joined by `sep`, put together
+// once at its full size (a report of many cases runs to megabytes). A frame without the place
+// holder is returned as it is.
+QString fill_body(const QString& frame, const QStringList& blocks, const QString& sep);
 
 }  // namespace torvi

@@ -306,10 +306,9 @@ QString build_report_html(const std::vector<ojson>& cases, const entry_rule::Ref
             body << QStringLiteral("<h2>%1</h2>\n<p class=\"ng\">入力エラー：%2</p>").arg(title, esc(QString::fromUtf8(e.what())));
         }
     }
-    QString page = REPORT_HTML;
-    page.replace(QStringLiteral("</style>"), RC_REPORT_CSS + QStringLiteral("</style>"));
-    page.replace(QStringLiteral("{{BODY}}"), body.join("\n"));
-    return page;
+    QString frame = REPORT_HTML;
+    frame.replace(QStringLiteral("</style>"), RC_REPORT_CSS + QStringLiteral("</style>"));
+    return fill_body(frame, body, QStringLiteral("\n"));
 }
 
 std::vector<std::pair<QString, QString>> rc_process_lines(const ojson& c, int i, const beam::RcSpanResult& r) {

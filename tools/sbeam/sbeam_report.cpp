@@ -600,21 +600,22 @@ QString report_case(const ojson& stored, const SteelResult& r) {
     return QStringLiteral("<div class=\"case\">") + parts.join("\n") + QStringLiteral("</div>");
 }
 
-QString build_report_html(const std::vector<ojson>& cases, const entry_rule::Refusal& refused) {
+QString build_report_html(const std::vector<ojson>& cases, const ResultFn& result) {
     QStringList body;
-    for (const ojson& stored : cases) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ojson& stored = cases[i];
         const QString title = esc(get_string(stored, "title"));
         auto failed = [&](const QString& message) {
             body << QStringLiteral("<h2>%1</h2><p>入力エラー：%2</p>").arg(title, esc(message));
         };
-        if (std::optional<QString> why = refused ? refused(stored) : std::nullopt) {
-            failed(*why);
-            continue;
-        }
         // Any failure of one case stays in that case: the rest of the report is written.
         try {
-            const SteelResult r = sbeam::calc_multi(stored);
-            body << report_case(stored, r);
+            if (result) {
+                body << report_case(stored, result(i, stored));
+            } else {
+                const SteelResult r = sbeam::calc_multi(stored);
+                body << report_case(stored, r);
+            }
         } catch (const InputError& e) {
             failed(QString::fromUtf8(e.what()));
         } catch (const std::exception& e) {
@@ -625,8 +626,7 @@ QString build_report_html(const std::vector<ojson>& cases, const entry_rule::Ref
     page.replace(QStringLiteral("<title>小梁の設計 計算書</title>"), QStringLiteral("<title>Zizの設計 計算書</title>"));
     page.replace(QStringLiteral(".case{page-break-after:always;}"), QStringLiteral(".case{page-break-after:auto;}"));
     page.replace(QStringLiteral("</style>"), REPORT_CSS + QStringLiteral("</style>"));
-    page.replace(QStringLiteral("{{BODY}}"), body.join("\n"));
-    return page;
+    return fill_body(page, body, QStringLiteral("\n"));
 }
 
 }  // namespace torvi::sbeam_report
