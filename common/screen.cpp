@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,18 +69,25 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::Show || !o->isWidgetType() || e->spontaneous()) return false;
         auto* w = static_cast<QWidget*>(o);
-        if (!w->isWindow() || !is_placed_kind(w) || w->property("torvi_placed").toBool()) return false;
-        w->setProperty("torvi_placed", true);
-        if (w->testAttribute(Qt::WA_Moved)) return false;
-        QWidget* owner = w->parentWidget();
-        if (!owner) return false;
-        QWidget* top = owner->window();
-        if (!top || top == w) return false;
-        w->move(top->geometry().topLeft() + QPoint(NEAR_DX, NEAR_DY));
+        if (!w->isWindow()) return false;
+        place(w);
+        // Every window, dialog and panel shown stays within its screen's available area.
+        if (w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) fit_to_area(w);
         return false;
     }
 
 private:
+    static void place(QWidget* w) {
+        if (!is_placed_kind(w) || w->property("torvi_placed").toBool()) return;
+        w->setProperty("torvi_placed", true);
+        if (w->testAttribute(Qt::WA_Moved)) return;
+        QWidget* owner = w->parentWidget();
+        if (!owner) return;
+        QWidget* top = owner->window();
+        if (!top || top == w) return;
+        w->move(top->geometry().topLeft() + QPoint(NEAR_DX, NEAR_DY));
+    }
+
     static bool is_placed_kind(QWidget* w) {
         if (!qobject_cast<QDialog*>(w) && w->windowType() != Qt::Dialog) return false;
         for (const char* cls : {"QMessageBox", "QFileDialog", "QColorDialog", "QFontDialog", "QAbstractPrintDialog",
@@ -87,6 +95,38 @@ private:
             if (w->inherits(cls)) return false;
         return true;
     }
+};
+
+// A scroll area that asks for the whole size of its content (QScrollArea's own request is cut
+// at 36 × 24 lines): a window with room shows the content whole, a smaller one scrolls it. While
+// it is lower than its content it also asks for the width of its vertical bar, so that the bar
+// does not cover the content's right edge where the window has that room.
+class SideScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        QSize s = content_size();
+        if (bar_) s.rwidth() += verticalScrollBar()->sizeHint().width();
+        return s;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        const bool bar = widget() && height() < content_size().height();
+        if (bar != bar_) {
+            bar_ = bar;
+            updateGeometry();
+        }
+    }
+
+private:
+    QSize content_size() const {
+        const int f = 2 * frameWidth();
+        return widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(f, f);
+    }
+    bool bar_ = false;
 };
 
 class SortHelper : public QObject {
@@ -246,6 +286,105 @@ void fit_window(QWidget* root, int min_w, int min_h) {
     const QSize req = root->sizeHint().expandedTo(QSize(1, 1));
     root->setMinimumSize(std::min(req.width(), min_w), std::min(req.height(), min_h));
     root->resize(req);
+    fit_to_area(root);
+}
+
+// ---- Windows within the screen ----
+
+QRect available_area_at(const QPoint& p) {
+    QScreen* s = QGuiApplication::screenAt(p);
+    if (!s) {
+        // Off every screen: the nearest one.
+        long long best = -1;
+        for (QScreen* c : QGuiApplication::screens()) {
+            const QRect g = c->geometry();
+            const long long dx = p.x() < g.left() ? g.left() - p.x() : p.x() > g.right() ? p.x() - g.right() : 0;
+            const long long dy = p.y() < g.top() ? g.top() - p.y() : p.y() > g.bottom() ? p.y() - g.bottom() : 0;
+            const long long d = dx * dx + dy * dy;
+            if (best < 0 || d < best) {
+                best = d;
+                s = c;
+            }
+        }
+    }
+    return s ? s->availableGeometry() : QRect();
+}
+
+QRect available_area(const QWidget* w) {
+    if (!w) {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s ? s->availableGeometry() : QRect();
+    }
+    const QWidget* top = w->window();
+    return available_area_at(top->frameGeometry().center());
+}
+
+void fit_to_area(QWidget* w) {
+    if (!w || !w->isWindow()) return;
+    const QRect area = available_area(w);
+    if (area.isEmpty()) return;
+    QMargins m;
+    if (const QWindow* h = w->windowHandle()) m = h->frameMargins();
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    const QSize room = (area.size() - frame).expandedTo(QSize(1, 1));
+
+    // A layout that fixes the window at its requested size would put a larger size back: the
+    // window keeps one size, the room's at most.
+    if (QLayout* l = w->layout(); l && l->sizeConstraint() == QLayout::SetFixedSize) {
+        w->ensurePolished();
+        l->activate();
+        if (w->width() > room.width() || w->height() > room.height()) {
+            l->setSizeConstraint(QLayout::SetDefaultConstraint);
+            w->setFixedSize(w->size().boundedTo(room));
+        }
+    }
+
+    // What the layout needs keeps widgets at their size, but never more than the room: content
+    // taller or wider than that scrolls where the window offers scroll areas.
+    QSize min = w->minimumSize();
+    if (w->layout()) {
+        w->ensurePolished();
+        w->layout()->activate();
+        min = min.expandedTo(w->minimumSizeHint().boundedTo(w->maximumSize()));
+    }
+    min = min.boundedTo(room);
+    QSize max = w->maximumSize();
+    if (w->minimumWidth() == max.width()) max.setWidth(std::min(max.width(), room.width()));
+    if (w->minimumHeight() == max.height()) max.setHeight(std::min(max.height(), room.height()));
+    max = max.expandedTo(min);
+    if (min != w->minimumSize()) w->setMinimumSize(min);
+    if (max != w->maximumSize()) w->setMaximumSize(max);
+
+    const QSize size = w->size().boundedTo(room).boundedTo(max).expandedTo(min);
+    if (size != w->size()) w->resize(size);
+
+    // The frame inside the area; a frame as large as the area starts at its corner.
+    const QPoint at = w->pos();  // the frame's top-left corner
+    const int fw = size.width() + frame.width(), fh = size.height() + frame.height();
+    const int x = std::max(area.left(), std::min(at.x(), area.x() + area.width() - fw));
+    const int y = std::max(area.top(), std::min(at.y(), area.y() + area.height() - fh));
+    if (QPoint(x, y) != at) {
+        // Moving a dialog here is no position of its own: the owner placement still applies.
+        const bool moved = w->testAttribute(Qt::WA_Moved);
+        w->move(x, y);
+        w->setAttribute(Qt::WA_Moved, moved);
+    }
+}
+
+void move_within_area(QWidget* w, const QPoint& top_left) {
+    if (!w) return;
+    w->move(top_left);
+    fit_to_area(w);
+}
+
+QScrollArea* scrolling(QWidget* content, QWidget* parent) {
+    auto* area = new SideScroll(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidget(content);
+    return area;
 }
 
 // ---- Case choice ----
@@ -369,7 +508,7 @@ void PanelWindow::closeEvent(QCloseEvent* e) {
 
 void PanelWindow::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) {
-        if (app_ && app_->window()) move(app_->window()->geometry().topLeft() + QPoint(40, 60));
+        if (app_ && app_->window()) move_within_area(this, app_->window()->geometry().topLeft() + QPoint(40, 60));
         if (on_show_) on_show_();
     }
     QWidget::showEvent(e);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -243,7 +244,8 @@ void CraneApp::_build_body() {
     col->setContentsMargins(6, 4, 6, 6);
     nb = new QTabWidget(holder);
     col->addWidget(nb);
-    nb->addTab(build_form(nb), QStringLiteral("基本入力"));
+    // The form keeps its rows at their size and scrolls in a window smaller than it.
+    nb->addTab(screen::scrolling(build_form(nb)), QStringLiteral("基本入力"));
     build_views();
     connect(nb, &QTabWidget::currentChanged, this,
             [this](int i) { guarded(this, app_name(), [this, i] { on_tab_changed(i); }); });

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -686,7 +687,7 @@ void JointApp::_build_col_tab() {
     v->addSpacing(6);
     v->addWidget(grey(page, "・形状・直交梁 φ（両側 1.0、それ以外 0.85）は梁・柱の配置なしから自動判定"));
     v->addStretch(1);
-    input_nb->addTab(page, "柱入力");
+    input_nb->addTab(screen::scrolling(page), "柱入力");
 }
 
 void JointApp::_build_beam_tab() {
@@ -782,7 +783,7 @@ void JointApp::_build_beam_tab() {
                       "・cosθ：傾いた梁（空欄＝傾きなし）。検討方向は ×cosθ、他方向は ×sinθ を「傾きの側」に加える\n"
                       "・本数の空欄＝0本。2・3段目の dt は鉄筋材料の段差から自動。スラブ筋はメニュー「共通条件」"));
     v->addStretch(1);
-    input_nb->addTab(page, "梁入力");
+    input_nb->addTab(screen::scrolling(page), "梁入力");
 }
 
 void JointApp::_build_override_tab() {
@@ -861,7 +862,7 @@ void JointApp::_build_override_tab() {
                       "柱崩壊：Tu・Mb は柱の値、hc・hc' は左右の梁の長さ。φA・柱崩壊時の Db は柱入力タブ\n"
                       "Mb：計算値は Mu＋Qb·f、Qb＝(Mu＋他端の Mu)/L（SS7 と同じ。断面の直接入力は Mu·ℓb/L）"));
     v->addStretch(1);
-    input_nb->addTab(page, "直接入力");
+    input_nb->addTab(screen::scrolling(page), "直接入力");
 }
 
 void JointApp::_build_plan_tab() {
