@@ -85,9 +85,9 @@ void CaseWindow::init(const QString& path) {
     theme::install(this, s.WA_TITLE.isEmpty() ? s.APP_NAME : s.WA_TITLE);
     themed_ = true;
     _after_theme();
-    // The sizes of the tool are kept where the screen is large enough; a smaller one gets a
-    // window within its available area (and again with its frame when it is shown).
-    screen::fit_to_area(this);
+    // Shown, the window is held within the available area of the screen it is placed on
+    // (screen::fit_to_area); on a screen large enough it keeps the sizes set here.
+    screen::install_dialog_placement();
 }
 
 void CaseWindow::_after_theme() {}

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QTimer>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -286,7 +287,6 @@ void fit_window(QWidget* root, int min_w, int min_h) {
     const QSize req = root->sizeHint().expandedTo(QSize(1, 1));
     root->setMinimumSize(std::min(req.width(), min_w), std::min(req.height(), min_h));
     root->resize(req);
-    fit_to_area(root);
 }
 
 // ---- Windows within the screen ----
@@ -656,6 +656,116 @@ void tag_configure(QTreeWidget* tv, const QString& tag, const QColor& background
     tv->setProperty("torvi_tag_colors", m);
 }
 
+// ---- Columns as wide as their text ----
+
+namespace {
+
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(QTreeView* tv, bool stretch) : QObject(tv), tv_(tv), stretch_(stretch) {
+        setObjectName(QStringLiteral("torvi_columns"));
+        tv->installEventFilter(this);
+        QHeaderView* h = tv->header();
+        connect(h, &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+            // A width the user drags is the column's width from then on.
+            if (!applying_ && c >= 0 && c < int(given_.size())) given_[size_t(c)] = size;
+        });
+        connect(h, &QHeaderView::sectionCountChanged, this, [this] { later(); });
+        if (QAbstractItemModel* m = tv->model()) {
+            connect(m, &QAbstractItemModel::modelReset, this, [this] { later(); });
+            connect(m, &QAbstractItemModel::layoutChanged, this, [this] { later(); });
+            connect(m, &QAbstractItemModel::rowsInserted, this, [this] { later(); });
+            connect(m, &QAbstractItemModel::dataChanged, this, [this] { later(); });
+            connect(m, &QAbstractItemModel::headerDataChanged, this, [this] { later(); });
+        }
+    }
+
+    void apply() {
+        QHeaderView* h = tv_->header();
+        QAbstractItemModel* m = tv_->model();
+        if (!m) return;
+        const int n = h->count();
+        while (int(given_.size()) < n) given_.push_back(h->sectionSize(int(given_.size())));
+        std::vector<int> need(size_t(n), 0), width(size_t(n), 0);
+        const QFontMetrics hf(h->font()), cf(tv_->font());
+        const int rows = m->rowCount();
+        long long total = 0;
+        for (int c = 0; c < n; ++c) {
+            if (h->isSectionHidden(c)) continue;
+            int w = 0;
+            for (const QString& line : m->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+                w = std::max(w, hf.horizontalAdvance(line) + HEAD_PAD);
+            for (int r = 0; r < rows; ++r)
+                w = std::max(w, cf.horizontalAdvance(m->index(r, c).data().toString()) + CELL_PAD);
+            need[size_t(c)] = w;
+            width[size_t(c)] = std::max(given_[size_t(c)], w);
+            total += width[size_t(c)];
+        }
+        const int view = tv_->viewport()->width();
+        if (stretch_ && view > 0 && total > 0 && total < view) {
+            // Wider than its columns, the list widens every column in proportion.
+            const double k = double(view) / double(total);
+            for (int c = 0; c < n; ++c) width[size_t(c)] = int(width[size_t(c)] * k);
+        } else if (view > 0 && total > view) {
+            long long slack = 0;
+            for (int c = 0; c < n; ++c) slack += width[size_t(c)] - need[size_t(c)];
+            const long long cut = std::min<long long>(total - view, slack);
+            long long done = 0;
+            for (int c = 0; c < n && slack > 0; ++c) {
+                const long long share = (width[size_t(c)] - need[size_t(c)]) * cut / slack;
+                width[size_t(c)] -= int(share);
+                done += share;
+            }
+            // What the rounding left over comes from the first columns that still have room.
+            for (int c = 0; c < n && done < cut; ++c)
+                while (done < cut && width[size_t(c)] > need[size_t(c)]) {
+                    --width[size_t(c)];
+                    ++done;
+                }
+        }
+        applying_ = true;
+        for (int c = 0; c < n; ++c) {
+            if (h->isSectionHidden(c) || h->sectionResizeMode(c) == QHeaderView::Stretch ||
+                h->sectionResizeMode(c) == QHeaderView::ResizeToContents)
+                continue;
+            if (h->stretchLastSection() && c == n - 1) continue;
+            if (h->sectionSize(c) != width[size_t(c)]) h->resizeSection(c, width[size_t(c)]);
+        }
+        applying_ = false;
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == tv_ && e->type() == QEvent::Resize) later();
+        return false;
+    }
+
+private:
+    // The padding of a heading (the theme's section padding) and of a cell, with room for a sort
+    // mark's neighbour and the focus frame.
+    static constexpr int HEAD_PAD = 16, CELL_PAD = 12;
+    void later() {
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            apply();
+        });
+    }
+    QTreeView* tv_;
+    bool stretch_ = false;
+    std::vector<int> given_;
+    bool applying_ = false, pending_ = false;
+};
+
+}  // namespace
+
+void fit_columns(QTreeView* tv, bool stretch) {
+    if (!tv) return;
+    auto* f = dynamic_cast<ColumnFitter*>(tv->findChild<QObject*>(QStringLiteral("torvi_columns"), Qt::FindDirectChildrenOnly));
+    if (!f) f = new ColumnFitter(tv, stretch);
+    f->apply();
+}
+
 void insert_groups(QTreeWidget* tv, const std::vector<ListGroup>& groups) {
     if (!tv) return;
     const QVariantMap colors = tv->property("torvi_tag_colors").toMap();
@@ -678,6 +788,7 @@ void insert_groups(QTreeWidget* tv, const std::vector<ListGroup>& groups) {
         add(QString(), g.values, g.tags);
         for (int r : go.rows) add(g.rows[r].id, g.rows[r].values, g.rows[r].tags);
     }
+    fit_columns(tv);
 }
 
 }  // namespace torvi::screen

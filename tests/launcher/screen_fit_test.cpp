@@ -18,12 +18,15 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QWidgetItem>
 #include <QtTest>
 
 #include "common/case_window.h"
+#include "common/tool_window.h"
 #include "launcher/suite_window.h"
 #include "launcher/tool_mode.h"
 #include "tests/support/http_server.h"
@@ -33,7 +36,9 @@ using namespace torvi;
 
 namespace {
 
+// The laptop's area is the primary screen; a desktop monitor of 1920 × 1080 stands right of it.
 constexpr int SCREEN_W = 1280, SCREEN_H = 680;
+const QRect DESK(SCREEN_W, 0, 1920, 1080);
 
 bool is_input(const QWidget* w) {
     if (qobject_cast<const QLineEdit*>(w)) {
@@ -108,7 +113,32 @@ QStringList fit_problems(QWidget* win) {
                 out << QStringLiteral("%1: %2 out of reach").arg(page, describe(w));
         }
     };
+    // Every column as wide as its heading and its longest cell; a list that keeps its columns
+    // fitted is no wider than its view when their texts would fit in it.
+    auto columns = [&](const QString& page) {
+        for (QTreeView* tv : win->findChildren<QTreeView*>()) {
+            if (!tv->isVisibleTo(win) || tv->window() != win || !tv->model()) continue;
+            QHeaderView* h = tv->header();
+            const QAbstractItemModel* m = tv->model();
+            int texts = 0;
+            for (int c = 0; c < h->count(); ++c) {
+                if (h->isSectionHidden(c)) continue;
+                const QString head = m->headerData(c, Qt::Horizontal).toString();
+                int need = 0;
+                for (const QString& line : head.split('\n')) need = std::max(need, h->fontMetrics().horizontalAdvance(line) + 8);
+                for (int r = 0; r < m->rowCount(); ++r)
+                    need = std::max(need, tv->fontMetrics().horizontalAdvance(m->index(r, c).data().toString()) + 6);
+                texts += need;
+                if (h->sectionSize(c) < need)
+                    out << QStringLiteral("%1: column '%2' of %3 px cuts its text (%4 px)").arg(page, head).arg(h->sectionSize(c)).arg(need);
+            }
+            const bool fitted = tv->findChild<QObject*>(QStringLiteral("torvi_columns"), Qt::FindDirectChildrenOnly);
+            if (fitted && texts <= tv->viewport()->width() && h->length() > tv->viewport()->width())
+                out << QStringLiteral("%1: list %2 wider than its view (%3 > %4)").arg(page, tv->objectName()).arg(h->length()).arg(tv->viewport()->width());
+        }
+    };
     look(QStringLiteral("start"));
+    columns(QStringLiteral("start"));
     for (QTabWidget* t : win->findChildren<QTabWidget*>()) {
         if (!t->isVisibleTo(win)) continue;
         const int was = t->currentIndex();
@@ -116,6 +146,7 @@ QStringList fit_problems(QWidget* win) {
             t->setCurrentIndex(i);
             QCoreApplication::processEvents();
             look(t->tabText(i));
+            columns(t->tabText(i));
         }
         t->setCurrentIndex(was);
         QCoreApplication::processEvents();
@@ -167,9 +198,12 @@ void largest(const QString& key, CaseWindow& w) {
         c["D"] = c["R"];
         c["std"] = "両方";
     } else if (key == "slab") {
+        // Two layers of two-diameter bars at every position: the longest bar texts.
         c["mark"] = "S12a-長い符号";
         c["use_multi"] = true;
         c["use_count"] = true;
+        for (auto& [pos, v] : c["bars"].items()) v = ojson::array({"D10D13", 175, 2});
+        for (auto& [pos, v] : c["bars2"].items()) v = ojson::array({"D13D16", 175, 2});
     } else if (key == "bond") {
         for (auto& [pos, counts] : c["bars"].items()) counts = ojson{6, 6, 6};
     } else if (key == "stiff") {
@@ -190,7 +224,7 @@ bool opens_a_window(const QString& text) {
 
 // Triggers `action`; every window it shows is looked at (problems prefixed with its title) and
 // closed again, a modal one from inside its own event loop.
-void open_and_check(QAction* action, QWidget* main, QStringList& out, QStringList& titles) {
+void open_and_check(QAction* action, QWidget* main, QStringList& out, QStringList& titles, const QString& shots) {
     QList<QWidget*> checked;
     auto check_new = [&] {
         for (QWidget* tl : QApplication::topLevelWidgets()) {
@@ -200,6 +234,7 @@ void open_and_check(QAction* action, QWidget* main, QStringList& out, QStringLis
             QTest::qWait(30);
             titles << tl->windowTitle();
             for (const QString& p : fit_problems(tl)) out << tl->windowTitle() + QStringLiteral(" — ") + p;
+            tl->grab().save(test::screenshot_path(QStringLiteral("%1_%2.png").arg(shots).arg(titles.size())));
             if (auto* d = qobject_cast<QDialog*>(tl)) d->reject();
             else tl->close();
         }
@@ -221,6 +256,40 @@ private slots:
     void initTestCase() {
         QScreen* s = QGuiApplication::primaryScreen();
         QCOMPARE(s->availableGeometry(), QRect(0, 0, SCREEN_W, SCREEN_H));
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+    }
+
+    // Started beside a launcher on the desktop monitor, every window keeps the size its tool
+    // gives it: the fitting changes nothing on a screen large enough.
+    void windowsKeepTheirSizesOnALargeScreen_data() {
+        QTest::addColumn<QString>("key");
+        for (const auto& [key, make] : tool_mode::registry()) QTest::newRow(qPrintable(key)) << key;
+    }
+
+    void windowsKeepTheirSizesOnALargeScreen() {
+        QFETCH(QString, key);
+        test::RecordingPrompter prompts;
+        const tool_mode::Factory& make = tool_mode::registry().at(key);
+        QSize built;
+        {
+            ToolWindow* t = make();
+            t->init({});
+            built = t->main_window()->size();
+            delete t->main_window();
+        }
+        test::ScopedEnv near("QX_NEAR", QStringLiteral("%1,40,424,688").arg(DESK.x() + 20));
+        QMainWindow* w = tool_mode::build_tool(key, {}, make);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(50);
+        const QRect frame = w->frameGeometry();
+        const QSize shown = w->size();
+        const QStringList problems = fit_problems(w);
+        dynamic_cast<CaseWindow*>(w)->set_dirty(false);
+        delete w;
+        QVERIFY2(DESK.contains(frame), qPrintable(QDebug::toString(frame)));
+        QCOMPARE(shown, built);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 40).join('\n')));
     }
 
     void windowsFitTheLaptopArea_data() {
@@ -244,7 +313,7 @@ private slots:
         if (grow) largest(key, *cw);
         QTest::qWait(50);
         const QStringList problems = fit_problems(w);
-        w->grab().save(QStringLiteral("/tmp/i56/fit_%1_%2.png").arg(key, grow ? "largest" : "sample"));
+        w->grab().save(test::screenshot_path(QStringLiteral("fit_%1_%2.png").arg(key, grow ? "largest" : "sample")));
         cw->set_dirty(false);
         delete w;
         QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 40).join('\n')));
@@ -276,27 +345,28 @@ private slots:
         if (grow) QTRY_VERIFY_WITH_TIMEOUT(s.findChild<QLabel*>("news_title_3"), 5000);
         QTest::qWait(50);
         const QStringList problems = fit_problems(&s);
-        s.grab().save(QStringLiteral("/tmp/i56/fit_launcher_%1.png").arg(grow ? "largest" : "sample"));
+        s.grab().save(test::screenshot_path(QStringLiteral("fit_launcher_%1.png").arg(grow ? "largest" : "sample")));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 40).join('\n')));
     }
 
-    void dialogsFitTheLaptopArea_data() {
-        QTest::addColumn<QString>("key");
-        for (const auto& [key, make] : tool_mode::registry()) QTest::newRow(qPrintable(key)) << key;
-    }
+    void dialogsFitTheLaptopArea_data() { windowsFitTheLaptopArea_data(); }
 
     // Every dialog and panel window that a menu command of the tool opens.
     void dialogsFitTheLaptopArea() {
         QFETCH(QString, key);
+        QFETCH(bool, grow);
         test::RecordingPrompter prompts;
         QMainWindow* w = tool_mode::build_tool(key, {}, tool_mode::registry().at(key));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (grow) largest(key, *dynamic_cast<CaseWindow*>(w));
         QStringList problems, titles;
         for (QAction* top : w->menuBar()->actions()) {
             const QList<QAction*> actions = top->menu() ? top->menu()->actions() : QList<QAction*>{top};
             for (QAction* a : actions)
-                if (!a->isSeparator() && !a->menu() && opens_a_window(a->text())) open_and_check(a, w, problems, titles);
+                if (!a->isSeparator() && !a->menu() && opens_a_window(a->text()))
+                    open_and_check(a, w, problems, titles,
+                                   QStringLiteral("fit_dialogs_%1_%2").arg(key, grow ? "largest" : "sample"));
         }
         qInfo().noquote() << key << "opened:" << titles.join(QStringLiteral(" | "));
         dynamic_cast<CaseWindow*>(w)->set_dirty(false);
@@ -310,9 +380,14 @@ int main(int argc, char** argv) {
     const QString cfg = dir.filePath(QStringLiteral("screen.json"));
     QFile f(cfg);
     if (!f.open(QIODevice::WriteOnly)) return 2;
-    f.write(QStringLiteral(R"({"screens":[{"name":"laptop","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96}]})")
+    f.write(QStringLiteral(R"({"screens":[{"name":"1 laptop","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96},)"
+                           R"({"name":"2 desk","x":%3,"y":%4,"width":%5,"height":%6,"logicalDpi":96}]})")
                 .arg(SCREEN_W)
                 .arg(SCREEN_H)
+                .arg(DESK.x())
+                .arg(DESK.y())
+                .arg(DESK.width())
+                .arg(DESK.height())
                 .toUtf8());
     f.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + cfg).toUtf8());

@@ -71,6 +71,7 @@ QTreeWidget* _tree(QWidget* parent, const QStringList& columns, const QStringLis
         if (size_t(c) < widths.size()) tv->setColumnWidth(c, widths[size_t(c)]);
     }
     tv->setObjectName(QStringLiteral("tree:") + columns.join(QLatin1Char(',')));
+    screen::fit_columns(tv);
     if (!expand) {
         tv->setFixedHeight(tv->header()->sizeHint().height() + ROW_H * height + 2 * tv->frameWidth() + 2);
     }
