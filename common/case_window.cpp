@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "common/busy_work.h"
 #include "common/data_sort_dialog.h"
 #include "common/form_model.h"
 #include "common/guard.h"
@@ -395,7 +396,13 @@ void CaseWindow::_show_clean() {
 }
 
 std::vector<ojson> CaseWindow::_read_cases(const ojson& data) {
-    return form::read_cases(data, [this](const ojson& stored) { return _convert_stored(stored); });
+    const auto it = data.is_object() ? data.find("cases") : data.end();
+    const int total = it != data.end() && it->is_array() ? int(it->size()) : 0;
+    int done = 0;
+    return form::read_cases(data, [this, &done, total](const ojson& stored) {
+        busy_step(++done, total);
+        return _convert_stored(stored);
+    });
 }
 
 ojson CaseWindow::_convert_stored(const ojson& stored) { return stored; }
@@ -415,21 +422,28 @@ void CaseWindow::open_file(const QString& given) {
     }
     ojson data;
     std::vector<ojson> read;
-    try {
-        data = read_json_file(p);
-        // Saving another tool's file here would write this tool's envelope over its data.
-        refuse_other_tool(data, window_settings().APP_KEY);
-        read = _read_cases(data);
-    } catch (const std::exception& e) {
-        prompter().error(this, app_name(), QStringLiteral("ファイルを開けませんでした。\n") + QString::fromUtf8(e.what()));
-        return;
+    QString failure;
+    {
+        BusyWork work(this, QStringLiteral("データファイルを読み込んでいます…"));
+        try {
+            data = read_json_file(p);
+            // Saving another tool's file here would write this tool's envelope over its data.
+            refuse_other_tool(data, window_settings().APP_KEY);
+            read = _read_cases(data);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (failure.isEmpty()) {
+            _on_case_switch();
+            cases.swap(read);
+            idx_ = 0;
+            path_ = _path_after_open(p, data);
+            _read_file_values(data);
+            _show_clean();
+        }
     }
-    _on_case_switch();
-    cases.swap(read);
-    idx_ = 0;
-    path_ = _path_after_open(p, data);
-    _read_file_values(data);
-    _show_clean();
+    if (!failure.isEmpty())
+        prompter().error(this, app_name(), QStringLiteral("ファイルを開けませんでした。\n") + failure);
 }
 
 bool CaseWindow::save() {
@@ -454,17 +468,27 @@ ojson CaseWindow::_file_data() {
     d["app"] = s.APP_KEY.toStdString();
     d["version"] = s.FILE_VERSION;
     d["cases"] = ojson::array();
-    for (const ojson& c : cases) d["cases"].push_back(_case_to_file(c));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        d["cases"].push_back(_case_to_file(cases[i]));
+        busy_step(int(i) + 1, case_count());
+    }
     _write_file_values(d);
     return d;
 }
 
 bool CaseWindow::_write(const QString& p) {
     _store_before_leave();
-    try {
-        write_json_file(p, _file_data(), window_settings().FILE_INDENT);
-    } catch (const std::exception& e) {
-        prompter().error(this, app_name(), QStringLiteral("保存できませんでした。\n") + QString::fromUtf8(e.what()));
+    QString failure;
+    {
+        BusyWork work(this, QStringLiteral("保存しています…"));
+        try {
+            write_json_file(p, _file_data(), window_settings().FILE_INDENT);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    if (!failure.isEmpty()) {
+        prompter().error(this, app_name(), QStringLiteral("保存できませんでした。\n") + failure);
         return false;
     }
     path_ = p;
@@ -514,6 +538,7 @@ QString CaseWindow::_report_separator() { return QStringLiteral("\n<div class=\"
 QString CaseWindow::build_report() {
     QStringList blocks;
     for (int i = 0; i < case_count(); ++i) {
+        busy_step(i + 1, case_count());
         // One case that fails gives its error block; the others are written all the same.
         try {
             blocks << _report_case(cases[size_t(i)]);
@@ -536,19 +561,24 @@ QString CaseWindow::report_prefix() const {
     return s.REPORT_PREFIX.isEmpty() ? s.APP_KEY.toLower() + QStringLiteral("_") : s.REPORT_PREFIX;
 }
 
+QString CaseWindow::_report_with_progress() {
+    BusyWork work(this, QStringLiteral("計算書を作成しています…"));
+    return build_report();
+}
+
 void CaseWindow::show_report() {
     _store_before_leave();
-    report_output::output(this, build_report(), report_prefix());
+    report_output::output(this, _report_with_progress(), report_prefix());
 }
 
 void CaseWindow::preview_report() {
     _store_before_leave();
-    report_output::preview(this, build_report(), report_prefix());
+    report_output::preview(this, _report_with_progress(), report_prefix());
 }
 
 void CaseWindow::save_report() {
     _store_before_leave();
-    report_output::save_report_html(this, build_report(), app_name());
+    report_output::save_report_html(this, _report_with_progress(), app_name());
 }
 
 }  // namespace torvi

@@ -229,6 +229,9 @@ private:
     void _show_clean();
     QPushButton* tool_button(QWidget* bar, const QString& text, std::function<void()> f);
     QString report_prefix() const;
+    // The report, built under the wait cursor and the status text (with a progress over the
+    // cases where the writer reports them, busy_step).
+    QString _report_with_progress();
     bool closing_ok_ = false;
     bool themed_ = false;
 };

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "common/busy_work.h"
 #include "common/form_services.h"
 #include "common/guard.h"
 #include "common/screen.h"
@@ -417,7 +418,11 @@ bool FormApp::eventFilter(QObject* obj, QEvent* e) {
 
 QString FormApp::build_report() {
     form::ReportHooks h;
-    h.calculate = [this](const ojson& c) { return calculate(c); };
+    int done = 0;
+    h.calculate = [this, &done](const ojson& c) {
+        busy_step(++done, case_count());
+        return calculate(c);
+    };
     h.summary = [this](const ojson& c, const ojson& r) { return summary(c, r); };
     h.result_tables = [this](const ojson& c, const ojson& r) { return result_tables(c, r); };
     h.steps = [this](const ojson& c, const ojson& r) { return steps(c, r, true); };

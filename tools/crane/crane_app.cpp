@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/busy_work.h"
 #include "common/conditions/judge.h"
 #include "common/guard.h"
 #include "common/judge_row.h"
@@ -196,8 +197,10 @@ void CraneApp::_on_case_switch() { _stop_if_playing(); }
 QString CraneApp::build_report() {
     if (report_hook) return report_hook(*this);
     // The report takes each case's result from the window's cache, as the result tabs do.
-    return QString::fromStdString(
-        crane::build_report(cases, [this](size_t, const ojson& c) { return calc_cached(c); }));
+    return QString::fromStdString(crane::build_report(cases, [this](size_t i, const ojson& c) {
+        busy_step(int(i) + 1, case_count());
+        return calc_cached(c);
+    }));
 }
 
 void CraneApp::_add_own_menus(QMenuBar* bar) {

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "common/busy_work.h"
 #include "common/conditions/judge.h"
 #include "common/guard.h"
 #include "common/prompter.h"
@@ -223,8 +224,14 @@ std::vector<form::Step> JointApp::steps(const ojson& c, const ojson& r) { return
 
 QString JointApp::build_report() {
     const double limit = judge::LIMIT;
+    int done = 0;
+    const int total = case_count();
     return QString::fromStdString(rcjoint::build_report(
-        settings.APP_NAME.toStdString(), cases, [limit](const ojson& c) { return rcjoint::calculate(c, limit); },
+        settings.APP_NAME.toStdString(), cases,
+        [limit, &done, total](const ojson& c) {
+            busy_step(++done, total);
+            return rcjoint::calculate(c, limit);
+        },
         limit));
 }
 
@@ -293,7 +300,10 @@ void JointApp::_build_common(QWidget* holder) {
     std::vector<std::pair<QString, QRadioButton*>> buttons;
     for (const auto& s : STD_TEXTS) {
         const QString value = QString::fromUtf8(s.key.data(), qsizetype(s.key.size()));
-        auto* rb = new QRadioButton(QString::fromUtf8(s.text.data(), qsizetype(s.text.size())), radios);
+        // The steps and the report name both editions in full; the button says what it does.
+        const QString caption = value == QStringLiteral("両方") ? QStringLiteral("両方の検討を行う")
+                                                              : QString::fromUtf8(s.text.data(), qsizetype(s.text.size()));
+        auto* rb = new QRadioButton(caption, radios);
         rb->setObjectName("std:" + value);
         group->addButton(rb);
         rl->addWidget(rb);
@@ -421,10 +431,17 @@ void JointApp::import_ss7() {
     if (paths.isEmpty()) return;
     // Reading and list making succeed together before anything of the window changes.
     std::optional<Ss7Read> read;
-    try {
-        read = read_ss7(paths);
-    } catch (const std::exception& e) {
-        p.error(this, app, "SS7 の CSV を読込めませんでした。\n" + QString::fromUtf8(e.what()));
+    QString failure;
+    {
+        BusyWork work(this, QStringLiteral("SS7 の CSV を読み込んでいます…"));
+        try {
+            read = read_ss7(paths);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    if (!read) {
+        p.error(this, app, "SS7 の CSV を読込めませんでした。\n" + failure);
         return;
     }
     const ListsStep ls = lists_step(*read, case_());
@@ -444,24 +461,27 @@ void JointApp::import_ss7() {
     }
     // A failure of the case making leaves the cases as they were; the lists stay imported.
     CasesStep cs;
-    try {
-        cs = cases_step(*read, ls, cases, case_(), !path().isEmpty(), n);
-    } catch (const std::exception& e) {
+    failure.clear();
+    {
+        BusyWork work(this, QStringLiteral("検討データを作成しています…"));
+        try {
+            cs = cases_step(*read, ls, cases, case_(), !path().isEmpty(), n);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (failure.isEmpty() && !cs.fresh.empty()) {
+            cases = std::move(cs.merged);
+            set_idx(cs.shown);
+            dirty_ = true;
+            _update_title();
+            _refresh_case_list();
+        }
         load_case();
-        p.error(this, app, "SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n" + QString::fromUtf8(e.what()));
+    }
+    if (!failure.isEmpty()) {
+        p.error(this, app, "SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n" + failure);
         return;
     }
-    if (cs.fresh.empty()) {
-        load_case();
-        p.info(this, app, QString::fromStdString(cs.msg));
-        return;
-    }
-    cases = std::move(cs.merged);
-    set_idx(cs.shown);
-    dirty_ = true;
-    _update_title();
-    _refresh_case_list();
-    load_case();
     p.info(this, app, QString::fromStdString(cs.msg));
 }
 

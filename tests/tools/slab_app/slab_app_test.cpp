@@ -445,7 +445,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QTest::newRow("not json") << QByteArray("{ x") << "";
-        QTest::newRow("no cases") << QByteArray(R"({"app": "ZIVuvi"})") << "cases がありません";
+        QTest::newRow("no cases") << QByteArray(R"({"app": "ZIVuvi"})") << "検討データがありません";
         QTest::newRow("empty list") << QByteArray(R"({"cases": []})") << "検討データがありません";
         QTest::newRow("case not a record") << QByteArray(R"({"cases": [3]})") << "1番目の検討データの形式が正しくありません";
         QTest::newRow("Lx text") << QByteArray(R"({"cases": [{"title": "A", "Lx": "abc"}]})") << "";
