@@ -414,9 +414,7 @@ private slots:
     void longTitlesMakeTheWindowTallerNotWider() {
         test::LocalHttpServer server;
         test::ScopedEnv site("TORVI_SITE_URL", server.url(""));
-        // Titles of two lines each: the window still fits the offscreen screen (a lower screen
-        // makes the content scroll, screen_fit_test).
-        const QString long_title = QString("長いお知らせの題名です。").repeated(3);
+        const QString long_title = QString("長いお知らせの題名です。").repeated(8);
         QJsonArray items;
         for (int i = 0; i < 4; ++i) items.append(QJsonObject{{"date", "2026-01-0" + QString::number(i + 1)}, {"title", long_title}});
         server.set_route("/news.json", {200, QJsonDocument(QJsonObject{{"items", items}}).toJson(), "application/json", 0});

@@ -344,7 +344,7 @@ SlabInput SlabInput::from_dict(const ojson& rec) {
                 try {
                     if (v.has_count && bar_count(v, true) > 1) c.use_count = true;
                 } catch (const InputError&) {
-                    r.fail(std::string(key) + "「" + pos + "」");
+                    r.fail(shown_name(key) + "「" + pos + "」");
                 }
             }
     }

@@ -94,7 +94,10 @@ private slots:
         QCOMPARE(app->windowTitle(), QStringLiteral("無題 - スラブの設計"));
         QCOMPARE(app->cb_case()->currentText(), QStringLiteral("1. サンプル"));
         QVERIFY(app->last_result().has_value());
-        QCOMPARE(app->minimumSize(), QSize(1200, 640));
+        // At least 1200 × 640, raised to what the content needs so that shrinking squeezes nothing.
+        QVERIFY(app->minimumWidth() >= 1200);
+        QCOMPARE(app->minimumHeight(), 640);
+        QVERIFY(app->minimumWidth() >= app->minimumSizeHint().width());
         delete built;
 
         open();
