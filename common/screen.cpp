@@ -29,6 +29,7 @@
 
 #include "common/prompter.h"
 #include "common/theme.h"
+#include "common/wheel_scroll.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -72,8 +73,9 @@ public:
         auto* w = static_cast<QWidget*>(o);
         if (!w->isWindow()) return false;
         place(w);
-        // Every window, dialog and panel shown stays within its screen's available area.
-        if (w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) fit_to_area(w);
+        // Every window, dialog and panel of the suite shown stays within its screen's available
+        // area; Qt's own dialogs (message boxes, file and print dialogs) keep themselves there.
+        if (w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip && !is_toolkit_dialog(w)) fit_to_area(w);
         return false;
     }
 
@@ -89,12 +91,15 @@ private:
         w->move(top->geometry().topLeft() + QPoint(NEAR_DX, NEAR_DY));
     }
 
-    static bool is_placed_kind(QWidget* w) {
-        if (!qobject_cast<QDialog*>(w) && w->windowType() != Qt::Dialog) return false;
+    static bool is_toolkit_dialog(QWidget* w) {
         for (const char* cls : {"QMessageBox", "QFileDialog", "QColorDialog", "QFontDialog", "QAbstractPrintDialog",
                                 "QPageSetupDialog", "QPrintPreviewDialog"})
-            if (w->inherits(cls)) return false;
-        return true;
+            if (w->inherits(cls)) return true;
+        return false;
+    }
+    static bool is_placed_kind(QWidget* w) {
+        if (!qobject_cast<QDialog*>(w) && w->windowType() != Qt::Dialog) return false;
+        return !is_toolkit_dialog(w);
     }
 };
 
@@ -384,6 +389,8 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setWidget(content);
+    // The wheel over one of its combo or spin boxes scrolls the side too (tool mode's wheel guard).
+    wheel::mark_scroll_area(area);
     return area;
 }
 
