@@ -60,4 +60,12 @@ NaturalKey natural_key(const QString& s) {
     return key;
 }
 
+QString heading_title(const QString& title) {
+    return trim_blanks(title).isEmpty() ? QStringLiteral("（無題）") : title;
+}
+
+std::string heading_title(const std::string& title) {
+    return heading_title(QString::fromStdString(title)).toStdString();
+}
+
 }  // namespace torvi

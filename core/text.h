@@ -39,4 +39,9 @@ int text_width(const QString& s);
 // Trims white space including the ideographic space U+3000.
 QString trim_blanks(const QString& s);
 
+// A case title as a report heading shows it (not escaped): "（無題）" for a blank title, so that
+// no case is printed under an empty heading.
+QString heading_title(const QString& title);
+std::string heading_title(const std::string& title);
+
 }  // namespace torvi

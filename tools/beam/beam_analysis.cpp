@@ -11,6 +11,7 @@
 #define TORVI_BEAM_SSE2 1
 #endif
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 
@@ -20,7 +21,8 @@ namespace {
 
 std::string span_no(size_t i) { return std::to_string(i + 1); }
 
-// L, B or D of a span; a value that does not read counts as a bad size.
+// L, B or D of a span; a value that does not read counts as a bad size, and so does one beyond
+// any beam (L in m, B and D in mm).
 double size_value(const ojson& s, const char* key, size_t i) {
     std::optional<double> v;
     try {
@@ -28,7 +30,8 @@ double size_value(const ojson& s, const char* key, size_t i) {
     } catch (const InputError&) {
         v.reset();
     }
-    if (!v || !finite(*v) || *v <= 0) throw InputError(span_no(i) + "番目の梁の L・B・D を確認してください");
+    const double most = key[0] == 'L' ? entry::sane::LENGTH_M : entry::sane::SECTION_MM;
+    if (!v || !finite(*v) || *v <= 0 || *v > most) throw InputError(span_no(i) + "番目の梁の L・B・D を確認してください");
     return *v;
 }
 
@@ -675,9 +678,9 @@ void analyze(const BeamInput& in, Workspace& ws) {
         r.dL = r.L > 0 ? std::fabs(r.delta) / (r.L * 1000.0) : 0.0;
         r.DL = in.spans[i].D / (r.L * 1000.0);
         // Extreme inputs can still overflow; such a result is no result.
-        const bool sound = finite(r.ML) && finite(r.MR) && finite(r.QL) && finite(r.QR) && finite(r.EI) &&
-                           finite(r.delta_e) && finite(r.delta) && (!r.Mc || finite(*r.Mc));
-        if (!sound) throw InputError(std::to_string(i + 1) + "番目の梁の計算結果が数値になりません（入力を確認してください）");
+        entry::FiniteCheck fin;
+        fin({r.ML, r.MR, r.QL, r.QR, r.EI, r.delta_e, r.delta})(r.Mc)(r.curve);
+        fin.require(std::to_string(i + 1) + "番目の梁");
     }
 }
 

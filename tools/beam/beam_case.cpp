@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -69,20 +70,10 @@ std::optional<double> opt_number(const ojson& obj, const char* key, const char* 
     if (!obj.is_object()) return std::nullopt;
     auto it = obj.find(key);
     if (it == obj.end()) return std::nullopt;
-    const ojson& v = *it;
-    if (v.is_null()) return 0.0;
-    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
-    if (v.is_number()) {
-        double d = v.get<double>();
-        if (!finite(d)) throw InputError(bad_value(what));
-        return d;
-    }
-    if (v.is_string()) {
-        const std::string s = v.get<std::string>();
-        if (trim_is_empty(s)) return 0.0;
-        if (auto d = parse_number(s)) return *d;
-    }
-    throw InputError(bad_value(what));
+    // The shared reading; an entry that is there but empty counts as 0, as the form stores it.
+    const entry::Reading r = entry::read(&*it);
+    if (r.kind == entry::Reading::Kind::bad) throw InputError(bad_value(what));
+    return r.value;
 }
 
 double number_or(const ojson& obj, const char* key, double fallback, const char* what) {

@@ -415,12 +415,31 @@ void read_span_loads(const ojson& c, int i, SpanLoads& out) {
     check_span_loads(out, i + 1);
 }
 
+// A point load that carries a load and stands off the span would be dropped unseen, and the
+// beam pass without it: refused. (A cantilever's load beyond the tip stands at the tip.)
+static void check_point_places(ShapeId id, const LoadParams& p, double L, int span_no) {
+    const double e = 1e-9;
+    const auto off = [&](double x, double P, const char* name) {
+        if (P != 0 && (x < -e || x > L + e))
+            throw InputError(std::to_string(span_no) + "番目の梁の集中荷重の位置 " + name + " = " + fmt_g(x) +
+                             "m がスパン外です（L = " + fmt_g(L) + "m）");
+    };
+    if (id == ShapeId::P1P2) {
+        off(p.A, p.P1, "A");
+        off(p.A + p.B, p.P2, "A＋B");
+        off(p.A + p.B + p.C, p.P3, "A＋B＋C");
+    } else if (id == ShapeId::C_Pa) {
+        off(std::min(p.A, L), p.P, "A");
+    }
+}
+
 void check_span_loads(const SpanLoads& s, int span_no) {
     if (!(s.L > 0) || !finite(s.L)) throw InputError(span_size_message(span_no));
     if (!finite(s.wself)) throw InputError(std::to_string(span_no) + "番目の梁の自重を確認してください");
     for (const auto& l : s.items) {
         if (l.id == ShapeId::unknown) throw InputError("荷重の形状「" + s.unknown + "」は使用できません");
         check_points(l.id, l.prm);
+        check_point_places(l.id, l.prm, s.L, span_no);
     }
 }
 

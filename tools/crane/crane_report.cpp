@@ -250,7 +250,8 @@ struct Svg {
     double X(double x) const { return 30 + (W - 60) * x / (total > 0 ? total : 1); }
     void add(const string& s) { body += s; body += '\n'; }
     string done(double H) const {
-        const string h = std::to_string(long(H));
+        // Heights are whole numbers already; the fixed form needs no cast that a NaN would break.
+        const string h = fx(H, 0);
         const string w = fx(W, 0);
         return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
                " " + h + "\" font-family=\"serif\" font-size=\"11\">\n" + body + "</svg>";
@@ -587,7 +588,7 @@ string report_case(const ojson& c, const CraneResult& R) {
     string h;
     auto add = [&](const string& s) { h += s; h += '\n'; };
 
-    string head = "<h2>" + esc(text(c, "title"));
+    string head = "<h2>" + esc(heading_title(text(c, "title")));
     if (const string m = trimmed(text(c, "mark")); !m.empty()) head += "　【符号：" + esc(m) + "】";
     add("<div class=\"case\">\n" + head + "</h2>");
 
@@ -730,7 +731,7 @@ string build_report(const std::vector<ojson>& cases, const ResultFn& result) {
             failed = true;
             message = e.what();
         }
-        if (failed) block = "<h2>" + esc(text(c, "title")) + "</h2>\n<p class=\"ng\">入力エラー：" + esc(message) + "</p>";
+        if (failed) block = "<h2>" + esc(heading_title(text(c, "title"))) + "</h2>\n<p class=\"ng\">入力エラー：" + esc(message) + "</p>";
         if (i) body += "\n";
         body += block;
     }

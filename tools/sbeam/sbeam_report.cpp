@@ -551,7 +551,7 @@ QString report_case(const ojson& stored, const SteelResult& r) {
     const ojson& c = r.case_used.is_object() ? r.case_used : stored;
     const std::string member = member_of(c);
     QStringList parts;
-    parts << QStringLiteral("<h2>%1</h2>").arg(esc(get_string(stored, "title")));
+    parts << QStringLiteral("<h2>%1</h2>").arg(esc(heading_title(get_string(stored, "title"))));
 
     // Conditions.
     QStringList cond;

@@ -360,7 +360,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"point_count", [](ojson& c) {
                       c["spans"][0]["loads"].push_back({{"shape", "P_n"}, {"prm", {{"P", 1.0}, {"n", 1000}}}});
                   }, "個数 n", true},
-        ErrorCase{"overflow", [](ojson& c) { c["spans"][0]["D"] = 1e120; }, "計算結果が数値になりません", true},
+        ErrorCase{"depth_beyond_any_beam", [](ojson& c) { c["spans"][0]["D"] = 1e120; }, "1番目の梁の L・B・D を確認してください", true},
+        ErrorCase{"span_a_flag", [](ojson& c) { c["spans"][0]["L"] = true; }, "1番目の梁の L・B・D を確認してください", true},
+        ErrorCase{"overflow", [](ojson& c) {
+                      c["spans"][0]["loads"] = ojson::array({{{"shape", "uni"}, {"prm", {{"A", 1.0}, {"w", 1e306}}}}});
+                  }, "計算できませんでした（1番目の梁 の数値が", true},
         ErrorCase{"missing_cantilever", [](ojson& c) { c.erase("cantilever"); }, "片持梁の位置", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
