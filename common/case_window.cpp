@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "common/busy_work.h"
 #include "common/data_sort_dialog.h"
 #include "common/entry_mark.h"
 #include "common/form_model.h"
@@ -90,6 +91,9 @@ void CaseWindow::init(const QString& path) {
     theme::install(this, s.WA_TITLE.isEmpty() ? s.APP_NAME : s.WA_TITLE);
     themed_ = true;
     _after_theme();
+    // Shown, the window is held within the available area of the screen it is placed on
+    // (screen::fit_to_area); on a screen large enough it keeps the sizes set here.
+    screen::install_dialog_placement();
 }
 
 void CaseWindow::_after_theme() {}
@@ -403,7 +407,13 @@ void CaseWindow::_show_clean() {
 }
 
 std::vector<ojson> CaseWindow::_read_cases(const ojson& data) {
-    return form::read_cases(data, [this](const ojson& stored) { return _convert_stored(stored); });
+    const auto it = data.is_object() ? data.find("cases") : data.end();
+    const int total = it != data.end() && it->is_array() ? int(it->size()) : 0;
+    int done = 0;
+    return form::read_cases(data, [this, &done, total](const ojson& stored) {
+        busy_step(++done, total);
+        return _convert_stored(stored);
+    });
 }
 
 ojson CaseWindow::_convert_stored(const ojson& stored) { return stored; }
@@ -423,21 +433,28 @@ void CaseWindow::open_file(const QString& given) {
     }
     ojson data;
     std::vector<ojson> read;
-    try {
-        data = read_json_file(p);
-        // Saving another tool's file here would write this tool's envelope over its data.
-        refuse_other_tool(data, window_settings().APP_KEY);
-        read = _read_cases(data);
-    } catch (const std::exception& e) {
-        prompter().error(this, app_name(), QStringLiteral("ファイルを開けませんでした。\n") + QString::fromUtf8(e.what()));
-        return;
+    QString failure;
+    {
+        BusyWork work(this, QStringLiteral("データファイルを読み込んでいます…"));
+        try {
+            data = read_json_file(p);
+            // Saving another tool's file here would write this tool's envelope over its data.
+            refuse_other_tool(data, window_settings().APP_KEY);
+            read = _read_cases(data);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (failure.isEmpty()) {
+            _on_case_switch();
+            cases.swap(read);
+            idx_ = 0;
+            path_ = _path_after_open(p, data);
+            _read_file_values(data);
+            _show_clean();
+        }
     }
-    _on_case_switch();
-    cases.swap(read);
-    idx_ = 0;
-    path_ = _path_after_open(p, data);
-    _read_file_values(data);
-    _show_clean();
+    if (!failure.isEmpty())
+        prompter().error(this, app_name(), QStringLiteral("ファイルを開けませんでした。\n") + failure);
 }
 
 bool CaseWindow::save() {
@@ -462,17 +479,27 @@ ojson CaseWindow::_file_data() {
     d["app"] = s.APP_KEY.toStdString();
     d["version"] = s.FILE_VERSION;
     d["cases"] = ojson::array();
-    for (const ojson& c : cases) d["cases"].push_back(_case_to_file(c));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        d["cases"].push_back(_case_to_file(cases[i]));
+        busy_step(int(i) + 1, case_count());
+    }
     _write_file_values(d);
     return d;
 }
 
 bool CaseWindow::_write(const QString& p) {
     _store_before_leave();
-    try {
-        write_json_file(p, _file_data(), window_settings().FILE_INDENT);
-    } catch (const std::exception& e) {
-        prompter().error(this, app_name(), QStringLiteral("保存できませんでした。\n") + QString::fromUtf8(e.what()));
+    QString failure;
+    {
+        BusyWork work(this, QStringLiteral("保存しています…"));
+        try {
+            write_json_file(p, _file_data(), window_settings().FILE_INDENT);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    if (!failure.isEmpty()) {
+        prompter().error(this, app_name(), QStringLiteral("保存できませんでした。\n") + failure);
         return false;
     }
     path_ = p;
@@ -522,6 +549,7 @@ QString CaseWindow::_report_separator() { return QStringLiteral("\n<div class=\"
 QString CaseWindow::build_report() {
     QStringList blocks;
     for (int i = 0; i < case_count(); ++i) {
+        busy_step(i + 1, case_count());
         if (std::optional<QString> unread = unread_error(cases[size_t(i)])) {
             blocks << case_error_block(case_title(i), *unread);
             continue;
@@ -548,19 +576,24 @@ QString CaseWindow::report_prefix() const {
     return s.REPORT_PREFIX.isEmpty() ? s.APP_KEY.toLower() + QStringLiteral("_") : s.REPORT_PREFIX;
 }
 
+QString CaseWindow::_report_with_progress() {
+    BusyWork work(this, QStringLiteral("計算書を作成しています…"));
+    return build_report();
+}
+
 void CaseWindow::show_report() {
     _store_before_leave();
-    report_output::output(this, build_report(), report_prefix());
+    report_output::output(this, _report_with_progress(), report_prefix());
 }
 
 void CaseWindow::preview_report() {
     _store_before_leave();
-    report_output::preview(this, build_report(), report_prefix());
+    report_output::preview(this, _report_with_progress(), report_prefix());
 }
 
 void CaseWindow::save_report() {
     _store_before_leave();
-    report_output::save_report_html(this, build_report(), app_name());
+    report_output::save_report_html(this, _report_with_progress(), app_name());
 }
 
 // ---- entries whose text does not read ------------------------------------------------------

@@ -282,6 +282,9 @@ private:
     QString report_prefix() const;
     void _entry_changed(const QWidget* w);
     std::deque<NumberEntry> number_entries_;
+    // The report, built under the wait cursor and the status text (with a progress over the
+    // cases where the writer reports them, busy_step).
+    QString _report_with_progress();
     bool closing_ok_ = false;
     bool themed_ = false;
 };

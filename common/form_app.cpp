@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "common/busy_work.h"
 #include "common/form_services.h"
 #include "common/guard.h"
 #include "common/screen.h"
@@ -454,7 +455,9 @@ bool FormApp::eventFilter(QObject* obj, QEvent* e) {
 
 QString FormApp::build_report() {
     form::ReportHooks h;
-    h.calculate = [this](const ojson& c) {
+    int done = 0;
+    h.calculate = [this, &done](const ojson& c) {
+        busy_step(++done, case_count());
         if (std::optional<QString> unread = unread_error(c)) throw InputError(*unread);
         return calculate(c);
     };

@@ -308,7 +308,8 @@ void BeamApp::_recalc_now() {
 
 void BeamApp::_build_basic_tab() {
     auto* tab = new QWidget(nb);
-    nb->addTab(tab, QStringLiteral("基本入力"));
+    // Every page keeps its inputs at their size and scrolls in a window smaller than it.
+    nb->addTab(screen::scrolling(tab), QStringLiteral("基本入力"));
     auto* h = new QHBoxLayout(tab);
     h->setContentsMargins(px(10), px(10), px(10), px(10));
 
@@ -510,7 +511,7 @@ void BeamApp::_rebuild_span_buttons() {
 
 QWidget* BeamApp::_span_page(const QString& name) {
     auto* tab = new QWidget(nb);
-    nb->addTab(tab, name);
+    nb->addTab(screen::scrolling(tab), name);
     auto* v = new QVBoxLayout(tab);
     v->setContentsMargins(px(10), px(10), px(10), px(10));
     v->addWidget(_span_buttons(tab));

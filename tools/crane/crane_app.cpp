@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -26,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/busy_work.h"
 #include "common/conditions/judge.h"
 #include "common/guard.h"
 #include "common/judge_row.h"
@@ -195,7 +197,8 @@ void CraneApp::_on_case_switch() { _stop_if_playing(); }
 QString CraneApp::build_report() {
     if (report_hook) return report_hook(*this);
     // The report takes each case's result from the window's cache, as the result tabs do.
-    return QString::fromStdString(crane::build_report(cases, [this](size_t, const ojson& c) {
+    return QString::fromStdString(crane::build_report(cases, [this](size_t i, const ojson& c) {
+        busy_step(int(i) + 1, case_count());
         if (std::optional<QString> unread = unread_error(c)) throw InputError(*unread);
         return calc_cached(c);
     }));
@@ -245,7 +248,8 @@ void CraneApp::_build_body() {
     col->setContentsMargins(6, 4, 6, 6);
     nb = new QTabWidget(holder);
     col->addWidget(nb);
-    nb->addTab(build_form(nb), QStringLiteral("基本入力"));
+    // The form keeps its rows at their size and scrolls in a window smaller than it.
+    nb->addTab(screen::scrolling(build_form(nb)), QStringLiteral("基本入力"));
     build_views();
     connect(nb, &QTabWidget::currentChanged, this,
             [this](int i) { guarded(this, app_name(), [this, i] { on_tab_changed(i); }); });

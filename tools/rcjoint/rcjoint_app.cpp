@@ -16,11 +16,13 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "common/busy_work.h"
 #include "common/conditions/judge.h"
 #include "common/guard.h"
 #include "common/prompter.h"
@@ -223,9 +225,12 @@ std::vector<form::Step> JointApp::steps(const ojson& c, const ojson& r) { return
 
 QString JointApp::build_report() {
     const double limit = judge::LIMIT;
+    int done = 0;
+    const int total = case_count();
     return QString::fromStdString(rcjoint::build_report(
         settings.APP_NAME.toStdString(), cases,
-        [this, limit](const ojson& c) {
+        [this, limit, &done, total](const ojson& c) {
+            busy_step(++done, total);
             if (std::optional<QString> unread = unread_error(c)) throw InputError(*unread);
             return rcjoint::calculate(c, limit);
         },
@@ -297,7 +302,10 @@ void JointApp::_build_common(QWidget* holder) {
     std::vector<std::pair<QString, QRadioButton*>> buttons;
     for (const auto& s : STD_TEXTS) {
         const QString value = QString::fromUtf8(s.key.data(), qsizetype(s.key.size()));
-        auto* rb = new QRadioButton(QString::fromUtf8(s.text.data(), qsizetype(s.text.size())), radios);
+        // The steps and the report name both editions in full; the button says what it does.
+        const QString caption = value == QStringLiteral("両方") ? QStringLiteral("両方の検討を行う")
+                                                              : QString::fromUtf8(s.text.data(), qsizetype(s.text.size()));
+        auto* rb = new QRadioButton(caption, radios);
         rb->setObjectName("std:" + value);
         group->addButton(rb);
         rl->addWidget(rb);
@@ -427,10 +435,17 @@ void JointApp::import_ss7() {
     if (paths.isEmpty()) return;
     // Reading and list making succeed together before anything of the window changes.
     std::optional<Ss7Read> read;
-    try {
-        read = read_ss7(paths);
-    } catch (const std::exception& e) {
-        p.error(this, app, "SS7 の CSV を読込めませんでした。\n" + QString::fromUtf8(e.what()));
+    QString failure;
+    {
+        BusyWork work(this, QStringLiteral("SS7 の CSV を読み込んでいます…"));
+        try {
+            read = read_ss7(paths);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    if (!read) {
+        p.error(this, app, "SS7 の CSV を読込めませんでした。\n" + failure);
         return;
     }
     const ListsStep ls = lists_step(*read, case_());
@@ -450,24 +465,27 @@ void JointApp::import_ss7() {
     }
     // A failure of the case making leaves the cases as they were; the lists stay imported.
     CasesStep cs;
-    try {
-        cs = cases_step(*read, ls, cases, case_(), !path().isEmpty(), n);
-    } catch (const std::exception& e) {
+    failure.clear();
+    {
+        BusyWork work(this, QStringLiteral("検討データを作成しています…"));
+        try {
+            cs = cases_step(*read, ls, cases, case_(), !path().isEmpty(), n);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (failure.isEmpty() && !cs.fresh.empty()) {
+            cases = std::move(cs.merged);
+            set_idx(cs.shown);
+            dirty_ = true;
+            _update_title();
+            _refresh_case_list();
+        }
         load_case();
-        p.error(this, app, "SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n" + QString::fromUtf8(e.what()));
+    }
+    if (!failure.isEmpty()) {
+        p.error(this, app, "SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n" + failure);
         return;
     }
-    if (cs.fresh.empty()) {
-        load_case();
-        p.info(this, app, QString::fromStdString(cs.msg));
-        return;
-    }
-    cases = std::move(cs.merged);
-    set_idx(cs.shown);
-    dirty_ = true;
-    _update_title();
-    _refresh_case_list();
-    load_case();
     p.info(this, app, QString::fromStdString(cs.msg));
 }
 
@@ -703,7 +721,7 @@ void JointApp::_build_col_tab() {
     v->addSpacing(6);
     v->addWidget(grey(page, "・形状・直交梁 φ（両側 1.0、それ以外 0.85）は梁・柱の配置なしから自動判定"));
     v->addStretch(1);
-    input_nb->addTab(page, "柱入力");
+    input_nb->addTab(screen::scrolling(page), "柱入力");
 }
 
 void JointApp::_build_beam_tab() {
@@ -805,7 +823,7 @@ void JointApp::_build_beam_tab() {
                       "・cosθ：傾いた梁（空欄＝傾きなし）。検討方向は ×cosθ、他方向は ×sinθ を「傾きの側」に加える\n"
                       "・本数の空欄＝0本。2・3段目の dt は鉄筋材料の段差から自動。スラブ筋はメニュー「共通条件」"));
     v->addStretch(1);
-    input_nb->addTab(page, "梁入力");
+    input_nb->addTab(screen::scrolling(page), "梁入力");
 }
 
 void JointApp::_build_override_tab() {
@@ -884,7 +902,7 @@ void JointApp::_build_override_tab() {
                       "柱崩壊：Tu・Mb は柱の値、hc・hc' は左右の梁の長さ。φA・柱崩壊時の Db は柱入力タブ\n"
                       "Mb：計算値は Mu＋Qb·f、Qb＝(Mu＋他端の Mu)/L（SS7 と同じ。断面の直接入力は Mu·ℓb/L）"));
     v->addStretch(1);
-    input_nb->addTab(page, "直接入力");
+    input_nb->addTab(screen::scrolling(page), "直接入力");
 }
 
 void JointApp::_build_plan_tab() {

@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -104,7 +106,8 @@ int count_of(const ojson& o, const char* key, int dflt) {
 void SBeamApp::_build_basic_tab() {
     _build_common_tab();
     auto* tab = new QWidget(nb);
-    nb->addTab(tab, QStringLiteral("基本条件"));
+    // The page keeps its inputs at their size and scrolls in a window smaller than it.
+    nb->addTab(screen::scrolling(tab), QStringLiteral("基本条件"));
     auto* h = new QHBoxLayout(tab);
     h->setContentsMargins(px(10), px(10), px(10), px(10));
 
@@ -267,9 +270,14 @@ void SBeamApp::_build_result_tab() {
     left->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
-    sv_print = new QCheckBox(QStringLiteral("この梁の断面計算結果を印刷する"), left);
+    // The print check stands in the span-selector row, 24 pixels after the span buttons.
+    sv_print = new QCheckBox(QStringLiteral("この梁の断面計算結果を印刷する"), tab);
     connect(sv_print, &QCheckBox::clicked, this, [this] { _changed([this] { _apply_mark(); }, false); });
-    lv->addWidget(sv_print);
+    if (auto* span_row = qobject_cast<QHBoxLayout*>(span_btn_frames.back()->parentWidget()->layout())) {
+        const int after = span_row->indexOf(span_btn_frames.back()) + 1;
+        span_row->insertSpacing(after, 24);
+        span_row->insertWidget(after + 1, sv_print, 0, Qt::AlignTop);
+    }
     _build_member_inputs(left, lv);
     body->addWidget(left);
     _build_result_views(tab, lv, body);
@@ -277,9 +285,8 @@ void SBeamApp::_build_result_tab() {
 }
 
 void SBeamApp::_build_member_inputs(QWidget* parent, QVBoxLayout* column) {
-    auto* box = new QFrame(parent);
+    auto* box = new QGroupBox(QStringLiteral("部材・端部ボルト（この梁）"), parent);
     box->setObjectName(QStringLiteral("member_box"));
-    box->setFrameShape(QFrame::StyledPanel);
     auto* g = new QGridLayout(box);
     g->setContentsMargins(px(8), px(6), px(8), px(6));
     g->setVerticalSpacing(px(3));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include <QString>
 
@@ -94,7 +95,50 @@ std::string current_bar_name(const std::string& bar) {
     return bar;
 }
 
-// Reads one stored record, naming the case and the key of any value of the wrong type.
+// What the slab form calls the value stored under `key` (a key the form does not show, or a
+// name already given, stays as it is).
+std::string shown_name(const std::string& key) {
+    static const std::map<std::string, std::string> names = {
+        {"title", "表題"},
+        {"mark", "符号"},
+        {"comment", "コメント"},
+        {"comment_print", "コメントの印刷"},
+        {"Lx", "Lx（短辺）"},
+        {"Ly", "Ly（長辺）"},
+        {"t", "t（スラブ厚）"},
+        {"dt", "dt"},
+        {"dt_top", "dt（上1段）"},
+        {"dt_bot", "dt（下1段）"},
+        {"dt2_top", "dt（上2段）"},
+        {"dt2_bot", "dt（下2段）"},
+        {"dt2_top_manual", "dt（上2段）の直接入力"},
+        {"dt2_bot_manual", "dt（下2段）の直接入力"},
+        {"layer2_off", "2段目の段差"},
+        {"alpha_s", "α（割増係数）"},
+        {"w", "w（荷重）"},
+        {"p", "p（先端荷重）"},
+        {"support", "支持条件"},
+        {"load_type", "荷重の種別"},
+        {"stress_factor", "β（応力割増率）"},
+        {"deform_factor", "κ（変形増大係数）"},
+        {"gamma", "γ（躯体重量）"},
+        {"Fc", "コンクリート"},
+        {"light", "コンクリート"},
+        {"E", "E（ヤング係数）"},
+        {"prop_auto", "性能計算の自動計算"},
+        {"grade", "鉄筋の材質"},
+        {"rebar_table", "鉄筋材料"},
+        {"bars", "配筋"},
+        {"bars2", "2段目の配筋"},
+        {"use_count", "並び本数の指定"},
+        {"use_multi", "多段筋の指定"},
+    };
+    const auto it = names.find(key);
+    return it == names.end() ? key : it->second;
+}
+
+// Reads one stored record, naming the case and the value (as the form names it) of any value of
+// the wrong type.
 class Reader {
 public:
     explicit Reader(const ojson& rec) : rec_(rec) {
@@ -103,7 +147,7 @@ public:
 
     [[noreturn]] void fail(const std::string& key) const {
         throw InputError(QStringLiteral("検討データ「%1」の %2 を確認してください")
-                             .arg(QString::fromStdString(title_), QString::fromStdString(key)));
+                             .arg(QString::fromStdString(title_), QString::fromStdString(shown_name(key))));
     }
 
     // A stored number must be there: the slab files write 0 for an empty entry.
@@ -174,7 +218,7 @@ public:
         if (!m.is_object()) fail(key);
         for (const auto pos : POSITIONS) {
             const std::string p(pos);
-            const std::string where = std::string(key) + "「" + p + "」";
+            const std::string where = shown_name(key) + "「" + p + "」";
             if (!m.contains(p)) {
                 if (second) continue;
                 fail(where);
@@ -308,7 +352,7 @@ SlabInput SlabInput::from_dict(const ojson& rec) {
                     if (v.has_count && !count_reads(v.count)) throw InputError("並び本数");
                     if (v.has_count && bar_count(v, true) > 1) c.use_count = true;
                 } catch (const InputError&) {
-                    r.fail(std::string(key) + "「" + pos + "」");
+                    r.fail(shown_name(key) + "「" + pos + "」");
                 }
             }
     }
@@ -470,7 +514,7 @@ void require_finite(const SlabInput& c) {
 
 const BarValue& first_layer(const SlabInput& c, const std::string& pos) {
     auto it = c.bars.find(pos);
-    if (it == c.bars.end()) throw InputError("bars に " + pos + " がありません");
+    if (it == c.bars.end()) throw InputError("配筋に " + pos + " がありません");
     return it->second;
 }
 
@@ -651,7 +695,7 @@ SlabResult calculate(const SlabInput& input) {
         } else if (const auto sv = spacing_real(v1.spacing); sv && *sv > 0 && *sv <= entry::sane::SECTION_MM) {
             s = *sv;
         } else {
-            throw InputError("bars「" + pos + "」の間隔を確認してください");
+            throw InputError("配筋「" + pos + "」の間隔を確認してください");
         }
         P.spacing = s;
         const Trial T = trial(s);

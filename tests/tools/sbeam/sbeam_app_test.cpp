@@ -896,7 +896,7 @@ private slots:
         w.nb->setCurrentIndex(1);
         QCoreApplication::processEvents();
         QVERIFY(w.grab().save(test::screenshot_path("sbeam_result_sample.png")));
-        QVERIFY(w.findChild<QFrame*>("member_box")->grab().save(test::screenshot_path("sbeam_member_sample.png")));
+        QVERIFY(w.findChild<QWidget*>("member_box")->grab().save(test::screenshot_path("sbeam_member_sample.png")));
         w._common_win->show_panel();
         QCoreApplication::processEvents();
         QVERIFY(w._common_win->grab().save(test::screenshot_path("sbeam_common_sample.png")));
@@ -915,7 +915,7 @@ private slots:
         w.nb->setCurrentIndex(1);
         QCoreApplication::processEvents();
         QVERIFY(w.grab().save(test::screenshot_path("sbeam_result_3span.png")));
-        QVERIFY(w.findChild<QFrame*>("member_box")->grab().save(test::screenshot_path("sbeam_member_3span.png")));
+        QVERIFY(w.findChild<QWidget*>("member_box")->grab().save(test::screenshot_path("sbeam_member_3span.png")));
         w._common_win->show_panel();
         QCoreApplication::processEvents();
         QVERIFY(w._common_win->grab().save(test::screenshot_path("sbeam_common_3span.png")));

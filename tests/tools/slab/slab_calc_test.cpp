@@ -484,23 +484,23 @@ TEST(SlabCase, FromDictOnOlderRecords) {
     EXPECT_EQ(SlabInput::from_dict(ojson::parse(R"({"E": null})")).E, 0.0);
 }
 
-TEST(SlabCase, WrongTypesAreRefusedNamingCaseAndKey) {
+TEST(SlabCase, WrongTypesAreRefusedNamingCaseAndValueAsTheFormDoes) {
     const struct {
         const char* json;
         const char* message;
     } rows[] = {
-        {R"({"title": "A", "Lx": "abc"})", "検討データ「A」の Lx を確認してください"},
-        {R"({"title": "A", "t": [180]})", "検討データ「A」の t を確認してください"},
-        {R"({"title": "A", "light": "yes"})", "検討データ「A」の light を確認してください"},
-        {R"({"title": "A", "support": 3})", "検討データ「A」の support を確認してください"},
-        {R"({"title": "A", "bars": {"短辺端部": ["D10", 200]}})", "検討データ「A」の bars「短辺中央」 を確認してください"},
+        {R"({"title": "A", "Lx": "abc"})", "検討データ「A」の Lx（短辺） を確認してください"},
+        {R"({"title": "A", "t": [180]})", "検討データ「A」の t（スラブ厚） を確認してください"},
+        {R"({"title": "A", "light": "yes"})", "検討データ「A」の コンクリート を確認してください"},
+        {R"({"title": "A", "support": 3})", "検討データ「A」の 支持条件 を確認してください"},
+        {R"({"title": "A", "bars": {"短辺端部": ["D10", 200]}})", "検討データ「A」の 配筋「短辺中央」 を確認してください"},
         {R"({"title": "A", "bars": {"短辺端部": ["D10"], "短辺中央": ["D10", 200], "長辺端部": ["D10", 200], "長辺中央": ["D10", 200]}})",
-         "検討データ「A」の bars「短辺端部」 を確認してください"},
+         "検討データ「A」の 配筋「短辺端部」 を確認してください"},
         {R"({"title": "A", "bars": {"短辺端部": ["D10", "x"], "短辺中央": ["D10", 200], "長辺端部": ["D10", 200], "長辺中央": ["D10", 200]}})",
-         "検討データ「A」の bars「短辺端部」 を確認してください"},
-        {R"({"title": "A", "bars2": {"短辺端部": "D10"}})", "検討データ「A」の bars2「短辺端部」 を確認してください"},
-        {R"({"title": "A", "rebar_table": "x"})", "検討データ「A」の rebar_table を確認してください"},
-        {R"({"title": "A", "bars2": {"短辺端部": ["D10", 200, 1e300]}})", "検討データ「A」の bars2「短辺端部」 を確認してください"},
+         "検討データ「A」の 配筋「短辺端部」 を確認してください"},
+        {R"({"title": "A", "bars2": {"短辺端部": "D10"}})", "検討データ「A」の 2段目の配筋「短辺端部」 を確認してください"},
+        {R"({"title": "A", "rebar_table": "x"})", "検討データ「A」の 鉄筋材料 を確認してください"},
+        {R"({"title": "A", "bars2": {"短辺端部": ["D10", 200, 1e300]}})", "検討データ「A」の 2段目の配筋「短辺端部」 を確認してください"},
     };
     for (const auto& r : rows) {
         try {

@@ -32,12 +32,12 @@ ojson many_rows(size_t n) {
 TEST(SlabFileRead, RefusalsNameTheReason) {
     const Refusal rows[] = {
         {"not an object", ojson::array({1}), "データファイルの形式が正しくありません"},
-        {"no cases", ojson{{"app", "ZIVuvi"}}, "cases がありません"},
-        {"cases not a list", ojson{{"cases", ojson::object()}}, "cases がありません"},
+        {"no cases", ojson{{"app", "ZIVuvi"}}, "検討データがありません"},
+        {"cases not a list", ojson{{"cases", ojson::object()}}, "検討データがありません"},
         {"empty list", ojson{{"cases", ojson::array()}}, "検討データがありません"},
         {"case not an object", ojson{{"cases", ojson::array({ojson::object(), 3})}}, "2番目の検討データの形式が正しくありません"},
         {"wrong type", ojson{{"cases", ojson::array({ojson{{"title", "床1"}, {"w", true}}})}},
-         "検討データ「床1」の w を確認してください"},
+         "検討データ「床1」の w（荷重） を確認してください"},
         {"too many cases", ojson{{"cases", many_cases(MAX_CASES + 1)}}, "検討データが多すぎます（10000 件まで）"},
         // An older file (no use_count) whose count does not read is refused, not read as one bar.
         {"older count not a number",

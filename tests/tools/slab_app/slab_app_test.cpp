@@ -96,7 +96,10 @@ private slots:
         QCOMPARE(app->windowTitle(), QStringLiteral("無題 - スラブの設計"));
         QCOMPARE(app->cb_case()->currentText(), QStringLiteral("1. サンプル"));
         QVERIFY(app->last_result().has_value());
-        QCOMPARE(app->minimumSize(), QSize(1200, 640));
+        // At least 1200 × 640, raised to what the content needs so that shrinking squeezes nothing.
+        QVERIFY(app->minimumWidth() >= 1200);
+        QCOMPARE(app->minimumHeight(), 640);
+        QVERIFY(app->minimumWidth() >= app->minimumSizeHint().width());
         delete built;
 
         open();
@@ -447,7 +450,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QTest::newRow("not json") << QByteArray("{ x") << "";
-        QTest::newRow("no cases") << QByteArray(R"({"app": "ZIVuvi"})") << "cases がありません";
+        QTest::newRow("no cases") << QByteArray(R"({"app": "ZIVuvi"})") << "検討データがありません";
         QTest::newRow("empty list") << QByteArray(R"({"cases": []})") << "検討データがありません";
         QTest::newRow("case not a record") << QByteArray(R"({"cases": [3]})") << "1番目の検討データの形式が正しくありません";
         QTest::newRow("Lx text") << QByteArray(R"({"cases": [{"title": "A", "Lx": "abc"}]})") << "";
