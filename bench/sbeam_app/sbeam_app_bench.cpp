@@ -1,6 +1,6 @@
-// The steel beam window: the recalculation of the shown case as the window does it (engine,
-// info line, span views, bolt box), and the showing of a five-span case with the automatic
-// section selection (fill every input, then recalculate).
+// The steel beam window: the showing of a five-span case with the automatic section selection
+// (fill every input, then recalculate; the recalculation alone is timed with every other window
+// in bench/windows).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -31,24 +31,6 @@ ojson five_spans() {
     for (int i = 0; i <= 5; ++i) c["axes"].push_back(QStringLiteral("X%1").arg(i + 1).toStdString());
     return c;
 }
-
-void BM_WindowRecalcSample(benchmark::State& state) {
-    app();
-    sbeam_app::SBeamApp w;
-    w.init(QString());
-    bench::recalc_loop(state, w);
-}
-BENCHMARK(BM_WindowRecalcSample)->Unit(benchmark::kMillisecond);
-
-void BM_WindowRecalcFiveSpansAuto(benchmark::State& state) {
-    app();
-    sbeam_app::SBeamApp w;
-    w.init(QString());
-    w.cases = {five_spans()};
-    w.load_case();
-    bench::recalc_loop(state, w);
-}
-BENCHMARK(BM_WindowRecalcFiveSpansAuto)->Unit(benchmark::kMillisecond);
 
 void BM_WindowLoadCaseFiveSpansAuto(benchmark::State& state) {
     app();

@@ -1,0 +1,184 @@
+// What the user waits for after an edit in each of the nine tool windows: the window shown
+// offscreen at its own size, recalc() and the event loop until it is idle (layout, repaint,
+// deferred deletions), on the sample and on the tool's largest usual case. The goal is one
+// display frame (16 ms) on the sample.
+#include <memory>
+#include <string>
+
+#include <QTabWidget>
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_app.h"
+#include "tools/beam/beam_app.h"
+#include "tools/bond/bond_app.h"
+#include "tools/crane/crane_app.h"
+#include "tools/liq/liq_app.h"
+#include "tools/rcjoint/rcjoint_app.h"
+#include "tools/sbeam/sbeam_app.h"
+#include "tools/sbeam/sbeam_calc.h"
+#include "tools/settle/settle_app.h"
+#include "tools/slab/slab_app.h"
+#include "tools/stiff/stiff_app.h"
+
+using namespace torvi;
+
+namespace {
+
+void app() { bench::offscreen_app("window_bench"); }
+
+// A name made of a prefix and a number (appended, which keeps GCC 12's overlap warning quiet).
+std::string named(const char* prefix, int i) {
+    std::string s(prefix);
+    s.append(std::to_string(i));
+    return s;
+}
+
+// The window built as tool mode builds it, on its sample.
+template <class Window>
+std::unique_ptr<Window> window() {
+    app();
+    auto w = std::make_unique<Window>();
+    w->init(QString());
+    w->show();
+    bench::until_idle();
+    return w;
+}
+
+// ---- the samples ----------------------------------------------------------------------------
+
+// The RC beam sample is five continuous spans; its result tab in front.
+void BM_Beam(benchmark::State& s) {
+    auto w = window<beam_app::BeamApp>();
+    w->nb->setCurrentIndex(2);
+    bench::shown_recalc(s, *w);
+}
+BENCHMARK(BM_Beam)->Name("BM_Window/beam/sample")->Unit(benchmark::kMillisecond);
+
+void BM_SBeam(benchmark::State& s) {
+    auto w = window<sbeam_app::SBeamApp>();
+    bench::shown_recalc(s, *w);
+}
+BENCHMARK(BM_SBeam)->Name("BM_Window/sbeam/sample")->Unit(benchmark::kMillisecond);
+
+// The crane window calculates while a result tab is shown (応力計算 here), and keeps its results
+// by case: another title each time makes the engine run as after an edit.
+void crane_loop(benchmark::State& s, const ojson* c) {
+    auto w = window<crane::CraneApp>();
+    w->tick_ms = 1000000;
+    if (c) {
+        w->cases = {*c};
+        w->set_idx(0);
+        w->load_case();
+    }
+    w->nb->setCurrentIndex(1);
+    bench::until_idle();
+    int k = 0;
+    bench::shown_recalc(s, *w, [&] { w->case_()["title"] = named("CG", ++k); });
+}
+void BM_Crane(benchmark::State& s) { crane_loop(s, nullptr); }
+BENCHMARK(BM_Crane)->Name("BM_Window/crane/sample")->Unit(benchmark::kMillisecond);
+
+void BM_Slab(benchmark::State& s) {
+    auto w = window<slab::SlabApp>();
+    bench::shown_recalc(s, *w);
+}
+BENCHMARK(BM_Slab)->Name("BM_Window/slab/sample")->Unit(benchmark::kMillisecond);
+
+void BM_Settle(benchmark::State& s) {
+    auto w = window<settle::SettleApp>();
+    bench::shown_recalc(s, *w);
+}
+BENCHMARK(BM_Settle)->Name("BM_Window/settle/sample")->Unit(benchmark::kMillisecond);
+
+void BM_Liq(benchmark::State& s) {
+    auto w = window<liq::LiqApp>();
+    bench::shown_recalc(s, *w);
+}
+BENCHMARK(BM_Liq)->Name("BM_Window/liq/sample")->Unit(benchmark::kMillisecond);
+
+void BM_Bond(benchmark::State& s) {
+    auto w = window<bond::BondApp>();
+    bench::shown_recalc(s, *w);
+}
+BENCHMARK(BM_Bond)->Name("BM_Window/bond/sample")->Unit(benchmark::kMillisecond);
+
+void BM_Stiff(benchmark::State& s) {
+    auto w = window<stiff::StiffApp>();
+    bench::shown_recalc(s, *w);
+}
+BENCHMARK(BM_Stiff)->Name("BM_Window/stiff/sample")->Unit(benchmark::kMillisecond);
+
+// The 一次設計 tab in front, as after opening the results.
+void BM_Joint(benchmark::State& s) {
+    auto w = window<rcjoint::JointApp>();
+    w->rnb->setCurrentIndex(0);
+    bench::shown_recalc(s, *w);
+}
+BENCHMARK(BM_Joint)->Name("BM_Window/rcjoint/sample")->Unit(benchmark::kMillisecond);
+
+// ---- the largest usual cases ----------------------------------------------------------------
+
+// Five continuous spans of 6 m, sizes chosen automatically, strong- and weak-axis loads.
+ojson sbeam_five_spans() {
+    ojson c = sbeam::blank_case();
+    c["title"] = "5スパン";
+    c["spans"] = ojson::array();
+    c["axes"] = ojson::array();
+    for (int i = 0; i < 5; ++i) {
+        ojson sp = sbeam::new_span(6.0);
+        sp["lb"] = 2.0;
+        sp["loads"] = ojson::array({ojson{{"shape", "uni"}, {"prm", {{"A", 2.0}, {"w", 5.0}}}, {"both", true}, {"desc", ""}},
+                                    ojson{{"shape", "uni"}, {"prm", {{"A", 1.0}, {"w", 1.0}}}, {"both", false}, {"desc", ""}, {"weak", true}}});
+        c["spans"].push_back(sp);
+    }
+    for (int i = 0; i <= 5; ++i) c["axes"].push_back(named("X", i + 1));
+    return c;
+}
+
+void BM_SBeamFive(benchmark::State& s) {
+    auto w = window<sbeam_app::SBeamApp>();
+    w->cases = {sbeam_five_spans()};
+    w->load_case();
+    bench::shown_recalc(s, *w);
+}
+BENCHMARK(BM_SBeamFive)->Name("BM_Window/sbeam/5spans_auto")->Unit(benchmark::kMillisecond);
+
+// Ten continuous spans of 20 m at the fine positions of new files.
+void BM_CraneTen(benchmark::State& s) {
+    ojson c = crane::sample_case();
+    c["spans"] = ojson::array();
+    for (int i = 0; i < 10; ++i) c["spans"].push_back(crane::new_span(20.0, c["sec"]));
+    c["step"] = 0.005;
+    c["ndiv"] = 100;
+    crane::sync_axes(c);
+    crane_loop(s, &c);
+}
+BENCHMARK(BM_CraneTen)->Name("BM_Window/crane/10x20m")->Unit(benchmark::kMillisecond);
+
+// 30 layers 0.7 m apart down to 21 m (the last ones beyond 20 m), N 2 to 25, Fc 5 to 40 %, at
+// three accelerations.
+void BM_LiqThirty(benchmark::State& s) {
+    auto w = window<liq::LiqApp>();
+    ojson c = liq::new_case("30層");
+    c["accels"] = ojson::array({150.0, 200.0, 300.0});
+    ojson layers = ojson::array();
+    for (int k = 0; k < 30; ++k)
+        layers.push_back({{"z", 0.7 * (k + 1)}, {"N", 2 + (k * 7) % 24}, {"g", 17.5}, {"Fc", 5 + (k * 3) % 36}});
+    c["layers"] = layers;
+    w->cases[0] = c;
+    w->load_case();
+    bench::shown_recalc(s, *w);
+}
+BENCHMARK(BM_LiqThirty)->Name("BM_Window/liq/30layers")->Unit(benchmark::kMillisecond);
+
+// The six cases of the joint sample in turn (cross, L and T shapes, both editions), each shown
+// and recalculated after an edit.
+void BM_JointSix(benchmark::State& s) {
+    auto w = window<rcjoint::JointApp>();
+    w->rnb->setCurrentIndex(0);
+    int k = 0;
+    bench::shown_recalc(s, *w, [&] { w->set_idx(++k % w->case_count()); });
+}
+BENCHMARK(BM_JointSix)->Name("BM_Window/rcjoint/6cases")->Unit(benchmark::kMillisecond);
+
+}  // namespace
