@@ -56,19 +56,27 @@ protected:
     }
 };
 
-// Times what the user waits for after an edit on a shown window: recalc() and the event loop
-// until it is idle (layout, repaint, deferred deletions). `before` runs ahead of each
-// recalculation (a window with a result cache changes its case there, as an edit would).
+// One recalculation as the user waits for it: recalc() and the event loop until it is idle
+// (layout, repaint, deferred deletions). `before` runs ahead of it (a window with a result cache
+// changes its case there, as an edit would). Kept out of line, so that a profiler can count it
+// alone.
+template <class Window>
+[[gnu::noinline]] void recalc_turn(Window& w, const std::function<void()>& before) {
+    if (before) before();
+    w.recalc();
+    until_idle();
+}
+
+// Times recalc_turn on a shown window, after one turn that is not timed (the first
+// recalculation of a window still sets up what the later ones reuse).
 template <class Window>
 void shown_recalc(benchmark::State& state, Window& w, const std::function<void()>& before = {}) {
     if (!w.isVisible()) w.show();
+    if (before) before();
+    w.recalc();
     until_idle();
     PaintCount paints;
-    for (auto _ : state) {
-        if (before) before();
-        w.recalc();
-        until_idle();
-    }
+    for (auto _ : state) recalc_turn(w, before);
     state.counters["paints"] = benchmark::Counter(double(paints.n), benchmark::Counter::kAvgIterations);
 }
 

@@ -51,6 +51,9 @@ CaseWindow::~CaseWindow() = default;
 
 void CaseWindow::init(const QString& path) {
     const Settings& s = window_settings();
+    // The style goes on before the first widget is made: each widget is then polished once, in
+    // its final style, instead of again when the finished window is dressed.
+    theme::apply(nullptr);
     _setup_fonts();
     resize(s.GEOMETRY);
     setMinimumSize(s.MIN_SIZE);
@@ -200,8 +203,15 @@ void CaseWindow::_build_toolbar() {
     static_cast<QVBoxLayout*>(central->layout())->addWidget(toolbar);
 }
 
-void CaseWindow::recolor_after_refresh() {
-    if (themed_) theme::recolor_window(this);
+void CaseWindow::recolor_after_refresh(Recolor what) {
+    if (!themed_ || refresh_depth_ > 0) return;
+    if (what == Recolor::Window) {
+        theme::recolor_window(this);
+        return;
+    }
+    for (QObject* o : children())
+        if (o->isWidgetType())
+            if (auto* panel = static_cast<QWidget*>(o); panel->isWindow()) theme::recolor(panel);
 }
 
 // ---- refresh operations -----------------------------------------------------------------

@@ -60,9 +60,10 @@ void BM_SBeam(benchmark::State& s) {
 }
 BENCHMARK(BM_SBeam)->Name("BM_Window/sbeam/sample")->Unit(benchmark::kMillisecond);
 
-// The crane window calculates while a result tab is shown (応力計算 here), and keeps its results
-// by case: another title each time makes the engine run as after an edit.
-void crane_loop(benchmark::State& s, const ojson* c) {
+// The crane window calculates while a result tab is shown (断面算定, or 応力計算 with its
+// envelope charts), and keeps its results by case: another title each time makes the engine run
+// as after an edit.
+void crane_loop(benchmark::State& s, const ojson* c, int tab) {
     auto w = window<crane::CraneApp>();
     w->tick_ms = 1000000;
     if (c) {
@@ -70,13 +71,15 @@ void crane_loop(benchmark::State& s, const ojson* c) {
         w->set_idx(0);
         w->load_case();
     }
-    w->nb->setCurrentIndex(1);
+    w->nb->setCurrentIndex(tab);
     bench::until_idle();
     int k = 0;
     bench::shown_recalc(s, *w, [&] { w->case_()["title"] = named("CG", ++k); });
 }
-void BM_Crane(benchmark::State& s) { crane_loop(s, nullptr); }
+void BM_Crane(benchmark::State& s) { crane_loop(s, nullptr, 3); }
 BENCHMARK(BM_Crane)->Name("BM_Window/crane/sample")->Unit(benchmark::kMillisecond);
+void BM_CraneCharts(benchmark::State& s) { crane_loop(s, nullptr, 1); }
+BENCHMARK(BM_CraneCharts)->Name("BM_Window/crane/sample_charts")->Unit(benchmark::kMillisecond);
 
 void BM_Slab(benchmark::State& s) {
     auto w = window<slab::SlabApp>();
@@ -151,7 +154,7 @@ void BM_CraneTen(benchmark::State& s) {
     c["step"] = 0.005;
     c["ndiv"] = 100;
     crane::sync_axes(c);
-    crane_loop(s, &c);
+    crane_loop(s, &c, 3);
 }
 BENCHMARK(BM_CraneTen)->Name("BM_Window/crane/10x20m")->Unit(benchmark::kMillisecond);
 

@@ -8,8 +8,10 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -173,6 +175,9 @@ public:
     QLabel* lbl_props = nullptr;
     QFrame* check_frame = nullptr;
     QGridLayout* check_grid = nullptr;
+    // The cells of the check table by row, column, spans, heading and bold font.
+    using CheckCellKey = std::tuple<int, int, int, int, bool, bool>;
+    std::map<CheckCellKey, QLabel*> check_cells_;
     QLabel* lbl_react_strong = nullptr;
     QLabel* lbl_react_weak = nullptr;
     // 計算過程

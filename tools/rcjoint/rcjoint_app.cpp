@@ -28,6 +28,7 @@
 #include "common/rebar_table_dialog.h"
 #include "common/screen.h"
 #include "common/theme.h"
+#include "common/tree_rows.h"
 #include "core/numbers.h"
 #include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/joint_report.h"
@@ -1125,7 +1126,7 @@ void JointApp::_show_input_error(const QString& message) {
 
 void JointApp::_style_trees() {
     const QString ss7_label = QString::fromUtf8(SS7_ROW.data(), qsizetype(SS7_ROW.size()));
-    const QColor band(ODD_BG), grey(SS7_FG), red(FG_NG);
+    const QBrush band{QColor(ODD_BG)}, grey{QColor(SS7_FG)}, red{QColor(FG_NG)};
     for (auto& [name, w] : tabs) {
         auto* tree = qobject_cast<QTreeWidget*>(w);
         if (!tree) continue;
@@ -1146,11 +1147,12 @@ void JointApp::_style_trees() {
             if (k % 2 != 0) row_tags << "odd";
             row_tags << kept;
             item->setData(0, Qt::UserRole, row_tags.join(' '));
-            for (int col = 0; col < ncol; ++col) {
-                item->setBackground(col, row_tags.contains("odd") ? QBrush(band) : QBrush());
-                item->setForeground(col, ss7 ? QBrush(grey) : kept.contains("ng") ? QBrush(red) : QBrush());
+            // Written as the frame's table writes its rows, so that a row whose look stays is not
+            // changed (and repainted) at every recalculation.
+            row_brush(item, Qt::BackgroundRole, row_tags.contains("odd") ? &band : nullptr);
+            row_brush(item, Qt::ForegroundRole, ss7 ? &grey : kept.contains("ng") ? &red : nullptr);
+            for (int col = 0; col < ncol; ++col)
                 item->setTextAlignment(col, col == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-            }
         }
         QHeaderView* head = tree->header();
         head->setStretchLastSection(false);

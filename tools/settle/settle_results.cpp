@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "common/theme.h"
+#include "common/tree_rows.h"
 #include "tools/settle/settle_chart.h"
 
 namespace torvi::settle {
@@ -31,11 +33,9 @@ QLabel* note(QWidget* parent, const QString& text) {
     return l;
 }
 
+// The rows written in place: a cell whose text stays is not repainted.
 void fill(QTreeWidget* tv, const std::vector<QStringList>& rows) {
-    QList<QTreeWidgetItem*> items;
-    for (const QStringList& r : rows) items << new QTreeWidgetItem(r);
-    tv->addTopLevelItems(items);
-    for (QTreeWidgetItem* it : items) {
+    for (QTreeWidgetItem* it : set_tree_rows(tv, rows)) {
         // Rows of one height whatever script their first row holds.
         it->setSizeHint(0, QSize(0, ROW_H));
         for (int c = 0; c < tv->columnCount(); ++c) it->setTextAlignment(c, Qt::Alignment(tv->headerItem()->textAlignment(c)));
@@ -153,10 +153,10 @@ void SettleResults::clear() {
 }
 
 void SettleResults::show_result(const ResultTexts& t, const ChartSeries& chart) {
-    clear();
+    // Every label and table is written below, each once.
     lbl_cond->setText(t.cond_line);
     lbl_conv->setText(t.conv_line);
-    lbl_conv->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(t.converged ? FG_OK : FG_NG)));
+    theme::set_style_sheet(lbl_conv, QStringLiteral("color:%1;").arg(QLatin1String(t.converged ? FG_OK : FG_NG)));
     for (int c = 0; c < 3; ++c) {
         res[{QStringLiteral("d"), KEYS_ROW[c]}]->setText(t.d[c]);
         res[{QStringLiteral("kv"), KEYS_ROW[c]}]->setText(t.kv[c]);
@@ -168,11 +168,12 @@ void SettleResults::show_result(const ResultTexts& t, const ChartSeries& chart) 
     fill(tv_his, rows);
     for (int i = 0; i < tv_his->topLevelItemCount() && size_t(i) < t.his_rows.size(); ++i) {
         const RowStyle s = t.his_rows[size_t(i)].style;
-        if (s == RowStyle::plain) continue;
-        const QColor bg(s == RowStyle::last ? KEY_BG : BAND_BG);
         QTreeWidgetItem* it = tv_his->topLevelItem(i);
-        for (int c = 0; c < tv_his->columnCount(); ++c) it->setBackground(c, bg);
-        it->setData(0, Qt::UserRole, s == RowStyle::last ? QStringLiteral("last") : QStringLiteral("band"));
+        const QBrush bg{QColor(s == RowStyle::last ? KEY_BG : BAND_BG)};
+        row_brush(it, Qt::BackgroundRole, s == RowStyle::plain ? nullptr : &bg);
+        it->setData(0, Qt::UserRole, s == RowStyle::plain  ? QVariant()
+                                     : s == RowStyle::last ? QStringLiteral("last")
+                                                           : QStringLiteral("band"));
     }
     if (tv_his->topLevelItemCount() > 0) tv_his->scrollToItem(tv_his->topLevelItem(tv_his->topLevelItemCount() - 1));
     cv->set_series(chart);
@@ -182,7 +183,7 @@ void SettleResults::show_error(const QString& message) {
     clear();
     lbl_cond->clear();
     lbl_conv->setText(QStringLiteral("入力エラー：") + message);
-    lbl_conv->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(FG_NG)));
+    theme::set_style_sheet(lbl_conv, QStringLiteral("color:%1;").arg(QLatin1String(FG_NG)));
 }
 
 }  // namespace torvi::settle

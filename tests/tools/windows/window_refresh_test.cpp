@@ -1,0 +1,112 @@
+// Every tool window, shown as tool mode shows it, recolours itself at most once per
+// recalculation (the recalculation refreshing its views, and the refreshes the event loop runs
+// after it, together) and changes its calculation-steps text in one edit. Both were the bulk of a
+// recalculation's time; counting them keeps them from coming back unnoticed.
+#include <functional>
+#include <memory>
+
+#include <QAbstractEventDispatcher>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "common/case_window.h"
+#include "common/theme.h"
+#include "launcher/tool_mode.h"
+#include "tests/support/test_support.h"
+#include "tools/beam/beam_app.h"
+#include "tools/bond/bond_app.h"
+#include "tools/crane/crane_app.h"
+#include "tools/liq/liq_app.h"
+#include "tools/liq/liq_results.h"
+#include "tools/rcjoint/rcjoint_app.h"
+#include "tools/sbeam/sbeam_app.h"
+#include "tools/settle/settle_app.h"
+#include "tools/slab/slab_app.h"
+#include "tools/stiff/stiff_app.h"
+
+using namespace torvi;
+
+namespace {
+
+// One tool: its key, what is put in front before recalculating (the crane calculates only while
+// a result tab is shown) and its calculation-steps text (none in the settlement window).
+struct Tool {
+    const char* key;
+    std::function<void(QMainWindow*)> prepare;
+    std::function<QTextDocument*(QMainWindow*)> steps;
+};
+
+template <class W, class View>
+std::function<QTextDocument*(QMainWindow*)> text_of(View* W::*view) {
+    return [view](QMainWindow* w) { return (static_cast<W*>(w)->*view)->document(); };
+}
+
+const std::vector<Tool>& tools() {
+    static const std::vector<Tool> t = {
+        {"slab", {}, text_of(&slab::SlabApp::txt_steps)},
+        {"beam", {}, text_of(&beam_app::BeamApp::txt_proc)},
+        {"sbeam", {}, text_of(&sbeam_app::SBeamApp::txt_proc)},
+        {"crane", [](QMainWindow* w) { static_cast<crane::CraneApp*>(w)->nb->setCurrentIndex(1); },
+         text_of(&crane::CraneApp::txt_process)},
+        {"settle", {}, {}},
+        {"liq", {}, [](QMainWindow* w) { return static_cast<liq::LiqApp*>(w)->res->txt->document(); }},
+        {"bond", {}, text_of(&bond::BondApp::txt_steps)},
+        {"stiff", {}, text_of(&stiff::StiffApp::txt_steps)},
+        {"rcjoint", {}, text_of(&rcjoint::JointApp::txt_steps)},
+    };
+    return t;
+}
+
+// Runs the event loop until a turn finds nothing to do (layout, repaints, deferred deletions,
+// refreshes scheduled for when the window is idle).
+void until_idle() {
+    for (int i = 0; i < 100; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+        if (!QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents)) break;
+    }
+}
+
+}  // namespace
+
+class WindowRefreshTest : public QObject {
+    Q_OBJECT
+private slots:
+    void recalcRecoloursOnceAndSetsTheStepsInOneEdit_data() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(tools().size()); ++i) QTest::newRow(tools()[size_t(i)].key) << i;
+    }
+    void recalcRecoloursOnceAndSetsTheStepsInOneEdit() {
+        QFETCH(int, row);
+        const Tool& t = tools()[size_t(row)];
+        test::TempSettings home;
+        test::RecordingPrompter rp;
+        const auto& reg = tool_mode::registry();
+        QVERIFY(reg.count(t.key));
+        std::unique_ptr<QMainWindow> w(tool_mode::build_tool(t.key, {}, reg.at(t.key)));
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (t.prepare) t.prepare(w.get());
+        until_idle();
+        auto* cw = qobject_cast<CaseWindow*>(w.get());
+        QVERIFY(cw);
+
+        int changes = 0;
+        if (t.steps) connect(t.steps(w.get()), &QTextDocument::contentsChanged, this, [&] { ++changes; });
+        const long long before = theme::window_recolors();
+        const int recalcs = cw->recalc_count;
+        cw->recalc();
+        until_idle();
+        QCOMPARE(cw->recalc_count, recalcs + 1);
+        QVERIFY2(theme::window_recolors() - before <= 1,
+                 qPrintable(QString::number(theme::window_recolors() - before) + " whole-window recolourings"));
+        if (t.steps) QCOMPARE(changes, 1);
+        QVERIFY(rp.messages.empty());
+    }
+};
+
+QTEST_MAIN(WindowRefreshTest)
+#include "window_refresh_test.moc"
