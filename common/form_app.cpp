@@ -310,7 +310,7 @@ void FormApp::_load_case_body() {
 
 void FormApp::_show_input_error(const QString& message) {
     lbl_sum->setText("入力エラー：" + message);
-    lbl_sum->setStyleSheet(QString("color:%1").arg(FG_NG));
+    theme::set_style_sheet(lbl_sum, QString("color:%1").arg(FG_NG));
 }
 
 void FormApp::_recalc_body() {
@@ -323,7 +323,7 @@ void FormApp::_recalc_body() {
     const std::vector<form::Step> lines = steps(current(), r, false);
     result = r;
     lbl_sum->setText(sum.first);
-    lbl_sum->setStyleSheet(QString("color:%1").arg(sum.second ? FG_OK : FG_NG));
+    theme::set_style_sheet(lbl_sum, QString("color:%1").arg(sum.second ? FG_OK : FG_NG));
     QStringList names;
     for (const auto& t : tables) names << t.name;
     _ensure_tabs(names);
@@ -346,17 +346,15 @@ void FormApp::_recalc_body() {
 }
 
 void FormApp::fill_table(QTreeWidget* tree, const form::Table& t) {
-    // The rows are kept and written in place, in the theme's colours: a cell whose text and
-    // colours stay is not repainted.
+    // The rows are kept and written in place, their look once: a cell whose text and look stay
+    // is not repainted.
     QStringList shown;
     for (int c = 0; c < tree->columnCount(); ++c) shown << tree->headerItem()->text(c);
     if (shown != t.headings) {
         tree->clear();
         tree->setColumnCount(int(t.headings.size()));
         tree->setHeaderLabels(t.headings);
-        for (int c = 0; c < t.headings.size(); ++c) tree->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     }
-    for (int c = 0; c < t.headings.size(); ++c) tree->setColumnWidth(c, form::column_width(t, c));
     std::vector<QStringList> texts;
     texts.reserve(t.rows.size());
     for (const auto& row : t.rows) {
@@ -364,11 +362,19 @@ void FormApp::fill_table(QTreeWidget* tree, const form::Table& t) {
         for (const auto& v : row) cells << form::fnum(v);
         texts.push_back(cells);
     }
-    const std::vector<QTreeWidgetItem*> items = set_tree_rows(tree, texts);
+    set_tree_rows(tree, texts);
+    _style_table(tree, t);
+}
+
+void FormApp::_style_table(QTreeWidget* tree, const form::Table& t) {
+    for (int c = 0; c < t.headings.size(); ++c) {
+        tree->setColumnWidth(c, form::column_width(t, c));
+        tree->headerItem()->setTextAlignment(c, Qt::AlignCenter);
+    }
     const QBrush red{QColor(FG_NG)}, band{QColor("#f4f6fa")};
-    for (size_t i = 0; i < items.size(); ++i) {
-        QTreeWidgetItem* item = items[i];
-        const bool ng = std::find(t.ng_rows.begin(), t.ng_rows.end(), int(i)) != t.ng_rows.end();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        const bool ng = std::find(t.ng_rows.begin(), t.ng_rows.end(), i) != t.ng_rows.end();
         for (int c = 0; c < tree->columnCount(); ++c) item->setTextAlignment(c, Qt::AlignCenter);
         row_brush(item, Qt::ForegroundRole, ng ? &red : nullptr);
         row_brush(item, Qt::BackgroundRole, i % 2 == 1 ? &band : nullptr);

@@ -1,7 +1,7 @@
 // What the user waits for after an edit in each of the nine tool windows: the window shown
-// offscreen at its own size, recalc() and the event loop until it is idle (layout, repaint,
-// deferred deletions), on the sample and on the tool's largest usual case. The goal is one
-// display frame (16 ms) on the sample.
+// offscreen at its own size, a number of the case changed, recalc() and the event loop until it
+// is idle (layout, repaint, deferred deletions), on the sample and on the tool's largest usual
+// case. The goal is one display frame (16 ms) on the sample.
 #include <memory>
 #include <string>
 
@@ -33,6 +33,20 @@ std::string named(const char* prefix, int i) {
     return s;
 }
 
+// The edit each turn makes before the recalculation: a number of the shown case between its
+// value and 2 % more, so that the results, and what is painted, change as after a user's edit.
+struct Edit {
+    ojson::json_pointer at;
+    double base = 0;
+    int k = 0;
+    explicit Edit(const char* pointer) : at(pointer) {}
+    void operator()(ojson& c) {
+        ojson& v = c.at(at);
+        if (k == 0) base = v.get<double>();
+        v = ++k % 2 ? base * 1.02 : base;
+    }
+};
+
 // The window built as tool mode builds it, on its sample.
 template <class Window>
 std::unique_ptr<Window> window() {
@@ -50,19 +64,21 @@ std::unique_ptr<Window> window() {
 void BM_Beam(benchmark::State& s) {
     auto w = window<beam_app::BeamApp>();
     w->nb->setCurrentIndex(2);
-    bench::shown_recalc(s, *w);
+    Edit load("/spans/0/loads/0/prm/w");
+    bench::shown_recalc(s, *w, [&] { load(w->case_()); });
 }
 BENCHMARK(BM_Beam)->Name("BM_Window/beam/sample")->Unit(benchmark::kMillisecond);
 
 void BM_SBeam(benchmark::State& s) {
     auto w = window<sbeam_app::SBeamApp>();
-    bench::shown_recalc(s, *w);
+    Edit load("/spans/0/loads/0/prm/w");
+    bench::shown_recalc(s, *w, [&] { load(w->case_()); });
 }
 BENCHMARK(BM_SBeam)->Name("BM_Window/sbeam/sample")->Unit(benchmark::kMillisecond);
 
 // The crane window calculates while a result tab is shown (断面算定, or 応力計算 with its
 // envelope charts), and keeps its results by case: another title each time makes the engine run
-// as after an edit.
+// as after an edit of a value not seen before.
 void crane_loop(benchmark::State& s, const ojson* c, int tab) {
     auto w = window<crane::CraneApp>();
     w->tick_ms = 1000000;
@@ -74,40 +90,56 @@ void crane_loop(benchmark::State& s, const ojson* c, int tab) {
     w->nb->setCurrentIndex(tab);
     bench::until_idle();
     int k = 0;
-    bench::shown_recalc(s, *w, [&] { w->case_()["title"] = named("CG", ++k); });
+    Edit wheel("/wheels/0/P");
+    bench::shown_recalc(s, *w, [&] {
+        w->case_()["title"] = named("CG", ++k);
+        wheel(w->case_());
+    });
 }
 void BM_Crane(benchmark::State& s) { crane_loop(s, nullptr, 3); }
 BENCHMARK(BM_Crane)->Name("BM_Window/crane/sample")->Unit(benchmark::kMillisecond);
 void BM_CraneCharts(benchmark::State& s) { crane_loop(s, nullptr, 1); }
 BENCHMARK(BM_CraneCharts)->Name("BM_Window/crane/sample_charts")->Unit(benchmark::kMillisecond);
 
+// The slab window reads its form at the recalculation: the edit goes into the load entry.
 void BM_Slab(benchmark::State& s) {
     auto w = window<slab::SlabApp>();
-    bench::shown_recalc(s, *w);
+    const QString w0 = w->var_text(QStringLiteral("w"));
+    int k = 0;
+    bench::shown_recalc(s, *w, [&] {
+        w->show_var(QStringLiteral("w"), ++k % 2 ? QString::number(w0.toDouble() * 1.02) : w0);
+    });
 }
 BENCHMARK(BM_Slab)->Name("BM_Window/slab/sample")->Unit(benchmark::kMillisecond);
 
 void BM_Settle(benchmark::State& s) {
     auto w = window<settle::SettleApp>();
-    bench::shown_recalc(s, *w);
+    Edit load("/N");
+    bench::shown_recalc(s, *w, [&] { load(w->case_()); });
 }
 BENCHMARK(BM_Settle)->Name("BM_Window/settle/sample")->Unit(benchmark::kMillisecond);
 
+// The liquefaction window with its judgement table in front (the soil grid shows no value an
+// N value changes).
 void BM_Liq(benchmark::State& s) {
     auto w = window<liq::LiqApp>();
-    bench::shown_recalc(s, *w);
+    w->nb->setCurrentIndex(2);
+    Edit n("/layers/10/N");
+    bench::shown_recalc(s, *w, [&] { n(w->case_()); });
 }
 BENCHMARK(BM_Liq)->Name("BM_Window/liq/sample")->Unit(benchmark::kMillisecond);
 
 void BM_Bond(benchmark::State& s) {
     auto w = window<bond::BondApp>();
-    bench::shown_recalc(s, *w);
+    Edit b("/b");
+    bench::shown_recalc(s, *w, [&] { b(w->case_()); });
 }
 BENCHMARK(BM_Bond)->Name("BM_Window/bond/sample")->Unit(benchmark::kMillisecond);
 
 void BM_Stiff(benchmark::State& s) {
     auto w = window<stiff::StiffApp>();
-    bench::shown_recalc(s, *w);
+    Edit b("/b");
+    bench::shown_recalc(s, *w, [&] { b(w->case_()); });
 }
 BENCHMARK(BM_Stiff)->Name("BM_Window/stiff/sample")->Unit(benchmark::kMillisecond);
 
@@ -115,7 +147,8 @@ BENCHMARK(BM_Stiff)->Name("BM_Window/stiff/sample")->Unit(benchmark::kMillisecon
 void BM_Joint(benchmark::State& s) {
     auto w = window<rcjoint::JointApp>();
     w->rnb->setCurrentIndex(0);
-    bench::shown_recalc(s, *w);
+    Edit qd("/X/pos/QD");
+    bench::shown_recalc(s, *w, [&] { qd(w->case_()); });
 }
 BENCHMARK(BM_Joint)->Name("BM_Window/rcjoint/sample")->Unit(benchmark::kMillisecond);
 
@@ -142,7 +175,8 @@ void BM_SBeamFive(benchmark::State& s) {
     auto w = window<sbeam_app::SBeamApp>();
     w->cases = {sbeam_five_spans()};
     w->load_case();
-    bench::shown_recalc(s, *w);
+    Edit load("/spans/0/loads/0/prm/w");
+    bench::shown_recalc(s, *w, [&] { load(w->case_()); });
 }
 BENCHMARK(BM_SBeamFive)->Name("BM_Window/sbeam/5spans_auto")->Unit(benchmark::kMillisecond);
 
@@ -170,12 +204,14 @@ void BM_LiqThirty(benchmark::State& s) {
     c["layers"] = layers;
     w->cases[0] = c;
     w->load_case();
-    bench::shown_recalc(s, *w);
+    w->nb->setCurrentIndex(2);
+    Edit n("/layers/10/N");
+    bench::shown_recalc(s, *w, [&] { n(w->case_()); });
 }
 BENCHMARK(BM_LiqThirty)->Name("BM_Window/liq/30layers")->Unit(benchmark::kMillisecond);
 
-// The six cases of the joint sample in turn (cross, L and T shapes, both editions), each shown
-// and recalculated after an edit.
+// The six cases of the joint sample in turn (cross, L and T shapes, both editions), each
+// recalculated as the shown case.
 void BM_JointSix(benchmark::State& s) {
     auto w = window<rcjoint::JointApp>();
     w->rnb->setCurrentIndex(0);

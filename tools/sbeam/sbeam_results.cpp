@@ -76,7 +76,7 @@ void SBeamApp::_build_result_views(QWidget* tab, QVBoxLayout* left, QHBoxLayout*
         auto* v = new QLabel(box);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         v->setAutoFillBackground(true);
-        v->setStyleSheet(QStringLiteral("background:white; color:black; padding:0 2px;"));
+        theme::set_style_sheet(v, QStringLiteral("background:white; color:black; padding:0 2px;"));
         v->setFixedWidth(v->fontMetrics().averageCharWidth() * 7 + px(6));
         g->addWidget(v, row, col + 1);
         g->addWidget(grey(box, QString::fromUtf8(it.unit), &font_small_), row, col + 2);

@@ -11,6 +11,7 @@
 
 #include "common/theme.h"
 #include "common/tree_rows.h"
+#include "common/wrap_label.h"
 #include "tools/settle/settle_chart.h"
 
 namespace torvi::settle {
@@ -27,9 +28,9 @@ QLabel* label(QWidget* parent, const QString& text, const QFont* font = nullptr)
 }
 
 QLabel* note(QWidget* parent, const QString& text) {
-    auto* l = label(parent, text);
+    auto* l = new WrapLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(QStringLiteral("color:#666666;"));
-    l->setWordWrap(true);
     return l;
 }
 
@@ -112,8 +113,9 @@ SettleResults::SettleResults(const QFont& bold, const QFont& big, const QFont& s
     nb = new QTabWidget(this);
     auto* cond = new QWidget(nb);
     auto* cc = new QVBoxLayout(cond);
-    lbl_cond = label(cond, QString(), &small);
-    lbl_cond->setWordWrap(true);
+    lbl_cond = new WrapLabel(QString(), cond);
+    lbl_cond->setTextFormat(Qt::PlainText);
+    lbl_cond->setFont(small);
     lbl_cond->setMaximumWidth(720);
     cc->addWidget(lbl_cond);
     cc->addWidget(label(cond, QStringLiteral("(2) 地盤の初期変形係数 Es1"), &bold));
