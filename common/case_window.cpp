@@ -1,6 +1,7 @@
 #include "common/case_window.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -204,8 +205,13 @@ void CaseWindow::_build_toolbar() {
 }
 
 void CaseWindow::recolor_after_refresh(Recolor what) {
-    if (!themed_ || refresh_depth_ > 0) return;
-    if (what == Recolor::Window) {
+    // A refresh run inside another leaves its recolouring to the outermost: the whole window
+    // when any of them changed it.
+    if (what == Recolor::Window) window_recolor_asked_ = true;
+    if (refresh_depth_ > 0) return;
+    const bool whole = std::exchange(window_recolor_asked_, false);
+    if (!themed_) return;
+    if (whole) {
         theme::recolor_window(this);
         return;
     }

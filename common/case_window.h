@@ -239,6 +239,7 @@ private:
         RefreshDepth& operator=(const RefreshDepth&) = delete;
     };
     int refresh_depth_ = 0;
+    bool window_recolor_asked_ = false;
     template <class F>
     decltype(auto) refresh_in(Recolor what, F&& body) {
         RefreshDepth depth(refresh_depth_);

@@ -1,6 +1,7 @@
 #include "common/text_lines.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -25,12 +26,19 @@ void fill(QTextDocument* doc, const std::vector<TextLine>& lines) {
         if (i) {
             cur.insertBlock(l.block, l.chars);
         } else {
+            // The first block keeps the text's own format, as an emptied text has it.
             cur.setBlockFormat(l.block);
-            cur.setBlockCharFormat(l.chars);
+            cur.setBlockCharFormat(QTextCharFormat());
         }
         cur.insertText(l.text, l.chars);
     }
     cur.endEditBlock();
+}
+
+// The view shows the text from its start, as an emptied and refilled view does.
+void to_start(QAbstractScrollArea* view) {
+    view->verticalScrollBar()->setValue(0);
+    view->horizontalScrollBar()->setValue(0);
 }
 
 }  // namespace
@@ -39,6 +47,7 @@ void set_text_lines(QTextEdit* view, const std::vector<TextLine>& lines) {
     if (!view) return;
     fill(view->document(), lines);
     view->moveCursor(QTextCursor::Start);
+    to_start(view);
 }
 
 void set_text_lines(QPlainTextEdit* view, const QStringList& lines) {
@@ -48,6 +57,7 @@ void set_text_lines(QPlainTextEdit* view, const QStringList& lines) {
     for (const QString& l : lines) plain.push_back({l, {}, {}});
     fill(view->document(), plain);
     view->moveCursor(QTextCursor::Start);
+    to_start(view);
 }
 
 }  // namespace torvi

@@ -636,8 +636,11 @@ void set_style_sheet(QWidget* w, const QString& css) {
         (now == css || now == w->property(THEMED_CSS).toString()))
         return;
     w->setProperty(REQUESTED_CSS, css);
-    w->setProperty(THEMED_CSS, QVariant());
-    w->setStyleSheet(css);
+    // Once the style is on, the sheet goes on in the theme's colours: the recolouring then has
+    // nothing to change (a frame restyled later is polished again with all it holds).
+    const QString shown = styled_ ? memo_mapped_sheet(css) : css;
+    w->setProperty(THEMED_CSS, shown != css ? QVariant(shown) : QVariant());
+    w->setStyleSheet(shown);
 }
 
 void set_palette_color(QWidget* w, QPalette::ColorRole role, const QColor& c) {

@@ -111,8 +111,9 @@ decltype(auto) refreshed(QWidget* w, F&& body) {
 }
 // Sets a widget's style sheet to `css` unless `css` is what was set on it through here last time
 // and the widget still shows it (as set, or as the theme translated it): the widget is then
-// neither restyled nor repainted. Refresh operations that colour a widget by its state each time
-// (an OK/NG line, a value cell) set its sheet through here.
+// neither restyled nor repainted. Once the style is installed the sheet goes on translated.
+// Refresh operations that colour a widget by its state each time (an OK/NG line, a value cell)
+// and frames that hold many widgets set their sheets through here.
 void set_style_sheet(QWidget* w, const QString& css);
 // The same for one colour of a widget's own palette (all colour groups).
 void set_palette_color(QWidget* w, QPalette::ColorRole role, const QColor& c);

@@ -549,7 +549,7 @@ void BeamApp::_build_result_tab() {
     lv->addWidget(h1);
     sec_pane = new QFrame(left);
     sec_pane->setObjectName(QStringLiteral("sec_pane"));
-    sec_pane->setStyleSheet(QStringLiteral("QFrame#sec_pane{background:%1;}").arg(BG));
+    theme::set_style_sheet(sec_pane, QStringLiteral("QFrame#sec_pane{background:%1;}").arg(BG));
     auto* sg = new QGridLayout(sec_pane);
     sg->setContentsMargins(8, 8, 8, 8);
     sg->setHorizontalSpacing(4);
@@ -1471,7 +1471,7 @@ BeamApp::SlotGrid BeamApp::_slot_grid(QWidget* parent, const QString& widest_tit
     g.sz.slot_w = std::max(g.sz.slot_w, min_w);
     g.frame = new QFrame(parent);
     g.frame->setObjectName(QStringLiteral("slots"));
-    g.frame->setStyleSheet(QStringLiteral("QFrame#slots{background:white;border:1px solid #999;}"));
+    theme::set_style_sheet(g.frame, QStringLiteral("QFrame#slots{background:white;border:1px solid #999;}"));
     g.grid = new QGridLayout(g.frame);
     g.grid->setContentsMargins(1, 1, 1, 1);
     g.grid->setSpacing(0);

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "common/theme.h"
 #include "tools/liq/liq_charts.h"
 
 namespace torvi::liq {
@@ -25,7 +26,7 @@ CellTable::CellTable(QWidget* parent) : QScrollArea(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A style sheet the theme knows how to map; the id keeps it off the cells.
     viewport()->setObjectName(QStringLiteral("cell_view"));
-    viewport()->setStyleSheet(QStringLiteral("#cell_view { background: white; }"));
+    theme::set_style_sheet(viewport(), QStringLiteral("#cell_view { background: white; }"));
     frame_ = new QWidget;
     frame_->setObjectName(QStringLiteral("cells"));
     frame_->setAutoFillBackground(true);

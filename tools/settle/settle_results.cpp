@@ -82,7 +82,7 @@ SettleResults::SettleResults(const QFont& bold, const QFont& big, const QFont& s
 
     auto* key = new QFrame(this);
     key->setObjectName(QStringLiteral("keybox"));
-    key->setStyleSheet(QStringLiteral("QFrame#keybox{background:%1;border:1px solid #999999;}").arg(QLatin1String(KEY_BG)));
+    theme::set_style_sheet(key, QStringLiteral("QFrame#keybox{background:%1;border:1px solid #999999;}").arg(QLatin1String(KEY_BG)));
     auto* kg = new QGridLayout(key);
     kg->setContentsMargins(8, 6, 8, 6);
     kg->addWidget(label(key, QStringLiteral("即時沈下量（収束値）"), &bold), 0, 0);

@@ -32,6 +32,7 @@
 #include "common/screen.h"
 #include "common/std_props_dialog.h"
 #include "common/text_lines.h"
+#include "common/theme.h"
 #include "common/wheel_scroll.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
@@ -638,7 +639,7 @@ void StiffApp::_build_body() {
     tb_phi = new QFrame(res_top);
     tb_phi->setObjectName(QStringLiteral("tb_phi"));
     tb_phi->setAutoFillBackground(true);
-    tb_phi->setStyleSheet(QStringLiteral("QFrame#tb_phi{background:#000000}"));
+    theme::set_style_sheet(tb_phi, QStringLiteral("QFrame#tb_phi{background:#000000}"));
     auto* pg = new QGridLayout(tb_phi);
     pg->setContentsMargins(1, 1, 0, 0);
     pg->setSpacing(0);
