@@ -43,7 +43,7 @@ std::optional<QString> input_error_message(const std::exception& e) {
 }
 
 QString case_error_block(const QString& title, const QString& message) {
-    return QStringLiteral("<h2>%1</h2><p>入力エラー：%2</p>").arg(html_escape(title), html_escape(message));
+    return QStringLiteral("<h2>%1</h2><p>入力エラー：%2</p>").arg(html_escape(heading_title(title)), html_escape(message));
 }
 
 CaseWindow::CaseWindow(QWidget* parent) : QMainWindow(parent) {}

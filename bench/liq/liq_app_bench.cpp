@@ -1,5 +1,6 @@
 // The liquefaction window: showing the largest case the soil grid takes, and the report HTML of
-// 50 cases (the window's recalculation is timed with every other window in bench/windows).
+// 50 and of 100 cases (the window's recalculation is timed with every other window in
+// bench/windows).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -53,5 +54,19 @@ void BM_ReportHtml50Cases(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(build_report(cases));
 }
 BENCHMARK(BM_ReportHtml50Cases)->Unit(benchmark::kMillisecond);
+
+// 100 cases, the sample and the 30-layer profile in turn.
+void BM_ReportHtml100Cases(benchmark::State& state) {
+    std::vector<ojson> cases;
+    for (int i = 0; i < 100; ++i) cases.push_back(i % 2 ? profile30() : new_case("サンプル"));
+    qsizetype chars = 0;
+    for (auto _ : state) {
+        const QString h = build_report(cases);
+        chars = h.size();
+        benchmark::DoNotOptimize(chars);
+    }
+    state.counters["kchars"] = double(chars) / 1000;
+}
+BENCHMARK(BM_ReportHtml100Cases)->Unit(benchmark::kMillisecond);
 
 }  // namespace

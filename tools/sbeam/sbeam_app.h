@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/case_results.h"
 #include "tools/beam/beam_app.h"
 #include "tools/sbeam/sbeam_canvas.h"
 #include "tools/sbeam/sbeam_view.h"
@@ -254,6 +255,8 @@ public:
     QString build_report() override;
 
 protected:
+    // The steel results of the last report, by case content (build_report).
+    CaseResults<sbeam::SteelResult> report_results_;
     std::vector<ojson> _read_cases(const ojson& data) override;
     void _reset_file_values() override;
     void _read_file_values(const ojson& data) override;

@@ -9,6 +9,7 @@
 #include "common/conditions/judge.h"
 #include "common/materials/conc_std.h"
 #include "common/materials/rebar.h"
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/slab/slab_coef.h"
@@ -105,13 +106,10 @@ public:
                              .arg(QString::fromStdString(title_), QString::fromStdString(key)));
     }
 
+    // A stored number must be there: the slab files write 0 for an empty entry.
     static std::optional<double> real_of(const ojson& v) {
-        if (v.is_number()) {
-            const double x = v.get<double>();
-            return finite(x) ? std::optional<double>(x) : std::nullopt;
-        }
-        if (v.is_string()) return parse_number(v.get<std::string>());
-        return std::nullopt;
+        const entry::Reading r = entry::read(&v);
+        return r.kind == entry::Reading::Kind::number ? std::optional<double>(r.value) : std::nullopt;
     }
 
     void real(const char* key, double& out) const {
@@ -481,6 +479,10 @@ std::optional<double> spacing_real(const ojson& v) {
 
 }  // namespace
 
+std::string turned_note(double lx, double ly) {
+    return "※Ly<Lx のため短辺 Ly を lx として計算：lx = " + fmt_fixed(lx, 2) + "m，ly = " + fmt_fixed(ly, 2) + "m";
+}
+
 SlabResult calculate(const SlabInput& input) {
     SlabInput c = input;
     require_finite(c);
@@ -504,6 +506,16 @@ SlabResult calculate(const SlabInput& input) {
     if (kappa <= 0) throw InputError("変形増大係数 κ は正の値を入力してください");
     if (code == 3 && ((w >= 0 && p < 0) || (w < 0 && p > 0)))
         throw InputError("先端荷重 p は w と同じ向き（同じ符号）で入力してください");
+    // Sizes and loads beyond any slab, and a concrete beyond the tables: a slip of the keyboard,
+    // never a result.
+    entry::at_most(Lx, entry::sane::LENGTH_M, "Lx");
+    entry::at_most(Ly, entry::sane::LENGTH_M, "Ly");
+    entry::at_most(t, entry::sane::SECTION_MM, "t");
+    entry::within(w, -entry::sane::FORCE, entry::sane::FORCE, "w");
+    entry::within(p, -entry::sane::FORCE, entry::sane::FORCE, "p");
+    entry::at_most(Fc, entry::sane::CONCRETE_FC, "Fc");
+    entry::at_most(gam, 100.0, "躯体重量");
+    entry::at_most(E_in, entry::sane::MODULUS / 1e4, "ヤング係数");
 
     SlabResult R;
     R.method = sup.method;
@@ -515,14 +527,19 @@ SlabResult calculate(const SlabInput& input) {
     if (code == 1 || code == 2) {
         if (Ly < Lx) {
             // Formula (10.1) and the tables take Lx as the shorter span: compute the panel turned.
-            R.info.emplace_back("※Ly<Lx：入力を確認してください");
             std::swap(Lx, Ly);
+            R.turned = true;
+            R.info.emplace_back(LY_LT_LX);
+            R.info.push_back(turned_note(Lx, Ly));
         }
         R.lam = Ly / Lx;
         if (R.lam > 4) R.info.emplace_back("※λ>4：係数はλ=4の値を使用");
     } else {
         R.lam = Ly / Lx;
     }
+
+    R.lx = Lx;
+    R.ly = Ly;
 
     const double dt_e = w >= 0 ? c.dt_top : c.dt_bot;
     R.d_x = t - dt_e;
@@ -579,6 +596,7 @@ SlabResult calculate(const SlabInput& input) {
         double s2 = 0;
         if (v2.bar != NONE && !v2.is_auto())
             if (const auto s = spacing_real(v2.spacing)) s2 = *s;
+        if (s2 > entry::sane::SECTION_MM) throw InputError("bars2「" + pos + "」の間隔を確認してください");
         const double a2 = s2 > 0 ? P.n2 * bar_area(v2.bar) * 1000.0 / s2 : 0.0;
 
         P.ft = ft_bar(c, v1.bar, short_term);
@@ -620,7 +638,7 @@ SlabResult calculate(const SlabInput& input) {
                     break;
                 }
             }
-        } else if (const auto sv = spacing_real(v1.spacing)) {
+        } else if (const auto sv = spacing_real(v1.spacing); sv && *sv > 0 && *sv <= entry::sane::SECTION_MM) {
             s = *sv;
         } else {
             throw InputError("bars「" + pos + "」の間隔を確認してください");
@@ -723,9 +741,11 @@ SlabResult calculate(const SlabInput& input) {
     std::vector<double> figures{R.d_x, R.Ec, R.D, R.EI, R.wx, R.Qx, R.Qy, R.tau, R.delta_e, R.delta,
                                 R.t_req, R.tl, R.pt_x, R.pt_y};
     for (const PosResult& P : R.pos) figures.insert(figures.end(), {P.M, P.at1, P.at, P.as_, P.dt, P.d, P.ratio});
+    entry::FiniteCheck fin;
+    fin(figures);
     for (double x : figures)
-        if (!finite(x) || (x != 0 && std::abs(x) < std::numeric_limits<double>::min()))
-            throw InputError("入力値を確認してください（計算できない大きさの値があります）");
+        if (x != 0 && std::abs(x) < std::numeric_limits<double>::min()) entry::refuse_not_finite();
+    fin.require();
 
     R.delta_ratio = R.delta > 0 ? _fmt_ratio(R.delta / Lmm) : "—";
     R.tl_str = _fmt_ratio(R.tl);

@@ -294,7 +294,7 @@ QString factor_table(const Result& R) {
 
 QString case_block(const ojson& c) {
     const ojson* title = c.is_object() && c.contains("title") ? &c["title"] : nullptr;
-    const QString head = "<h2>" + html_escape(QString::fromStdString(title ? text_value(*title) : std::string())) + "</h2>";
+    const QString head = "<h2>" + html_escape(heading_title(QString::fromStdString(title ? text_value(*title) : std::string()))) + "</h2>";
     QStringList parts;
     // Any failure of one case becomes its error line; the other cases are reported normally.
     try {

@@ -370,6 +370,37 @@ private slots:
         QVERIFY(status().startsWith(QStringLiteral("総合判定 ")));
     }
 
+    // The engine fixtures of absurd values (a wheel of 1e308 kN, a span of 1e-300 m, 10¹⁵
+    // divisions): every result tab and every chart tab opens on each case, the window neither
+    // dies nor hangs, and each case shows the engine's message or its verdict.
+    void absurdValuesShowTheEnginesMessageOnEveryTab() {
+        const QString f = test::source_dir() + "/tests/fuzz/crane/crn/good_absurd_values.crn";
+        const ojson want = read_json_file(test::source_dir() + "/tests/fuzz/crane/crn/expect.json")["good_absurd_values.crn"];
+        open(f, true);
+        QCOMPARE(w->case_count(), int(want.size()));
+        QList<QTabWidget*> inner = w->findChildren<QTabWidget*>();
+        inner.removeAll(w->nb);
+        for (int i = 0; i < w->case_count(); ++i) {
+            w->goto_case(i);
+            const std::string expected = want[size_t(i)].get<std::string>();
+            for (int t = 1; t < w->nb->count(); ++t) {
+                w->nb->setCurrentIndex(t);
+                for (QTabWidget* tabs : inner)
+                    for (int k = 0; k < tabs->count(); ++k) tabs->setCurrentIndex(k);
+                QApplication::processEvents();
+                const QString st = status();
+                if (expected == "ok") {
+                    QVERIFY2(st.startsWith(QStringLiteral("総合判定 ")), qPrintable(st));
+                } else {
+                    QVERIFY2(st.startsWith(QStringLiteral("入力エラー：")) && st.contains(QString::fromStdString(expected)),
+                             qPrintable(QString::number(i) + ": " + st));
+                    QVERIFY(!w->crane_result);
+                }
+            }
+            if (i == 5) grab(w.get(), QStringLiteral("crane_wheel_1e308.png"));
+        }
+    }
+
     // ---- input form ----
 
     void theSampleShowsItsFieldsAndTrainLabel() {
