@@ -1,11 +1,13 @@
 // Every tool window, shown as tool mode shows it, recolours itself at most once per
 // recalculation (the recalculation refreshing its views, and the refreshes the event loop runs
 // after it, together) and changes its calculation-steps text in one edit. Both were the bulk of a
-// recalculation's time; counting them keeps them from coming back unnoticed.
+// recalculation's time; counting them keeps them from coming back unnoticed. At start-up the
+// theme goes on before the window makes its widgets, so that none is restyled afterwards.
 #include <functional>
 #include <memory>
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -60,6 +62,21 @@ const std::vector<Tool>& tools() {
     return t;
 }
 
+// How many widgets the program had when the theme's palette went on the application (-1 while
+// it has not): each of them is restyled then, one by one.
+class ThemeArrival : public QObject {
+public:
+    ThemeArrival() { qApp->installEventFilter(this); }
+    qsizetype widgets = -1;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (widgets < 0 && o == qApp && e->type() == QEvent::ApplicationPaletteChange)
+            widgets = QApplication::allWidgets().size();
+        return false;
+    }
+};
+
 // Runs the event loop until a turn finds nothing to do (layout, repaints, deferred deletions,
 // refreshes scheduled for when the window is idle).
 void until_idle() {
@@ -74,11 +91,36 @@ void until_idle() {
 
 class WindowRefreshTest : public QObject {
     Q_OBJECT
-private slots:
-    void recalcRecoloursOnceAndSetsTheStepsInOneEdit_data() {
+    static void rows() {
         QTest::addColumn<int>("row");
         for (int i = 0; i < int(tools().size()); ++i) QTest::newRow(tools()[size_t(i)].key) << i;
     }
+private slots:
+    // In a program that has shown no window yet, the theme goes on before the tool window makes
+    // its widgets and calculates: the finished window is not restyled widget by widget. (Run alone
+    // for each tool, one program each; in a program whose theme is already on there is nothing
+    // left to see.)
+    void themeGoesOnBeforeTheWindowIsBuilt_data() { rows(); }
+    void themeGoesOnBeforeTheWindowIsBuilt() {
+        QFETCH(int, row);
+        const Tool& t = tools()[size_t(row)];
+        if (theme::active()) QSKIP("the theme is already on in this program");
+        test::TempSettings home;
+        test::RecordingPrompter rp;
+        ThemeArrival arrival;
+        const auto& reg = tool_mode::registry();
+        std::unique_ptr<QMainWindow> w(tool_mode::build_tool(t.key, {}, reg.at(t.key)));
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        until_idle();
+        QVERIFY(theme::active());
+        const auto widgets = w->findChildren<QWidget*>().size();
+        QVERIFY2(arrival.widgets >= 0 && arrival.widgets * 20 < widgets,
+                 qPrintable(QStringLiteral("the theme came with %1 of %2 widgets made").arg(arrival.widgets).arg(widgets)));
+        QVERIFY(rp.messages.empty());
+    }
+
+    void recalcRecoloursOnceAndSetsTheStepsInOneEdit_data() { rows(); }
     void recalcRecoloursOnceAndSetsTheStepsInOneEdit() {
         QFETCH(int, row);
         const Tool& t = tools()[size_t(row)];
