@@ -25,6 +25,7 @@
 #include "common/prompter.h"
 #include "common/report_output.h"
 #include "common/screen.h"
+#include "common/still_tabs.h"
 #include "common/theme.h"
 #include "core/input_error.h"
 #include "core/text.h"
@@ -80,6 +81,7 @@ void CaseWindow::init(const QString& path) {
     _build_menu();
     _build_toolbar();
     _build_body();
+    keep_tabs_still(this);
     _bind_shortcuts();
 
     _loading = false;

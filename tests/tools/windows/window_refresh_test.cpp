@@ -8,7 +8,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -34,11 +37,13 @@ using namespace torvi;
 namespace {
 
 // One tool: its key, what is put in front before recalculating (the crane calculates only while
-// a result tab is shown) and its calculation-steps text (none in the settlement window).
+// a result tab is shown), its calculation-steps text (none in the settlement window) and an edit
+// of a number of the shown case that changes its results.
 struct Tool {
     const char* key;
     std::function<void(QMainWindow*)> prepare;
     std::function<QTextDocument*(QMainWindow*)> steps;
+    std::function<void(QMainWindow*)> edit;
 };
 
 template <class W, class View>
@@ -46,21 +51,42 @@ std::function<QTextDocument*(QMainWindow*)> text_of(View* W::*view) {
     return [view](QMainWindow* w) { return (static_cast<W*>(w)->*view)->document(); };
 }
 
+template <class W, class Tabs>
+std::function<void(QMainWindow*)> in_front(Tabs* W::*tabs, int index) {
+    return [tabs, index](QMainWindow* w) { (static_cast<W*>(w)->*tabs)->setCurrentIndex(index); };
+}
+
+// A number of the shown case made 2 % larger, as typed into its entry.
+std::function<void(QMainWindow*)> larger(const char* pointer) {
+    return [pointer](QMainWindow* w) {
+        ojson& v = static_cast<CaseWindow*>(w)->case_().at(ojson::json_pointer(pointer));
+        v = v.get<double>() * 1.02;
+    };
+}
+
 const std::vector<Tool>& tools() {
     static const std::vector<Tool> t = {
-        {"slab", {}, text_of(&slab::SlabApp::txt_steps)},
-        {"beam", {}, text_of(&beam_app::BeamApp::txt_proc)},
-        {"sbeam", {}, text_of(&sbeam_app::SBeamApp::txt_proc)},
-        {"crane", [](QMainWindow* w) { static_cast<crane::CraneApp*>(w)->nb->setCurrentIndex(1); },
-         text_of(&crane::CraneApp::txt_process)},
-        {"settle", {}, {}},
-        {"liq", {}, [](QMainWindow* w) { return static_cast<liq::LiqApp*>(w)->res->txt->document(); }},
-        {"bond", {}, text_of(&bond::BondApp::txt_steps)},
-        {"stiff", {}, text_of(&stiff::StiffApp::txt_steps)},
-        {"rcjoint", {}, text_of(&rcjoint::JointApp::txt_steps)},
+        {"slab", {}, text_of(&slab::SlabApp::txt_steps),
+         [](QMainWindow* w) {
+             auto* s = static_cast<slab::SlabApp*>(w);
+             s->show_var(QStringLiteral("w"), QString::number(s->var_text(QStringLiteral("w")).toDouble() * 1.02));
+         }},
+        {"beam", in_front(&beam_app::BeamApp::nb, 2), text_of(&beam_app::BeamApp::txt_proc),
+         larger("/spans/0/loads/0/prm/w")},
+        {"sbeam", {}, text_of(&sbeam_app::SBeamApp::txt_proc), larger("/spans/0/loads/0/prm/w")},
+        {"crane", in_front(&crane::CraneApp::nb, 1), text_of(&crane::CraneApp::txt_process), larger("/wheels/0/P")},
+        {"settle", {}, {}, larger("/N")},
+        {"liq", in_front(&liq::LiqApp::nb, 2), [](QMainWindow* w) { return static_cast<liq::LiqApp*>(w)->res->txt->document(); },
+         larger("/layers/10/N")},
+        {"bond", {}, text_of(&bond::BondApp::txt_steps), larger("/b")},
+        {"stiff", {}, text_of(&stiff::StiffApp::txt_steps), larger("/b")},
+        {"rcjoint", in_front(&rcjoint::JointApp::rnb, 0), text_of(&rcjoint::JointApp::txt_steps), larger("/X/pos/QD")},
     };
     return t;
 }
+
+// The pixels of a window as painted so far.
+QImage shown(QWidget* w) { return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32); }
 
 // How many widgets the program had when the theme's palette went on the application (-1 while
 // it has not): each of them is restyled then, one by one.
@@ -120,6 +146,40 @@ private slots:
         QVERIFY(rp.messages.empty());
     }
 
+    // After an edit and its recalculation the window shows what a full repaint shows (nothing
+    // left stale), and no tab widget was repainted whole: tab widgets whose tabs and pages stay
+    // where they are leave the repainting to the widgets that changed.
+    void recalcLeavesNothingStaleAndTabsStill_data() { rows(); }
+    void recalcLeavesNothingStaleAndTabsStill() {
+        QFETCH(int, row);
+        const Tool& t = tools()[size_t(row)];
+        test::TempSettings home;
+        test::RecordingPrompter rp;
+        const auto& reg = tool_mode::registry();
+        std::unique_ptr<QMainWindow> w(tool_mode::build_tool(t.key, {}, reg.at(t.key)));
+        QVERIFY(w);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        if (t.prepare) t.prepare(w.get());
+        until_idle();
+        auto* cw = qobject_cast<CaseWindow*>(w.get());
+        cw->recalc();
+        until_idle();
+        const QImage before = shown(w.get());
+
+        test::WholeTabPaints whole_tab_paints;
+        const int recalcs = cw->recalc_count;
+        t.edit(w.get());
+        cw->recalc();
+        until_idle();
+        QCOMPARE(cw->recalc_count, recalcs + 1);
+        QCOMPARE(whole_tab_paints.n, 0);
+        const QImage after = shown(w.get());
+        QVERIFY2(after != before, "the edit changed nothing on the screen");
+        QVERIFY(test::shows_as_repainted(w.get()));
+        QVERIFY(rp.messages.empty());
+    }
+
     void recalcRecoloursOnceAndSetsTheStepsInOneEdit_data() { rows(); }
     void recalcRecoloursOnceAndSetsTheStepsInOneEdit() {
         QFETCH(int, row);
@@ -140,6 +200,7 @@ private slots:
         if (t.steps) connect(t.steps(w.get()), &QTextDocument::contentsChanged, this, [&] { ++changes; });
         const long long before = theme::window_recolors();
         const int recalcs = cw->recalc_count;
+        t.edit(w.get());
         cw->recalc();
         until_idle();
         QCOMPARE(cw->recalc_count, recalcs + 1);
