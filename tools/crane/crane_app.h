@@ -190,6 +190,8 @@ public:
     QPushButton* btn_jump = nullptr;
     QComboBox* cb_jump = nullptr;
     std::vector<std::pair<std::string, PosTag>> jump_entries;
+    // The governing position the 検定位置 button jumps to.
+    PosTag jump_main;
     // Chart tabs: sub-notebooks of 応力計算 and 変位計算; canvases by axis (0 strong, 1 weak).
     QTabWidget* nb_stress = nullptr;
     QTabWidget* nb_defl = nullptr;

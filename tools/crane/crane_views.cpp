@@ -544,52 +544,56 @@ void CraneApp::_fill_process() {
 
 void CraneApp::_build_jump(const CraneResult* R) {
     if (!jump_row) return;
-    // A choice in the list can lead to a recalculation that rebuilds the list: the old
-    // controls go once their handlers have returned.
-    while (QLayoutItem* it = jump_row->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
-    btn_jump = nullptr;
-    cb_jump = nullptr;
     jump_entries.clear();
-    if (!R || R->spans.empty()) return;
-    QWidget* parent = jump_row->parentWidget();
-    btn_jump = new QPushButton(QStringLiteral("検定位置"), parent);
-    btn_jump->setObjectName(QStringLiteral("btn_jump"));
-    btn_jump->setAutoDefault(false);
-    btn_jump->setMinimumWidth(chars(btn_jump, 10));
-    const PosTag main = governing(*R).main.chk.pos;
-    connect(btn_jump, &QPushButton::clicked, this, [this, main] {
-        guarded(this, app_name(), [this, main] {
-            if (cb_jump) cb_jump->setCurrentIndex(-1);
-            jump(main);
+    const bool any = R && !R->spans.empty();
+    if (!btn_jump) {
+        if (!any) return;
+        // Made once, at the first result, and kept: each recalculation changes the list only.
+        QWidget* parent = jump_row->parentWidget();
+        btn_jump = new QPushButton(QStringLiteral("検定位置"), parent);
+        btn_jump->setObjectName(QStringLiteral("btn_jump"));
+        btn_jump->setAutoDefault(false);
+        btn_jump->setMinimumWidth(chars(btn_jump, 10));
+        connect(btn_jump, &QPushButton::clicked, this, [this] {
+            guarded(this, app_name(), [this] {
+                if (cb_jump) cb_jump->setCurrentIndex(-1);
+                // A copy: the jump can recalculate and change the governing position.
+                const PosTag main = jump_main;
+                jump(main);
+            });
         });
-    });
-    jump_row->addWidget(btn_jump);
+        jump_row->addWidget(btn_jump);
+        cb_jump = new QComboBox(parent);
+        cb_jump->setObjectName(QStringLiteral("cb_jump"));
+        cb_jump->setEditable(false);
+        cb_jump->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        connect(cb_jump, &QComboBox::activated, this, [this](int k) { guarded(this, app_name(), [this, k] { _on_jump_list(k); }); });
+        jump_row->addWidget(cb_jump);
+    }
+    QSignalBlocker block(cb_jump);
+    cb_jump->clear();
+    btn_jump->setVisible(any);
+    cb_jump->setVisible(any);
+    if (!any) return;
+    jump_main = governing(*R).main.chk.pos;
     for (const char* axis : {"strong", "weak"})
         for (auto& e : jump_items(*R, axis)) jump_entries.push_back(e);
-    cb_jump = new QComboBox(parent);
-    cb_jump->setObjectName(QStringLiteral("cb_jump"));
-    cb_jump->setEditable(false);
     int longest = 0;
+    QStringList items;
     for (const auto& [text, tag] : jump_entries) {
-        cb_jump->addItem(u8(text));
-        longest = std::max<int>(longest, int(u8(text).size()));
+        items << u8(text);
+        longest = std::max<int>(longest, int(items.back().size()));
     }
+    cb_jump->addItems(items);
     cb_jump->setCurrentIndex(-1);
     cb_jump->setMinimumContentsLength(std::max(14, longest + 2));
-    cb_jump->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(cb_jump, &QComboBox::activated, this, [this](int k) { guarded(this, app_name(), [this, k] { _on_jump_list(k); }); });
-    jump_row->addWidget(cb_jump);
 }
 
 void CraneApp::_on_jump_list(int index) {
     if (index < 0 || size_t(index) >= jump_entries.size()) return;
-    jump(jump_entries[size_t(index)].second);
+    // A copy: the jump can recalculate, which fills the list again.
+    const PosTag tag = jump_entries[size_t(index)].second;
+    jump(tag);
 }
 
 void CraneApp::jump(const PosTag& tag) {
