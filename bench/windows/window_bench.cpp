@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_app.h"
+#include "bench/sbeam_app/five_spans.h"
 #include "tools/beam/beam_app.h"
 #include "tools/bond/bond_app.h"
 #include "tools/crane/crane_app.h"
@@ -154,26 +155,9 @@ BENCHMARK(BM_Joint)->Name("BM_Window/rcjoint/sample")->Unit(benchmark::kMillisec
 
 // ---- the largest usual cases ----------------------------------------------------------------
 
-// Five continuous spans of 6 m, sizes chosen automatically, strong- and weak-axis loads.
-ojson sbeam_five_spans() {
-    ojson c = sbeam::blank_case();
-    c["title"] = "5スパン";
-    c["spans"] = ojson::array();
-    c["axes"] = ojson::array();
-    for (int i = 0; i < 5; ++i) {
-        ojson sp = sbeam::new_span(6.0);
-        sp["lb"] = 2.0;
-        sp["loads"] = ojson::array({ojson{{"shape", "uni"}, {"prm", {{"A", 2.0}, {"w", 5.0}}}, {"both", true}, {"desc", ""}},
-                                    ojson{{"shape", "uni"}, {"prm", {{"A", 1.0}, {"w", 1.0}}}, {"both", false}, {"desc", ""}, {"weak", true}}});
-        c["spans"].push_back(sp);
-    }
-    for (int i = 0; i <= 5; ++i) c["axes"].push_back(named("X", i + 1));
-    return c;
-}
-
 void BM_SBeamFive(benchmark::State& s) {
     auto w = window<sbeam_app::SBeamApp>();
-    w->cases = {sbeam_five_spans()};
+    w->cases = {bench::sbeam_five_spans()};
     w->load_case();
     Edit load("/spans/0/loads/0/prm/w");
     bench::shown_recalc(s, *w, [&] { load(w->case_()); });

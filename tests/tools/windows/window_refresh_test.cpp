@@ -113,6 +113,15 @@ void until_idle() {
     }
 }
 
+// The tool's window as tool mode makes it, kept when closed.
+std::unique_ptr<QMainWindow> tool_window(const Tool& t) {
+    const auto& reg = tool_mode::registry();
+    if (!reg.count(t.key)) return {};
+    std::unique_ptr<QMainWindow> w(tool_mode::build_tool(t.key, {}, reg.at(t.key)));
+    if (w) w->setAttribute(Qt::WA_DeleteOnClose, false);
+    return w;
+}
+
 }  // namespace
 
 class WindowRefreshTest : public QObject {
@@ -134,10 +143,8 @@ private slots:
         test::TempSettings home;
         test::RecordingPrompter rp;
         ThemeArrival arrival;
-        const auto& reg = tool_mode::registry();
-        std::unique_ptr<QMainWindow> w(tool_mode::build_tool(t.key, {}, reg.at(t.key)));
+        std::unique_ptr<QMainWindow> w = tool_window(t);
         QVERIFY(w);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
         until_idle();
         QVERIFY(theme::active());
         const auto widgets = w->findChildren<QWidget*>().size();
@@ -155,10 +162,8 @@ private slots:
         const Tool& t = tools()[size_t(row)];
         test::TempSettings home;
         test::RecordingPrompter rp;
-        const auto& reg = tool_mode::registry();
-        std::unique_ptr<QMainWindow> w(tool_mode::build_tool(t.key, {}, reg.at(t.key)));
+        std::unique_ptr<QMainWindow> w = tool_window(t);
         QVERIFY(w);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         if (t.prepare) t.prepare(w.get());
         until_idle();
@@ -186,11 +191,8 @@ private slots:
         const Tool& t = tools()[size_t(row)];
         test::TempSettings home;
         test::RecordingPrompter rp;
-        const auto& reg = tool_mode::registry();
-        QVERIFY(reg.count(t.key));
-        std::unique_ptr<QMainWindow> w(tool_mode::build_tool(t.key, {}, reg.at(t.key)));
+        std::unique_ptr<QMainWindow> w = tool_window(t);
         QVERIFY(w);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
         if (t.prepare) t.prepare(w.get());
         until_idle();
         auto* cw = qobject_cast<CaseWindow*>(w.get());
