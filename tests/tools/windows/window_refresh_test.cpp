@@ -1,8 +1,9 @@
 // Every tool window, shown as tool mode shows it, recolours itself at most once per
 // recalculation (the recalculation refreshing its views, and the refreshes the event loop runs
-// after it, together) and changes its calculation-steps text in one edit. Both were the bulk of a
-// recalculation's time; counting them keeps them from coming back unnoticed. At start-up the
-// theme goes on before the window makes its widgets, so that none is restyled afterwards.
+// after it, together), changes its calculation-steps text in one edit and repaints no tab widget
+// whole. These were the bulk of a recalculation's time; counting them keeps them from coming back
+// unnoticed. At start-up the theme goes on before the window makes its widgets, so that none is
+// restyled afterwards.
 #include <functional>
 #include <memory>
 
@@ -153,11 +154,12 @@ private slots:
         QVERIFY(rp.messages.empty());
     }
 
-    // After an edit and its recalculation the window shows what a full repaint shows (nothing
-    // left stale), and no tab widget was repainted whole: tab widgets whose tabs and pages stay
-    // where they are leave the repainting to the widgets that changed.
-    void recalcLeavesNothingStaleAndTabsStill_data() { rows(); }
-    void recalcLeavesNothingStaleAndTabsStill() {
+    // One edit and its recalculation, as the user waits for it: the window recoloured at most
+    // once, its calculation steps set in one change, no tab widget repainted whole (tab widgets
+    // whose tabs and pages stay where they are leave the repainting to the widgets that changed),
+    // and the window then shows what a full repaint shows: nothing left stale.
+    void editAndRecalcCostsOneRecolourOneStepsChangeAndNoWholeRepaint_data() { rows(); }
+    void editAndRecalcCostsOneRecolourOneStepsChangeAndNoWholeRepaint() {
         QFETCH(int, row);
         const Tool& t = tools()[size_t(row)];
         test::TempSettings home;
@@ -168,47 +170,27 @@ private slots:
         if (t.prepare) t.prepare(w.get());
         until_idle();
         auto* cw = qobject_cast<CaseWindow*>(w.get());
+        QVERIFY(cw);
         cw->recalc();
         until_idle();
         const QImage before = shown(w.get());
 
+        int changes = 0;
+        if (t.steps) connect(t.steps(w.get()), &QTextDocument::contentsChanged, this, [&] { ++changes; });
+        const long long recolours = theme::window_recolors();
         test::WholeTabPaints whole_tab_paints;
         const int recalcs = cw->recalc_count;
         t.edit(w.get());
         cw->recalc();
         until_idle();
         QCOMPARE(cw->recalc_count, recalcs + 1);
+        QVERIFY2(theme::window_recolors() - recolours <= 1,
+                 qPrintable(QString::number(theme::window_recolors() - recolours) + " whole-window recolourings"));
+        if (t.steps) QCOMPARE(changes, 1);
         QCOMPARE(whole_tab_paints.n, 0);
         const QImage after = shown(w.get());
         QVERIFY2(after != before, "the edit changed nothing on the screen");
         QVERIFY(test::shows_as_repainted(w.get()));
-        QVERIFY(rp.messages.empty());
-    }
-
-    void recalcRecoloursOnceAndSetsTheStepsInOneEdit_data() { rows(); }
-    void recalcRecoloursOnceAndSetsTheStepsInOneEdit() {
-        QFETCH(int, row);
-        const Tool& t = tools()[size_t(row)];
-        test::TempSettings home;
-        test::RecordingPrompter rp;
-        std::unique_ptr<QMainWindow> w = tool_window(t);
-        QVERIFY(w);
-        if (t.prepare) t.prepare(w.get());
-        until_idle();
-        auto* cw = qobject_cast<CaseWindow*>(w.get());
-        QVERIFY(cw);
-
-        int changes = 0;
-        if (t.steps) connect(t.steps(w.get()), &QTextDocument::contentsChanged, this, [&] { ++changes; });
-        const long long before = theme::window_recolors();
-        const int recalcs = cw->recalc_count;
-        t.edit(w.get());
-        cw->recalc();
-        until_idle();
-        QCOMPARE(cw->recalc_count, recalcs + 1);
-        QVERIFY2(theme::window_recolors() - before <= 1,
-                 qPrintable(QString::number(theme::window_recolors() - before) + " whole-window recolourings"));
-        if (t.steps) QCOMPARE(changes, 1);
         QVERIFY(rp.messages.empty());
     }
 };
