@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -187,7 +188,24 @@ void SoilGrid::remove_last_row() {
 void SoilGrid::set_soil_count(int n) {
     n = std::max(n, 0);
     while (count() > n) remove_last_row();
-    while (count() < n) add_row();
+    if (count() < n) {
+        // Each widget that becomes visible in a shown grid lays the whole grid out again, so many
+        // rows shown one by one take a time that grows with the square of their number (500
+        // layers: many seconds). Many rows are added while the grid is hidden and shown together.
+        const bool many = n - count() > 8 && inner_->isVisible();
+        QPointer<QWidget> focus;
+        const int scrolled = scroll_->verticalScrollBar()->value();
+        if (many) {
+            if (QWidget* f = QApplication::focusWidget(); f && inner_->isAncestorOf(f)) focus = f;
+            inner_->hide();
+        }
+        while (count() < n) add_row();
+        if (many) {
+            inner_->show();
+            if (focus) focus->setFocus();
+            scroll_->verticalScrollBar()->setValue(scrolled);
+        }
+    }
     fit_canvas();
 }
 
