@@ -455,6 +455,16 @@ void JointApp::import_ss7() {
         p.info(this, app, QString::fromStdString(cs.msg));
         return;
     }
+    // Cases that could not be saved, or not opened again once saved, are not taken.
+    if (const QString why = _file_refusal(cs.merged); !why.isEmpty()) {
+        load_case();
+        p.error(this, app,
+                QStringLiteral("SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n"
+                               "%1 箇所のデータを加えると 1 つのファイルに保存できる量を超えます：%2")
+                    .arg(cs.fresh.size())
+                    .arg(why));
+        return;
+    }
     cases = std::move(cs.merged);
     set_idx(cs.shown);
     dirty_ = true;
