@@ -1,0 +1,134 @@
+// Reading data files. The JSON reader on arrays of empty records, 10,000 to 200,000 of them: the
+// time per record stays the same as the count grows. A list of cases far past the limit, refused
+// at its first case too many. And the largest file each tool's reader accepts: 10,000 cases made
+// from its sample file, read as its window reads them (parse, upgrade of every case, the file's
+// own values). Each reports the file's size and the peak memory of one reading, measured in a
+// child process ("peak_MiB", and "peak_per_byte" beside the file's size).
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+
+#include "bench/reading/peak.h"
+#include "core/data_file.h"
+#include "tools/beam/beam_file.h"
+#include "tools/bond/bond_file.h"
+#include "tools/crane/crane_file.h"
+#include "tools/liq/liq_file.h"
+#include "tools/rcjoint/joint_file.h"
+#include "tools/sbeam/sbeam_file.h"
+#include "tools/settle/settle_file.h"
+#include "tools/slab/slab_file.h"
+#include "tools/stiff/stiff_case.h"
+
+using namespace torvi;
+
+namespace {
+
+std::string repeated(const char* item, size_t n) {
+    std::string s = "[";
+    for (size_t i = 0; i < n; ++i) {
+        if (i) s += ',';
+        s += item;
+    }
+    return s + "]";
+}
+
+void report(benchmark::State& state, double file_bytes, double peak) {
+    state.counters["file_MiB"] = file_bytes / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = peak / (1024.0 * 1024.0);
+    state.counters["peak_per_byte"] = peak / file_bytes;
+}
+
+void BM_EmptyRecords(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const std::string text = repeated("{}", n);
+    report(state, double(text.size()), bench::peak_rise_bytes([&] { benchmark::DoNotOptimize(read_json_text(text)); }));
+    for (auto _ : state) benchmark::DoNotOptimize(read_json_text(text));
+    state.counters["ns_per_record"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EmptyRecords)->Arg(10000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// A data file of 200,000 empty cases: refused as soon as the 10,001st begins.
+void BM_TooManyCasesRefused(benchmark::State& state) {
+    const std::string text = "{\"cases\": " + repeated("{}", size_t(state.range(0))) + "}";
+    auto refuse = [&] {
+        try {
+            read_json_text(text);
+            state.SkipWithError("read");
+        } catch (const JsonReadError&) {
+        }
+    };
+    report(state, double(text.size()), bench::peak_rise_bytes(refuse));
+    for (auto _ : state) refuse();
+}
+BENCHMARK(BM_TooManyCasesRefused)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+QString sample(const char* rel) { return QDir(QStringLiteral(TORVI_SOURCE_DIR)).filePath(QString::fromLatin1(rel)); }
+
+// 10,000 cases taken in turn from the sample file's cases, each with its own title, written as
+// the tool writes its files; fewer when 10,000 would not fit in one file.
+QString largest_file(const QTemporaryDir& dir, const char* rel, int indent) {
+    const ojson d = read_json_file(sample(rel));
+    const ojson& base = d.at("cases");
+    const QString path = dir.filePath(QFileInfo(sample(rel)).fileName());
+    for (size_t n = MAX_CASES; n > 0; n -= n / 10) {
+        ojson out = d;
+        out["cases"] = ojson::array();
+        for (size_t i = 0; i < n; ++i) {
+            ojson c = base[i % base.size()];
+            c["title"] = "C" + std::to_string(i + 1);
+            out["cases"].push_back(std::move(c));
+        }
+        try {
+            write_json_file(path, out, indent);
+            return path;
+        } catch (const std::runtime_error&) {
+        }
+    }
+    return path;
+}
+
+void BM_LargestFile(benchmark::State& state, const char* rel, int indent, std::function<size_t(const QString&)> read) {
+    QTemporaryDir dir;
+    const QString path = largest_file(dir, rel, indent);
+    report(state, double(QFileInfo(path).size()), bench::peak_rise_bytes([&] { benchmark::DoNotOptimize(read(path)); }));
+    for (auto _ : state) benchmark::DoNotOptimize(read(path));
+    state.counters["cases"] = double(read(path));
+    state.counters["us_per_case"] = benchmark::Counter(state.counters["cases"] * 1e-6,
+                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_LargestFile, beam, "tests/calc/data/sample.rcb", 1,
+                  [](const QString& p) { return beam_file::read_rcb(p).cases.size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LargestFile, sbeam, "tests/calc/data/sample.sbm", 1,
+                  [](const QString& p) { return sbeam_file::read_sbm(p).cases.size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LargestFile, slab, "tests/calc/data/sample.rcs", 2,
+                  [](const QString& p) { return slab_file::read_rcs(p).cases.size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LargestFile, crane, "tests/calc/data/sample.crn", 1,
+                  [](const QString& p) { return crane_file::read_crn(p).cases.size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LargestFile, rcjoint, "tests/calc/data/sample.rcj", 1,
+                  [](const QString& p) { return rcjoint::read_joint_file(p).cases.size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LargestFile, bond, "tests/fuzz/bond/good_sample_and_new.rcf", 1,
+                  [](const QString& p) { return bond::read_rcf(p).cases.size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LargestFile, stiff, "tests/calc/data/sample.rbs", 1,
+                  [](const QString& p) { return stiff::read_rbs_file(p).cases.size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LargestFile, settle, "tests/fuzz/settle/ok_sample.snk", 1,
+                  [](const QString& p) { return settle::read_snk(p).size(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LargestFile, liq, "tests/fuzz/liq/sample.liq", 1,
+                  [](const QString& p) { return liq::read_cases(p).size(); })
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
