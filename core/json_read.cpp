@@ -1,11 +1,12 @@
 #include "core/json_read.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <unordered_set>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,20 +33,55 @@ constexpr size_t SHORT_TEXT = 15;                          // texts up to this l
 
 constexpr size_t text_cost(size_t len) { return len > SHORT_TEXT ? chunk(len + 1) : 0; }
 
-// The index of a key in the member buffer of an object, hashed by the key's text.
-struct KeyHash {
-    const std::vector<std::pair<std::string, ojson>>* members;
-    size_t operator()(size_t i) const { return std::hash<std::string>{}((*members)[i].first); }
-};
-struct KeyEq {
-    const std::vector<std::pair<std::string, ojson>>* members;
-    bool operator()(size_t a, size_t b) const { return (*members)[a].first == (*members)[b].first; }
-};
-using KeySet = std::unordered_set<size_t, KeyHash, KeyEq>;
+using Members = std::vector<std::pair<std::string, ojson>>;
 
 // Objects with up to this many keys look for a repeated key by comparing with each; larger ones
-// through a hash set, so that a record of many keys is read in linear time.
-constexpr size_t LINEAR_KEYS = 16;
+// through a hash index, so that a record of many keys is read in linear time.
+constexpr size_t LINEAR_KEYS = 8;
+
+// A hash index of the keys of one open object: open addressing over a table whose slots hold a
+// member's place plus one (0: free). Reused from object to object.
+class KeyIndex {
+public:
+    // The place of an earlier member with the key of the last one; none after indexing it.
+    std::optional<size_t> add_last(const Members& m) {
+        if (4 * m.size() > slots_.size()) rebuild(m, m.size() - 1);
+        return put(m, m.size() - 1);
+    }
+    void clear() {
+        if (on_) std::fill(slots_.begin(), slots_.end(), 0u);
+        on_ = false;
+    }
+    bool on() const { return on_; }
+    // Indexes every member (their keys are distinct).
+    void start(const Members& m) {
+        on_ = true;
+        rebuild(m, m.size());
+    }
+
+private:
+    std::vector<std::uint32_t> slots_;
+    bool on_ = false;
+
+    std::optional<size_t> put(const Members& m, size_t i) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t s = std::hash<std::string_view>{}(m[i].first) & mask;; s = (s + 1) & mask) {
+            if (slots_[s] == 0) {
+                slots_[s] = std::uint32_t(i + 1);
+                return std::nullopt;
+            }
+            if (m[slots_[s] - 1].first == m[i].first) return slots_[s] - 1;
+        }
+    }
+
+    // A table at most a quarter full, holding the first `count` members.
+    void rebuild(const Members& m, size_t count) {
+        size_t n = slots_.empty() ? 64 : slots_.size();
+        while (n < 4 * m.size()) n *= 2;
+        slots_.assign(n, 0u);
+        for (size_t i = 0; i < count; ++i) (void)put(m, i);
+    }
+};
 
 enum class Mode { build, stream, check };
 
@@ -57,7 +93,7 @@ public:
         // deeper levels are read, so the list of buffers never grows during the read.
         items_.resize(size_t(MAX_JSON_DEPTH) + 1);
         members_.resize(size_t(MAX_JSON_DEPTH) + 1);
-        key_sets_.resize(size_t(MAX_JSON_DEPTH) + 1);
+        key_index_.resize(size_t(MAX_JSON_DEPTH) + 1);
         const size_t n = text.size();
         const size_t most = std::numeric_limits<size_t>::max();
         budget_ = n > (most - READ_BYTES_ALLOWANCE) / MAX_READ_BYTES_PER_FILE_BYTE
@@ -82,11 +118,13 @@ private:
     size_t budget_;
     // Reused buffers per nesting level: the elements of the open array or object at that level.
     std::vector<std::vector<ojson>> items_;
-    std::vector<std::vector<std::pair<std::string, ojson>>> members_;
-    std::vector<std::unique_ptr<KeySet>> key_sets_;
+    std::vector<Members> members_;
+    std::vector<KeyIndex> key_index_;
     std::string scratch_;
 
-    bool building() const { return mode_ != Mode::check; }
+    bool skipping_ = false;  // inside a case that is checked, not built (streaming without a sink)
+
+    bool building() const { return mode_ != Mode::check && !skipping_; }
 
     [[noreturn]] void fail(const char* at) const { throw JsonReadError(SYNTAX, size_t(at - b_)); }
     [[noreturn]] static void refuse(const std::string& reason) { throw JsonReadError(reason, std::nullopt); }
@@ -135,6 +173,22 @@ private:
             if (p_ == e_ || *p_ != *w) fail(p_);
     }
 
+    // Whether the container just opened closes at once (blanks skipped).
+    bool closed(char close) {
+        ws();
+        if (p_ == e_ || *p_ != close) return false;
+        ++p_;
+        return true;
+    }
+
+    // After an element: whether another follows (a comma), or the container closes.
+    bool more(char close) {
+        ws();
+        if (p_ == e_) fail(p_);
+        if (*p_ != ',' && *p_ != close) fail(p_);
+        return *p_++ == ',';
+    }
+
     void open(int depth) {
         // The parser keeps its own stack, but copying and destroying a value recurse.
         if (depth >= MAX_JSON_DEPTH) refuse(depth_limit_message());
@@ -147,32 +201,20 @@ private:
         std::vector<ojson>& items = items_[size_t(depth)];
         items.clear();
         size_t count = 0;
-        ws();
-        if (p_ != e_ && *p_ == ']') {
-            ++p_;
-        } else {
-            for (;;) {
+        if (!closed(']')) {
+            do {
                 ws();
                 if (limit && count == limit->most) refuse(array_limit_message(*limit));
+                if (stream && !*stream) skipping_ = true;
                 ojson v = value(depth + 1, nullptr, nullptr);
+                skipping_ = false;
                 ++count;
-                if (stream) {
+                if (stream && *stream) {
                     (*stream)(std::move(v), count);
-                } else if (building()) {
+                } else if (building() && !stream) {
                     items.push_back(std::move(v));
                 }
-                ws();
-                if (p_ == e_) fail(p_);
-                if (*p_ == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (*p_ == ']') {
-                    ++p_;
-                    break;
-                }
-                fail(p_);
-            }
+            } while (more(']'));
         }
         if (!building()) return ojson();
         ojson out(ojson::value_t::array);
@@ -191,16 +233,11 @@ private:
         open(depth);
         auto& members = members_[size_t(depth)];
         members.clear();
-        std::unique_ptr<KeySet>& keys = key_sets_[size_t(depth)];
-        if (keys) keys->clear();
-        bool hashed = false;
+        KeyIndex& keys = key_index_[size_t(depth)];
         bool seen_cases = false;
         std::string key;
-        ws();
-        if (p_ != e_ && *p_ == '}') {
-            ++p_;
-        } else {
-            for (;;) {
+        if (!closed('}')) {
+            do {
                 ws();
                 if (p_ == e_ || *p_ != '"') fail(p_);
                 ++p_;
@@ -225,22 +262,10 @@ private:
                     }
                 }
                 ojson v = value(depth + 1, limit, stream);
-                if (building()) add_member(members, keys, hashed, std::move(key), std::move(v));
-                else add_key_only(members, keys, hashed, std::move(key));
-                ws();
-                if (p_ == e_) fail(p_);
-                if (*p_ == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (*p_ == '}') {
-                    ++p_;
-                    break;
-                }
-                fail(p_);
-            }
+                add_member(members, keys, std::move(key), building() ? std::move(v) : ojson());
+            } while (more('}'));
         }
-        if (keys) keys->clear();
+        keys.clear();
         if (!building()) {
             members.clear();
             return ojson();
@@ -256,37 +281,23 @@ private:
 
     // A member joins the open object; a key given again keeps its first place and takes the
     // later value.
-    void add_member(std::vector<std::pair<std::string, ojson>>& members, std::unique_ptr<KeySet>& keys, bool& hashed,
-                    std::string&& key, ojson&& v) {
-        if (!hashed) {
+    static void add_member(Members& members, KeyIndex& keys, std::string&& key, ojson&& v) {
+        if (!keys.on()) {
             for (auto& [k, old] : members)
                 if (k == key) {
                     old = std::move(v);
                     return;
                 }
             members.emplace_back(std::move(key), std::move(v));
-            if (members.size() > LINEAR_KEYS) start_hashing(members, keys, hashed);
+            if (members.size() > LINEAR_KEYS) keys.start(members);
         } else {
             members.emplace_back(std::move(key), std::move(v));
-            const auto [it, fresh] = keys->insert(members.size() - 1);
-            if (!fresh) {
-                members[*it].second = std::move(members.back().second);
+            if (const auto at = keys.add_last(members)) {
+                members[*at].second = std::move(members.back().second);
                 members.pop_back();
             }
         }
         if (members.size() > MAX_OBJECT_KEYS) refuse(keys_limit_message());
-    }
-
-    void add_key_only(std::vector<std::pair<std::string, ojson>>& members, std::unique_ptr<KeySet>& keys, bool& hashed,
-                      std::string&& key) {
-        add_member(members, keys, hashed, std::move(key), ojson());
-    }
-
-    static void start_hashing(std::vector<std::pair<std::string, ojson>>& members, std::unique_ptr<KeySet>& keys,
-                              bool& hashed) {
-        if (!keys) keys = std::make_unique<KeySet>(64, KeyHash{&members}, KeyEq{&members});
-        for (size_t i = 0; i < members.size(); ++i) keys->insert(i);
-        hashed = true;
     }
 
     static int hex(char c) {

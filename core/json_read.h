@@ -34,7 +34,8 @@ ojson read_json_text(std::string_view text);
 // As read_json_text, but when the text is an object, each element of its top-level "cases" array
 // is handed to `each` (with its number from 1) as soon as it is read, and not kept: the returned
 // object holds "cases" as an array of as many nulls, so memory stays at one case. The limits are
-// those of read_json_text, so both read the same files. Exceptions of `each` pass through.
+// those of read_json_text, so both read the same files. Exceptions of `each` pass through. An
+// empty `each` skips the cases: they are checked as they would be read, and not built.
 using CaseSink = std::function<void(ojson&& stored, size_t no)>;
 ojson read_json_text_streamed(std::string_view text, const CaseSink& each);
 

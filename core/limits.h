@@ -13,9 +13,11 @@ constexpr std::int64_t MAX_FILE_BYTES = 64LL * 1024 * 1024;
 constexpr int MAX_JSON_DEPTH = 64;
 constexpr std::size_t MAX_CASES = 10000;
 constexpr std::size_t MAX_TABLE_ROWS = 1000;  // rows of a bar, load or standard table
-// Keys of one record: a reader lays a stored record over a new one key by key, which costs the
-// product of the two key counts; no record of the suite comes near this.
-constexpr std::size_t MAX_OBJECT_KEYS = 2000;
+// Keys of one record. A reader lays a stored case over a new one key by key, at a cost of the
+// product of the two key counts: this bound keeps the largest file a reader accepts within
+// seconds. No record of the suite comes near it (the largest are a standard joint table, one key
+// per catalogue section, and a joint case's column and beam lists, one key per mark).
+constexpr std::size_t MAX_OBJECT_KEYS = 1000;
 // The memory a read file takes, counted from its text as it is read: at most this many bytes per
 // byte of the file beyond a fixed allowance. Files the program writes take 3 to 4 bytes per byte,
 // the same files written without blanks 6 to 7; text of nothing but empty records would take 16.

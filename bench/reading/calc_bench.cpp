@@ -3,13 +3,18 @@
 // sample file (100 for the crane, whose engine takes milliseconds a case). "ms_per_case" is the
 // process's wall time over the cases; "peak_MiB" its peak resident size (from the system), also
 // as "peak_per_byte" of the file. TORVI_CALC names another torvi-calc to measure (for figures
-// before a change).
+// before a change). The process runs need <spawn.h> and wait4 (Linux); elsewhere only the
+// engine benchmarks are built.
 #include <benchmark/benchmark.h>
 
+#if __has_include(<spawn.h>) && __has_include(<sys/resource.h>)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#define TORVI_BENCH_PROCESS 1
+extern char** environ;
+#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,14 +35,13 @@
 #include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/joint_file.h"
 
-extern char** environ;
-
 using namespace torvi;
 
 namespace {
 
 QString sample(const char* rel) { return QDir(QStringLiteral(TORVI_SOURCE_DIR)).filePath(QString::fromLatin1(rel)); }
 
+#ifdef TORVI_BENCH_PROCESS
 // n cases taken in turn from the sample file's cases, each with its own title.
 QString many_cases(const QTemporaryDir& dir, const char* rel, size_t n) {
     const ojson d = read_json_file(sample(rel));
@@ -113,6 +117,7 @@ BENCHMARK_CAPTURE(BM_CalcProcess, bond, "bond", "tests/fuzz/bond/good_sample_and
     ->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CalcProcess, crane, "crane", "tests/calc/data/sample.crn")
     ->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 // The engine alone on the same cases, read once before timing: what torvi-calc's own work per
 // case is compared with.
@@ -130,7 +135,10 @@ BENCHMARK_CAPTURE(BM_Engine, beam, [] {
 BENCHMARK_CAPTURE(BM_Engine, rcjoint, [] {
     const std::vector<ojson> cases = rcjoint::read_joint_file(sample("tests/calc/data/sample.rcj")).cases;
     return std::function<void()>([cases, i = size_t(0)]() mutable {
-        benchmark::DoNotOptimize(rcjoint::calculate(cases[i++ % cases.size()], judge::LIMIT));
+        try {
+            benchmark::DoNotOptimize(rcjoint::calculate(cases[i++ % cases.size()], judge::LIMIT));
+        } catch (const std::exception&) {
+        }
     });
 })->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Engine, bond, [] {

@@ -1,18 +1,24 @@
 // Peak memory of one run of a piece of work, measured in a child process so that the figure is
 // the work's own: the child resets its peak resident size, runs the work once and reports how
-// far the peak rose above where it started. Linux with glibc only (the benchmarks run there).
+// far the peak rose above where it started. Where there are no child processes of this kind (no
+// <sys/wait.h>) the figure is -1.
 #pragma once
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#if __has_include(<sys/wait.h>)
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#define TORVI_BENCH_PEAK 1
+#endif
+
 namespace torvi::bench {
+
+#ifdef TORVI_BENCH_PEAK
 
 // The process's resident size or its peak (VmRSS, VmHWM) in bytes.
 inline double status_bytes(const char* field) {
@@ -30,7 +36,9 @@ inline double peak_rise_bytes(const std::function<void()>& work) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fd[0]);
+#ifdef __GLIBC__
         malloc_trim(0);  // memory the parent freed but kept would hide the work's own
+#endif
         if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
             std::fputs("5", f);  // resets VmHWM to the current resident size
             std::fclose(f);
@@ -52,5 +60,11 @@ inline double peak_rise_bytes(const std::function<void()>& work) {
     if (pid > 0) waitpid(pid, nullptr, 0);
     return rise;
 }
+#else
+inline double peak_rise_bytes(const std::function<void()>& work) {
+    work();
+    return -1.0;
+}
+#endif
 
 }  // namespace torvi::bench

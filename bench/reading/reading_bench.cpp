@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <string>
 
 #include "bench/reading/peak.h"
@@ -94,41 +93,41 @@ QString largest_file(const QTemporaryDir& dir, const char* rel, int indent) {
     return path;
 }
 
-void BM_LargestFile(benchmark::State& state, const char* rel, int indent, std::function<size_t(const QString&)> read) {
+struct Reader {
+    const char* tool;
+    const char* sample;  // in the source tree
+    int indent;          // of the tool's files
+    size_t (*read)(const QString& path);  // as the window reads: the number of cases
+};
+
+const Reader READERS[] = {
+    {"beam", "tests/calc/data/sample.rcb", 1, [](const QString& p) { return beam_file::read_rcb(p).cases.size(); }},
+    {"sbeam", "tests/calc/data/sample.sbm", 1, [](const QString& p) { return sbeam_file::read_sbm(p).cases.size(); }},
+    {"slab", "tests/calc/data/sample.rcs", 2, [](const QString& p) { return slab_file::read_rcs(p).cases.size(); }},
+    {"crane", "tests/calc/data/sample.crn", 1, [](const QString& p) { return crane_file::read_crn(p).cases.size(); }},
+    {"rcjoint", "tests/calc/data/sample.rcj", 1,
+     [](const QString& p) { return rcjoint::read_joint_file(p).cases.size(); }},
+    {"bond", "tests/fuzz/bond/good_sample_and_new.rcf", 1, [](const QString& p) { return bond::read_rcf(p).cases.size(); }},
+    {"stiff", "tests/calc/data/sample.rbs", 1, [](const QString& p) { return stiff::read_rbs_file(p).cases.size(); }},
+    {"settle", "tests/fuzz/settle/ok_sample.snk", 1, [](const QString& p) { return settle::read_snk(p).size(); }},
+    {"liq", "tests/fuzz/liq/sample.liq", 1, [](const QString& p) { return liq::read_cases(p).size(); }},
+};
+
+void BM_LargestFile(benchmark::State& state, const Reader& r) {
     QTemporaryDir dir;
-    const QString path = largest_file(dir, rel, indent);
-    report(state, double(QFileInfo(path).size()), bench::peak_rise_bytes([&] { benchmark::DoNotOptimize(read(path)); }));
-    for (auto _ : state) benchmark::DoNotOptimize(read(path));
-    state.counters["cases"] = double(read(path));
+    const QString path = largest_file(dir, r.sample, r.indent);
+    report(state, double(QFileInfo(path).size()), bench::peak_rise_bytes([&] { benchmark::DoNotOptimize(r.read(path)); }));
+    for (auto _ : state) benchmark::DoNotOptimize(r.read(path));
+    state.counters["cases"] = double(r.read(path));
     state.counters["us_per_case"] = benchmark::Counter(state.counters["cases"] * 1e-6,
                                                        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(BM_LargestFile, beam, "tests/calc/data/sample.rcb", 1,
-                  [](const QString& p) { return beam_file::read_rcb(p).cases.size(); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LargestFile, sbeam, "tests/calc/data/sample.sbm", 1,
-                  [](const QString& p) { return sbeam_file::read_sbm(p).cases.size(); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LargestFile, slab, "tests/calc/data/sample.rcs", 2,
-                  [](const QString& p) { return slab_file::read_rcs(p).cases.size(); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LargestFile, crane, "tests/calc/data/sample.crn", 1,
-                  [](const QString& p) { return crane_file::read_crn(p).cases.size(); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LargestFile, rcjoint, "tests/calc/data/sample.rcj", 1,
-                  [](const QString& p) { return rcjoint::read_joint_file(p).cases.size(); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LargestFile, bond, "tests/fuzz/bond/good_sample_and_new.rcf", 1,
-                  [](const QString& p) { return bond::read_rcf(p).cases.size(); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LargestFile, stiff, "tests/calc/data/sample.rbs", 1,
-                  [](const QString& p) { return stiff::read_rbs_file(p).cases.size(); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LargestFile, settle, "tests/fuzz/settle/ok_sample.snk", 1,
-                  [](const QString& p) { return settle::read_snk(p).size(); })
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LargestFile, liq, "tests/fuzz/liq/sample.liq", 1,
-                  [](const QString& p) { return liq::read_cases(p).size(); })
-    ->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool registered = [] {
+    for (const Reader& r : READERS)
+        benchmark::RegisterBenchmark((std::string("BM_LargestFile/") + r.tool).c_str(), BM_LargestFile, r)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace

@@ -36,7 +36,8 @@ ojson case_record(ojson& c, const Options& opt) {
     rec["title"] = beam::text_or(c, "title", "");
     try {
         const auto res = beam::calculate(c);
-        for (auto it = beam::to_json(res, opt.full); auto& [k, v] : it.items()) rec[k] = v;
+        ojson r = beam::to_json(res, opt.full);
+        for (auto it = r.begin(); it != r.end(); ++it) rec[it.key()] = std::move(it.value());
         if (opt.auto_rebar) rec["bars"] = bars_of(c);
     } catch (const std::exception& e) {
         rec = ojson{{"error", e.what()}};

@@ -26,8 +26,8 @@ int run_crane(const QString& path, const char* app, const Options& opt, std::ost
         try {
             const crane::CraneResultPtr R = crane::calculate(c);
             rec["title"] = c.contains("title") && c["title"].is_string() ? c["title"] : ojson("");
-            const ojson res = crane::to_json(*R, opt.full);
-            for (auto it = res.begin(); it != res.end(); ++it) rec[it.key()] = it.value();
+            ojson res = crane::to_json(*R, opt.full);
+            for (auto it = res.begin(); it != res.end(); ++it) rec[it.key()] = std::move(it.value());
         } catch (const std::exception& e) {
             rec = ojson{{"error", e.what()}};
         }

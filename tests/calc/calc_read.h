@@ -1,10 +1,10 @@
 #pragma once
-// How torvi-calc reads a data file: once, as the tool's window reads it, refusing a file of
-// another tool of the suite first. A tool whose cases the calculator takes one at a time reads
-// the file's text twice: the first pass reads every case as the window would (so a file the
-// window refuses gives one error record and no results) and the file's own values; the second
-// reads each case again, calculates it and writes its record at once. Memory stays at the file's
-// text and one case, and no record is kept.
+// How torvi-calc reads a data file: as the tool's window reads it, refusing a file of another
+// tool of the suite first. A tool whose cases the calculator takes one at a time reads the file's
+// text twice: first the file's own keys (they may stand after the cases), every case checked as
+// text and not built; then each case as the window reads it, calculated at once, its record kept
+// in a temporary file until every case was read. So a file the window refuses gives one error
+// record and no results, and memory stays at the file's text and one case.
 #include <functional>
 #include <optional>
 #include <ostream>

@@ -28,8 +28,8 @@ int run_slab(const QString& path, const char* app, const Options&, std::ostream&
         ojson rec = ojson::object();
         rec["title"] = c.title;
         try {
-            const ojson res = slab::to_json(slab::calculate(c));
-            for (auto it = res.begin(); it != res.end(); ++it) rec[it.key()] = it.value();
+            ojson res = slab::to_json(slab::calculate(c));
+            for (auto it = res.begin(); it != res.end(); ++it) rec[it.key()] = std::move(it.value());
         } catch (const std::exception& e) {
             rec = ojson{{"error", e.what()}};
         }

@@ -141,11 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JsonReader, RepeatedKeysAmongManyAreFoundInLinearTime) {
     // Past a few keys an object finds a repeated key by its hash.
     std::string text = "{";
-    for (int i = 0; i < 1500; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
-    text += "\"k7\": \"again\", \"k1499\": null}";
+    for (int i = 0; i < 900; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+    text += "\"k7\": \"again\", \"k899\": null}";
     const ojson v = read_json_text(text);
     EXPECT_TRUE(same(v, ojson::parse(text)));
-    EXPECT_EQ(v.size(), 1500u);
+    EXPECT_EQ(v.size(), 900u);
     EXPECT_EQ(v["k7"], "again");
     EXPECT_EQ(std::next(v.begin(), 7).key(), "k7");
 }

@@ -1,5 +1,7 @@
 #include "tools/beam/beam_file.h"
 
+#include <vector>
+
 #include "common/materials/rebar.h"
 #include "core/input_error.h"
 #include "tools/beam/beam_calc.h"
@@ -11,12 +13,22 @@ RcbData read_rcb(const QString& path) { return parse_rcb(read_json_file(path)); 
 namespace {
 // The keys of `stored` first, in their stored order, then the keys the reading added, so that a
 // file written by this program reads back and writes again byte for byte.
-ojson in_stored_order(const ojson& c, const ojson& stored) {
-    ojson out = ojson::object();
-    for (auto it = stored.begin(); it != stored.end(); ++it)
-        if (c.contains(it.key())) out[it.key()] = c[it.key()];
-    for (auto it = c.begin(); it != c.end(); ++it)
-        if (!out.contains(it.key())) out[it.key()] = it.value();
+ojson in_stored_order(ojson&& c, const ojson& stored) {
+    if (!c.is_object() || !stored.is_object()) return std::move(c);
+    auto& from = c.get_ref<ojson::object_t&>();
+    std::vector<bool> taken(from.size(), false);
+    ojson out(ojson::value_t::object);
+    auto& to = static_cast<ojson::object_t::Container&>(out.get_ref<ojson::object_t&>());
+    to.reserve(from.size());
+    // The values are moved, not copied: a case is read once per file.
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const auto f = from.find(it.key());
+        if (f == from.end()) continue;
+        taken[size_t(f - from.begin())] = true;
+        to.emplace_back(f->first, std::move(f->second));
+    }
+    for (size_t i = 0; i < from.size(); ++i)
+        if (!taken[i]) to.emplace_back(from.begin()[i].first, std::move(from.begin()[i].second));
     return out;
 }
 }  // namespace
@@ -35,7 +47,8 @@ ojson read_rcb_case(const ojson& stored, size_t no) {
     ojson c = in_stored_order(beam::case_from_file(stored), stored);
     if (stored.contains("spans") && stored["spans"].is_array() && c["spans"].is_array())
         for (size_t i = 0; i < c["spans"].size() && i < stored["spans"].size(); ++i)
-            if (stored["spans"][i].is_object()) c["spans"][i] = in_stored_order(c["spans"][i], stored["spans"][i]);
+            if (stored["spans"][i].is_object())
+                c["spans"][i] = in_stored_order(std::move(c["spans"][i]), stored["spans"][i]);
     const ojson& spans = beam::spans_of(c);
     const QString title = QString::fromStdString(beam::text_or(c, "title", ""));
     if (spans.empty()) throw InputError(QStringLiteral("検討データ「%1」にスパンがありません").arg(title));
