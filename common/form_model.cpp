@@ -198,7 +198,7 @@ QString build_report(const QString& app_name, const std::vector<ojson>& cases, c
     for (const ojson& c : cases) {
         QStringList lines;
         const ojson title = get(c, "title");
-        lines << "<h2>" + html_escape(title.is_string() ? QString::fromStdString(title.get<std::string>()) : QString()) +
+        lines << "<h2>" + html_escape(heading_title(title.is_string() ? QString::fromStdString(title.get<std::string>()) : QString())) +
                      "</h2>";
         // Each case is calculated afresh; any failure of one case becomes its error line.
         ojson r;
@@ -252,7 +252,7 @@ QString build_report(const QString& app_name, const std::vector<ojson>& cases, c
 void check_case_list(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
     auto it = data.find("cases");
-    if (it == data.end() || !it->is_array()) throw InputError("cases がありません");
+    if (it == data.end() || !it->is_array()) throw InputError("検討データがありません");
     if (it->size() > MAX_CASES) throw InputError(cases_limit_message());
 }
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include "core/file_error.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/settings_dir.h"
@@ -89,7 +90,7 @@ std::string_view utf8_text(const QByteArray& raw) {
 QByteArray read_file_bytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(f.errorString().toStdString() + ": " + path.toStdString());
+        throw std::runtime_error((read_failure(f) + QStringLiteral("：") + path).toStdString());
     if (f.size() > MAX_FILE_BYTES) throw std::runtime_error(file_size_limit_message());
     // A device that gives no size (a pipe) is read no further than the limit either.
     QByteArray bytes = f.read(MAX_FILE_BYTES + 1);

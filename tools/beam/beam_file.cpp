@@ -35,7 +35,7 @@ ojson in_stored_order(ojson&& c, const ojson& stored) {
 
 void check_rcb_list(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
-    if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("cases がありません");
+    if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("検討データがありません");
     if (data["cases"].size() > MAX_CASES) throw InputError(cases_limit_message());
     for (const char* key : {"rebar_table", "floor_loads"})
         if (data.contains(key) && data[key].is_array() && data[key].size() > MAX_TABLE_ROWS)

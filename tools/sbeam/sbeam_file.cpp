@@ -62,11 +62,11 @@ ojson read_load_table(const ojson& data) {
 SbmData parse_sbm(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
     refuse_other_tool(data, QString::fromLatin1(APP));
-    if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("cases がありません");
+    if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("検討データがありません");
     if (data["cases"].size() > MAX_CASES)
-        throw InputError(QStringLiteral("検討データが多すぎます（%1 件まで）").arg(MAX_CASES));
+        throw InputError(cases_limit_message());
     if (data.contains("floor_loads") && data["floor_loads"].is_array() && data["floor_loads"].size() > MAX_TABLE_ROWS)
-        throw InputError(QStringLiteral("floor_loads の行が多すぎます（%1 行まで）").arg(MAX_TABLE_ROWS));
+        throw InputError(rows_limit_message("floor_loads"));
     SbmData out;
     int no = 0;
     for (const ojson& stored : data["cases"]) {
