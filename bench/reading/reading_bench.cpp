@@ -2,14 +2,17 @@
 // time per record stays the same as the count grows. A list of cases far past the limit, refused
 // at its first case too many. And the largest file each tool's reader accepts: 10,000 cases made
 // from its sample file, read as its window reads them (parse, upgrade of every case, the file's
-// own values). Each reports the file's size and the peak memory of one reading, measured in a
-// child process ("peak_MiB", and "peak_per_byte" beside the file's size).
+// own values). Files of small values just under the size limit. Each reports the file's size and
+// the peak memory of one reading, measured in a child process ("peak_MiB", and "peak_per_byte"
+// beside the file's size).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <string>
 
 #include "bench/reading/peak.h"
@@ -67,6 +70,41 @@ void BM_TooManyCasesRefused(benchmark::State& state) {
     for (auto _ : state) refuse();
 }
 BENCHMARK(BM_TooManyCasesRefused)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// Files just under the size limit (63 MB), read as a window reads a data file: the memory of the
+// value is held to the file's size while reading, so a text of nothing but small values is read
+// in a bounded multiple of its size or refused when it would take more.
+std::string near_cap_text(const char* item) {
+    const size_t most = size_t(MAX_FILE_BYTES) - size_t(1) * 1024 * 1024;
+    const size_t n = (most - 16) / (std::strlen(item) + 1);
+    return "{\"x\": " + repeated(item, n) + "}";
+}
+
+void BM_NearCapFile(benchmark::State& state, const char* item) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("near_cap.json"));
+    {
+        const std::string text = near_cap_text(item);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
+            state.SkipWithError("write");
+    }
+    bool refused = false;
+    auto read = [&] {
+        try {
+            benchmark::DoNotOptimize(read_json_file(path));
+            refused = false;
+        } catch (const std::runtime_error&) {
+            refused = true;
+        }
+    };
+    report(state, double(QFileInfo(path).size()), bench::peak_rise_bytes(read));
+    for (auto _ : state) read();
+    state.counters["refused"] = refused ? 1 : 0;
+}
+BENCHMARK_CAPTURE(BM_NearCapFile, numbers, "0")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NearCapFile, empty_records, "{}")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NearCapFile, short_texts, "\"abc\"")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 QString sample(const char* rel) { return QDir(QStringLiteral(TORVI_SOURCE_DIR)).filePath(QString::fromLatin1(rel)); }
 
