@@ -201,6 +201,7 @@ private:
         std::vector<ojson>& items = items_[size_t(depth)];
         items.clear();
         size_t count = 0;
+        size_t room = 0;  // the elements the buffer holds, as counted
         if (!closed(']')) {
             do {
                 ws();
@@ -209,6 +210,15 @@ private:
                 ojson v = value(depth + 1, nullptr, nullptr);
                 skipping_ = false;
                 ++count;
+                // The elements wait in the buffer of their level until the array closes, and the
+                // buffer stays beside them once they are moved into it: its growth counts against
+                // the file's allowance too, else a long array of small values takes twice what its
+                // values are charged. Counted by the array's own length, in every way of reading.
+                if (count > room) {
+                    const size_t grown = std::max<size_t>(16, 2 * room);
+                    charge((grown - room) * SLOT);
+                    room = grown;
+                }
                 if (stream && *stream) {
                     (*stream)(std::move(v), count);
                 } else if (building() && !stream) {

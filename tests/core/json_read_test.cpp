@@ -175,6 +175,10 @@ std::vector<LimitCase> limit_cases() {
         // the allowance, 1.2 million empty texts pass the memory a 3.6 MB file may take.
         {"200,000 empty records", "[" + repeated("{}", 200000) + "]", ""},
         {"1.2 million empty texts", "[" + repeated("\"\"", 1200000) + "]", memory_limit_message()},
+        // 2 bytes that take 16 once read, and as much again while they wait for their array to
+        // close: 4 million numbers pass the memory an 8 MB file may take.
+        {"4 million numbers", "[" + repeated("0", 4000000) + "]", memory_limit_message()},
+        {"1 million numbers", "[" + repeated("0", 1000000) + "]", ""},
     };
 }
 
