@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #define TORVI_BENCH_PROCESS 1
 extern char** environ;
 #endif
@@ -42,8 +43,7 @@ namespace {
 QString sample(const char* rel) { return QDir(QStringLiteral(TORVI_SOURCE_DIR)).filePath(QString::fromLatin1(rel)); }
 
 #ifdef TORVI_BENCH_PROCESS
-// n cases taken in turn from the sample file's cases, each with its own title.
-QString many_cases(const QTemporaryDir& dir, const char* rel, size_t n) {
+void write_many_cases(const QString& path, const char* rel, size_t n) {
     const ojson d = read_json_file(sample(rel));
     ojson out = d;
     out["cases"] = ojson::array();
@@ -52,9 +52,25 @@ QString many_cases(const QTemporaryDir& dir, const char* rel, size_t n) {
         c["title"] = "C" + std::to_string(i + 1);
         out["cases"].push_back(std::move(c));
     }
-    const QString path = dir.filePath(QString::number(n) + "_" + QFileInfo(sample(rel)).fileName());
     write_json_file(path, out, 1);
-    return path;
+}
+
+// n cases taken in turn from the sample file's cases, each with its own title. The file is made
+// in a child process: the memory of making it would otherwise stay with this process, and a
+// process it starts begins its peak resident size from there.
+QString many_cases(const QTemporaryDir& dir, const char* rel, size_t n) {
+    const QString path = dir.filePath(QString::number(n) + "_" + QFileInfo(sample(rel)).fileName());
+    const pid_t pid = fork();
+    if (pid != 0) {
+        if (pid > 0) waitpid(pid, nullptr, 0);
+        return path;
+    }
+    try {
+        write_many_cases(path, rel, n);
+    } catch (...) {
+        _exit(1);
+    }
+    _exit(0);
 }
 
 std::string calc_program() {
