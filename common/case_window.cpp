@@ -343,8 +343,15 @@ void CaseWindow::goto_case(int i) {
     load_case();
 }
 
+bool CaseWindow::_room_for_case() {
+    if (cases.size() < MAX_CASES) return true;
+    prompter().info(this, app_name(), QStringLiteral("検討データは %1 件までです。これ以上は追加できません。").arg(MAX_CASES));
+    return false;
+}
+
 void CaseWindow::add_case() {
     _store_before_leave();
+    if (!_room_for_case()) return;
     cases.push_back(_added_case());
     _on_case_switch();
     idx_ = case_count() - 1;
@@ -357,6 +364,7 @@ void CaseWindow::dup_case() {
     _store_before_leave();
     auto k = screen::choose_case(this, case_titles(), idx_);
     if (!k || *k < 0 || *k >= case_count()) return;
+    if (!_room_for_case()) return;
     ojson copy = cases[size_t(*k)];
     copy["title"] = (case_title(*k) + QStringLiteral("(複製)")).toStdString();
     cases.push_back(std::move(copy));
@@ -503,6 +511,18 @@ ojson CaseWindow::_file_data() {
     }
     _write_file_values(d);
     return d;
+}
+
+QString CaseWindow::_file_refusal(std::vector<ojson>& with) {
+    cases.swap(with);
+    QString reason;
+    try {
+        (void)checked_file_text(_file_data(), window_settings().FILE_INDENT);
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    cases.swap(with);
+    return reason;
 }
 
 bool CaseWindow::_write(const QString& p) {

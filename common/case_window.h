@@ -240,6 +240,12 @@ protected:
     virtual ojson _case_to_file(const ojson& c);
     // The whole object written: app, version, cases, then _write_file_values.
     virtual ojson _file_data();
+    // The reason the data file could not be written with `with` in place of the cases (a limit
+    // that every reader holds), or empty. An import asks before it adds cases, so that nothing
+    // is taken that could not be saved and opened again; `with` is left as it was.
+    QString _file_refusal(std::vector<ojson>& with);
+    // Whether the list has room for one more case; says why not when it is full.
+    bool _room_for_case();
 
     // ---- hooks of the report ----
     // The page template with {{TITLE}} and {{BODY}}.

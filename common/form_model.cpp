@@ -6,6 +6,7 @@
 
 
 #include "core/input_error.h"
+#include "core/limits.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -248,17 +249,23 @@ QString build_report(const QString& app_name, const std::vector<ojson>& cases, c
     return html;
 }
 
-std::vector<ojson> read_cases(const ojson& data, const std::function<ojson(const ojson&)>& upgrade) {
+void check_case_list(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
     auto it = data.find("cases");
     if (it == data.end() || !it->is_array()) throw InputError("検討データがありません");
+    if (it->size() > MAX_CASES) throw InputError(cases_limit_message());
+}
+
+ojson read_case(const ojson& stored, size_t no, const std::function<ojson(const ojson&)>& upgrade) {
+    if (!stored.is_object()) throw InputError(QStringLiteral("%1番目の検討データの形式が正しくありません").arg(no));
+    return upgrade(stored);
+}
+
+std::vector<ojson> read_cases(const ojson& data, const std::function<ojson(const ojson&)>& upgrade) {
+    check_case_list(data);
     std::vector<ojson> out;
-    int no = 0;
-    for (const ojson& c : *it) {
-        ++no;
-        if (!c.is_object()) throw InputError(QStringLiteral("%1番目の検討データの形式が正しくありません").arg(no));
-        out.push_back(upgrade(c));
-    }
+    size_t no = 0;
+    for (const ojson& c : data["cases"]) out.push_back(read_case(c, ++no, upgrade));
     if (out.empty()) throw InputError("検討データがありません");
     return out;
 }

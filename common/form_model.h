@@ -76,5 +76,9 @@ QString build_report(const QString& app_name, const std::vector<ojson>& cases, c
 // Reads the cases of a tool data file, each through `upgrade`. Throws an InputError with the
 // reason (not an object, a missing or empty `cases`, a case that is not a record).
 std::vector<ojson> read_cases(const ojson& data, const std::function<ojson(const ojson&)>& upgrade);
+// The steps of read_cases, for a reader that takes the cases one at a time: the checks of the
+// case list, and one stored case (`no` counted from 1) through `upgrade`.
+void check_case_list(const ojson& data);
+ojson read_case(const ojson& stored, size_t no, const std::function<ojson(const ojson&)>& upgrade);
 
 }  // namespace torvi::form

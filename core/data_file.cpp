@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <QFile>
 
@@ -20,11 +21,11 @@ std::string dump_json(const ojson& j, int indent) {
 namespace {
 
 // Line and column (both from 1, the column in characters) of a byte offset of UTF-8 text.
-std::string position_text(const QByteArray& text, size_t offset) {
+std::string position_text(std::string_view text, size_t offset) {
     size_t line = 1, col = 1;
-    const size_t end = std::min(offset, size_t(text.size()));
+    const size_t end = std::min(offset, text.size());
     for (size_t i = 0; i < end; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[qsizetype(i)]);
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\n') {
             ++line;
             col = 1;
@@ -36,11 +37,11 @@ std::string position_text(const QByteArray& text, size_t offset) {
 }
 
 // Offset of the first byte that does not belong to well-formed UTF-8, or npos.
-size_t bad_utf8_at(const QByteArray& t) {
-    const size_t n = size_t(t.size());
+size_t bad_utf8_at(std::string_view t) {
+    const size_t n = t.size();
     size_t i = 0;
     while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(t[qsizetype(i)]);
+        const unsigned char c = static_cast<unsigned char>(t[i]);
         if (c < 0x80) {
             if (c == 0) return i;  // UTF-16 text, or binary
             ++i;
@@ -58,7 +59,7 @@ size_t bad_utf8_at(const QByteArray& t) {
         else return i;
         if (i + len > n) return i;
         for (size_t k = 1; k < len; ++k) {
-            const unsigned char d = static_cast<unsigned char>(t[qsizetype(i + k)]);
+            const unsigned char d = static_cast<unsigned char>(t[i + k]);
             if (d < (k == 1 ? lo : 0x80) || d > (k == 1 ? hi : 0xBF)) return i;
         }
         i += len;
@@ -66,67 +67,95 @@ size_t bad_utf8_at(const QByteArray& t) {
     return std::string::npos;
 }
 
-struct TooDeep {};
-
-}  // namespace
-
-ojson parse_json_bytes(const QByteArray& raw) {
-    QByteArray text = raw;
-    if (text.startsWith("\xEF\xBB\xBF")) text.remove(0, 3);
-    if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF"))
+// The JSON text of file bytes: a byte-order mark dropped, refused unless it is UTF-8. A view
+// into the bytes, which are not copied.
+std::string_view utf8_text(const QByteArray& raw) {
+    std::string_view text(raw.constData(), size_t(raw.size()));
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")
         throw std::runtime_error("UTF-8 のテキストではありません（UTF-16 で書かれています）");
     if (const size_t bad = bad_utf8_at(text); bad != std::string::npos)
         throw std::runtime_error("UTF-8 のテキストではありません（" + position_text(text, bad) + "）");
-    // The parser itself keeps its own stack, but copying and destroying a value recurse: deep
-    // nesting is refused while reading, before any such copy.
-    const ojson::parser_callback_t depth_guard = [](int depth, ojson::parse_event_t event, ojson&) {
-        if ((event == ojson::parse_event_t::object_start || event == ojson::parse_event_t::array_start) &&
-            depth >= MAX_JSON_DEPTH)
-            throw TooDeep{};
-        return true;
-    };
-    try {
-        return ojson::parse(text.constBegin(), text.constEnd(), depth_guard);
-    } catch (const TooDeep&) {
-        throw std::runtime_error("入れ子が深すぎます（" + std::to_string(MAX_JSON_DEPTH) + " 段まで）");
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error("JSON の書式が正しくありません（" + position_text(text, e.byte > 0 ? e.byte - 1 : 0) + "）");
-    } catch (const nlohmann::json::exception&) {
-        throw std::runtime_error("JSON の書式が正しくありません");
-    }
+    return text;
 }
 
-ojson read_json_file(const QString& path) {
+// A reading failure in the words the user reads: the reason, and where reading stopped.
+[[noreturn]] void rethrow_read_error(const JsonReadError& e, std::string_view text) {
+    if (e.at) throw std::runtime_error(std::string(e.what()) + "（" + position_text(text, *e.at) + "）");
+    throw std::runtime_error(e.what());
+}
+
+}  // namespace
+
+QByteArray read_file_bytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error((read_failure(f) + QStringLiteral("：") + path).toStdString());
-    if (f.size() > MAX_FILE_BYTES)
-        throw std::runtime_error("ファイルが大きすぎます（" + std::to_string(MAX_FILE_BYTES / (1024 * 1024)) + " MB まで）");
-    return parse_json_bytes(f.readAll());
+    if (f.size() > MAX_FILE_BYTES) throw std::runtime_error(file_size_limit_message());
+    // A device that gives no size (a pipe) is read no further than the limit either.
+    QByteArray bytes = f.read(MAX_FILE_BYTES + 1);
+    if (bytes.size() > MAX_FILE_BYTES) throw std::runtime_error(file_size_limit_message());
+    return bytes;
 }
 
-void write_json_file(const QString& path, const ojson& j, int indent) {
+ojson parse_json_bytes(const QByteArray& raw) {
+    const std::string_view text = utf8_text(raw);
+    try {
+        return read_json_text(text);
+    } catch (const JsonReadError& e) {
+        rethrow_read_error(e, text);
+    }
+}
+
+ojson read_json_file(const QString& path) { return parse_json_bytes(read_file_bytes(path)); }
+
+ojson parse_json_bytes_streamed(const QByteArray& bytes, const CaseSink& each) {
+    const std::string_view text = utf8_text(bytes);
+    try {
+        return read_json_text_streamed(text, each);
+    } catch (const JsonReadError& e) {
+        rethrow_read_error(e, text);
+    }
+}
+
+std::string checked_file_text(const ojson& j, int indent) {
     std::string text;
     try {
         text = dump_json(j, indent);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(e.what());
     }
+    if (text.size() > size_t(MAX_FILE_BYTES)) throw std::runtime_error(file_size_limit_message());
+    try {
+        check_json_text(text);
+    } catch (const JsonReadError& e) {
+        rethrow_read_error(e, text);
+    }
+    return text;
+}
+
+void write_json_file(const QString& path, const ojson& j, int indent) {
+    const std::string text = checked_file_text(j, indent);
     QString err;
     if (!save_bytes(path, QByteArray::fromStdString(text), &err))
         throw std::runtime_error(err.toStdString());
 }
 
-ojson read_envelope(const QString& path) {
-    ojson d = read_json_file(path);
+void check_envelope_list(const ojson& d) {
     if (!d.is_object()) throw std::runtime_error("データファイルの形式が正しくありません");
     auto it = d.find("cases");
-    if (it == d.end() || !it->is_array() || it->empty())
-        throw std::runtime_error("検討データがありません");
-    if (it->size() > MAX_CASES)
-        throw std::runtime_error("検討データが多すぎます（" + std::to_string(MAX_CASES) + " 件まで）");
-    for (const auto& c : *it)
-        if (!c.is_object()) throw std::runtime_error("検討データの形式が正しくありません");
+    if (it == d.end() || !it->is_array() || it->empty()) throw std::runtime_error("検討データがありません");
+    if (it->size() > MAX_CASES) throw std::runtime_error(cases_limit_message());
+}
+
+void check_envelope_case(const ojson& stored) {
+    if (!stored.is_object()) throw std::runtime_error("検討データの形式が正しくありません");
+}
+
+ojson read_envelope(const QString& path) {
+    ojson d = read_json_file(path);
+    check_envelope_list(d);
+    for (const auto& c : d["cases"]) check_envelope_case(c);
     return d;
 }
 

@@ -4,18 +4,21 @@
 #include <exception>
 
 #include "core/data_file.h"
+#include "tests/calc/calc_read.h"
 #include "tests/calc/calc_tools.h"
 #include "tools/liq/liq_calc.h"
 #include "tools/liq/liq_file.h"
 
 namespace torvi::calc {
 
-int run_liq(const QString& path, const Options&, std::ostream& out) {
+int run_liq(const QString& path, const char* app, const Options&, std::ostream& out) {
+    const std::optional<ojson> data = read_whole(path, app, out);
+    if (!data) return 1;
     std::vector<ojson> cases;
     try {
-        cases = liq::read_cases(path);
+        cases = liq::cases_of(*data);
     } catch (const std::exception& e) {
-        out << dump_json(ojson{{"error", std::string("ファイルを開けませんでした。\n") + e.what()}}, -1) << "\n";
+        print_open_error(out, e.what());
         return 1;
     }
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include "common/conditions/fb_c.h"
 #include "common/conditions/judge.h"
 #include "core/data_file.h"
+#include "tests/calc/calc_read.h"
 #include "tests/calc/calc_tools.h"
 #include "tools/beam/beam_case.h"
 #include "tools/sbeam/sbeam_calc.h"
@@ -25,13 +26,15 @@ void install(const sbeam_file::SbmData& f) {
 
 }  // namespace
 
-int run_sbeam(const QString& path, const Options& opt, std::ostream& out) {
+int run_sbeam(const QString& path, const char* app, const Options& opt, std::ostream& out) {
+    const std::optional<ojson> data = read_whole(path, app, out);
+    if (!data) return 1;
     sbeam_file::SbmData f;
     try {
-        f = sbeam_file::read_sbm(path);
+        f = sbeam_file::parse_sbm(*data);
         install(f);
     } catch (const std::exception& e) {
-        out << dump_json(ojson{{"error", std::string("ファイルを開けませんでした。\n") + e.what()}}, -1) << "\n";
+        print_open_error(out, e.what());
         return 1;
     }
     for (const auto& c : f.cases) {

@@ -4,18 +4,21 @@
 
 #include "common/conditions/judge.h"
 #include "core/data_file.h"
+#include "tests/calc/calc_read.h"
 #include "tests/calc/calc_tools.h"
 #include "tools/slab/slab_calc.h"
 #include "tools/slab/slab_file.h"
 
 namespace torvi::calc {
 
-int run_slab(const QString& path, const Options&, std::ostream& out) {
+int run_slab(const QString& path, const char* app, const Options&, std::ostream& out) {
+    const std::optional<ojson> data = read_whole(path, app, out);
+    if (!data) return 1;
     slab_file::RcsData d;
     try {
-        d = slab_file::read_rcs(path);
+        d = slab_file::parse_rcs(*data);
     } catch (const std::exception& e) {
-        out << dump_json(ojson{{"error", std::string("ファイルを開けませんでした。\n") + e.what()}}, -1) << "\n";
+        print_open_error(out, e.what());
         return 1;
     }
     ojson lim = ojson::object();
@@ -25,8 +28,8 @@ int run_slab(const QString& path, const Options&, std::ostream& out) {
         ojson rec = ojson::object();
         rec["title"] = c.title;
         try {
-            const ojson res = slab::to_json(slab::calculate(c));
-            for (auto it = res.begin(); it != res.end(); ++it) rec[it.key()] = it.value();
+            ojson res = slab::to_json(slab::calculate(c));
+            for (auto it = res.begin(); it != res.end(); ++it) rec[it.key()] = std::move(it.value());
         } catch (const std::exception& e) {
             rec = ojson{{"error", e.what()}};
         }

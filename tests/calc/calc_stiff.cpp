@@ -4,17 +4,20 @@
 #include <exception>
 
 #include "core/data_file.h"
+#include "tests/calc/calc_read.h"
 #include "tests/calc/calc_tools.h"
 #include "tools/stiff/stiff_case.h"
 
 namespace torvi::calc {
 
-int run_stiff(const QString& path, const Options&, std::ostream& out) {
+int run_stiff(const QString& path, const char* app, const Options&, std::ostream& out) {
+    const std::optional<ojson> data = read_whole(path, app, out);
+    if (!data) return 1;
     stiff::RbsFile f;
     try {
-        f = stiff::read_rbs_file(path);
+        f = stiff::read_rbs(*data);
     } catch (const std::exception& e) {
-        out << dump_json(ojson{{"error", std::string("ファイルを開けませんでした。\n") + e.what()}}, -1) << "\n";
+        print_open_error(out, e.what());
         return 1;
     }
     for (const auto& c : f.cases) {

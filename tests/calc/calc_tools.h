@@ -16,19 +16,20 @@ struct Options {
 struct CalcTool {
     const char* key;
     const char* app;  // the `app` its data files carry; a file of another suite tool is refused
-    // Returns the process exit code: 0 when the file was read (cases may still fail).
-    int (*run)(const QString& path, const Options& opt, std::ostream& out);
+    // Returns the process exit code: 0 when the file was read (cases may still fail). The
+    // runner reads the file itself, once, and refuses a file of another suite tool than `app`.
+    int (*run)(const QString& path, const char* app, const Options& opt, std::ostream& out);
 };
 
-int run_beam(const QString& path, const Options& opt, std::ostream& out);
-int run_sbeam(const QString& path, const Options& opt, std::ostream& out);
-int run_settle(const QString& path, const Options& opt, std::ostream& out);
-int run_stiff(const QString& path, const Options& opt, std::ostream& out);
-int run_liq(const QString& path, const Options& opt, std::ostream& out);
-int run_bond(const QString& path, const Options& opt, std::ostream& out);
-int run_rcjoint(const QString& path, const Options& opt, std::ostream& out);
-int run_crane(const QString& path, const Options& opt, std::ostream& out);
-int run_slab(const QString& path, const Options& opt, std::ostream& out);
+int run_beam(const QString& path, const char* app, const Options& opt, std::ostream& out);
+int run_sbeam(const QString& path, const char* app, const Options& opt, std::ostream& out);
+int run_settle(const QString& path, const char* app, const Options& opt, std::ostream& out);
+int run_stiff(const QString& path, const char* app, const Options& opt, std::ostream& out);
+int run_liq(const QString& path, const char* app, const Options& opt, std::ostream& out);
+int run_bond(const QString& path, const char* app, const Options& opt, std::ostream& out);
+int run_rcjoint(const QString& path, const char* app, const Options& opt, std::ostream& out);
+int run_crane(const QString& path, const char* app, const Options& opt, std::ostream& out);
+int run_slab(const QString& path, const char* app, const Options& opt, std::ostream& out);
 
 // Add a tool here with its runner.
 inline const std::vector<CalcTool>& calc_tools() {

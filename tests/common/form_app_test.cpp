@@ -195,6 +195,41 @@ private slots:
         QVERIFY(w->windowTitle().startsWith("*"));
     }
 
+    // The case limit of the data file holds in the window: a full list takes no new or copied
+    // case, a list past the limit is not saved (what is saved opens again), and a file past it
+    // is not opened.
+    void theCaseLimitHoldsForNewCopiedSavedAndOpenedCases() {
+        test::RecordingPrompter rp;
+        QTemporaryDir d;
+        auto w = open();
+        const QString p = d.filePath("full.dmo");
+        const ojson first = w->cases.front();
+        w->cases.resize(MAX_CASES, first);
+        QVERIFY(w->_write(p));
+        w->add_case();
+        QCOMPARE(rp.messages.back().text, QString("検討データは 10000 件までです。これ以上は追加できません。"));
+        rp.choice_answers.push_back(0);
+        w->dup_case();
+        QCOMPARE(rp.messages.back().text, QString("検討データは 10000 件までです。これ以上は追加できません。"));
+        QCOMPARE(w->case_count(), int(MAX_CASES));
+        QVERIFY(!w->dirty());
+        const QByteArray saved = read(p);
+        w->cases.push_back(first);
+        QVERIFY(!w->_write(p));
+        QCOMPARE(rp.messages.back().kind, QString("error"));
+        QCOMPARE(rp.messages.back().text, QString("保存できませんでした。\n検討データが多すぎます（10000 件まで）"));
+        QCOMPARE(read(p), saved);
+        QByteArray over = saved;
+        over.replace("\"cases\": [\n", "\"cases\": [\n  {},\n");
+        QVERIFY(save_bytes(d.filePath("over.dmo"), over));
+        auto other = open();
+        other->open_file(d.filePath("over.dmo"));
+        QCOMPARE(rp.messages.back().text, QString("ファイルを開けませんでした。\n検討データが多すぎます（10000 件まで）"));
+        QCOMPARE(other->case_count(), 1);
+        other->open_file(p);
+        QCOMPARE(other->case_count(), int(MAX_CASES));
+    }
+
     void discardQuestionOnNewData() {
         test::RecordingPrompter rp;
         auto w = open();

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     judge::reset();
     fb_c::reset();
     std::ostringstream out;
-    calc::run_sbeam(path, calc::Options{}, out);
+    calc::run_sbeam(path, "SBeam", calc::Options{}, out);
     std::istringstream lines(out.str());
     std::string line;
     int n = 0;

@@ -1,5 +1,7 @@
 #include "tools/beam/beam_file.h"
 
+#include <vector>
+
 #include "common/materials/rebar.h"
 #include "core/input_error.h"
 #include "tools/beam/beam_calc.h"
@@ -11,47 +13,56 @@ RcbData read_rcb(const QString& path) { return parse_rcb(read_json_file(path)); 
 namespace {
 // The keys of `stored` first, in their stored order, then the keys the reading added, so that a
 // file written by this program reads back and writes again byte for byte.
-ojson in_stored_order(const ojson& c, const ojson& stored) {
-    ojson out = ojson::object();
-    for (auto it = stored.begin(); it != stored.end(); ++it)
-        if (c.contains(it.key())) out[it.key()] = c[it.key()];
-    for (auto it = c.begin(); it != c.end(); ++it)
-        if (!out.contains(it.key())) out[it.key()] = it.value();
+ojson in_stored_order(ojson&& c, const ojson& stored) {
+    if (!c.is_object() || !stored.is_object()) return std::move(c);
+    auto& from = c.get_ref<ojson::object_t&>();
+    std::vector<bool> taken(from.size(), false);
+    ojson out(ojson::value_t::object);
+    auto& to = static_cast<ojson::object_t::Container&>(out.get_ref<ojson::object_t&>());
+    to.reserve(from.size());
+    // The values are moved, not copied: a case is read once per file.
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const auto f = from.find(it.key());
+        if (f == from.end()) continue;
+        taken[size_t(f - from.begin())] = true;
+        to.emplace_back(f->first, std::move(f->second));
+    }
+    for (size_t i = 0; i < from.size(); ++i)
+        if (!taken[i]) to.emplace_back(from.begin()[i].first, std::move(from.begin()[i].second));
     return out;
 }
 }  // namespace
 
-RcbData parse_rcb(const ojson& data) {
+void check_rcb_list(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
     if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("検討データがありません");
-    if (data["cases"].size() > MAX_CASES)
-        throw InputError(QStringLiteral("検討データが多すぎます（%1 件まで）").arg(MAX_CASES));
+    if (data["cases"].size() > MAX_CASES) throw InputError(cases_limit_message());
     for (const char* key : {"rebar_table", "floor_loads"})
         if (data.contains(key) && data[key].is_array() && data[key].size() > MAX_TABLE_ROWS)
-            throw InputError(QStringLiteral("%1 の行が多すぎます（%2 行まで）").arg(key).arg(MAX_TABLE_ROWS));
-    RcbData out;
-    int no = 0;
-    for (const ojson& stored : data["cases"]) {
-        ++no;
-        if (!stored.is_object()) throw InputError(QStringLiteral("%1番目の検討データの形式が正しくありません").arg(no));
-        ojson c = in_stored_order(beam::case_from_file(stored), stored);
-        if (stored.contains("spans") && stored["spans"].is_array() && c["spans"].is_array())
-            for (size_t i = 0; i < c["spans"].size() && i < stored["spans"].size(); ++i)
-                if (stored["spans"][i].is_object()) c["spans"][i] = in_stored_order(c["spans"][i], stored["spans"][i]);
-        const ojson& spans = beam::spans_of(c);
-        const QString title = QString::fromStdString(beam::text_or(c, "title", ""));
-        if (spans.empty()) throw InputError(QStringLiteral("検討データ「%1」にスパンがありません").arg(title));
-        if (int(spans.size()) > MAX_SPANS)
-            throw InputError(QStringLiteral("検討データ「%1」のスパン数が %2 を超えています").arg(title).arg(MAX_SPANS));
-        if (c.contains("axes") && c["axes"].is_array() && int(c["axes"].size()) > MAX_AXES)
-            throw InputError(QStringLiteral("検討データ「%1」の軸名称が %2 を超えています").arg(title).arg(MAX_AXES));
-        for (const ojson& s : spans)
-            if (s.contains("loads") && s["loads"].is_array() && int(s["loads"].size()) > MAX_LOADS)
-                throw InputError(
-                    QStringLiteral("検討データ「%1」に荷重形が %2 を超える梁があります").arg(title).arg(MAX_LOADS));
-        out.cases.push_back(std::move(c));
-    }
-    if (out.cases.empty()) throw InputError("検討データがありません");
+            throw InputError(rows_limit_message(key));
+}
+
+ojson read_rcb_case(const ojson& stored, size_t no) {
+    if (!stored.is_object()) throw InputError(QStringLiteral("%1番目の検討データの形式が正しくありません").arg(no));
+    ojson c = in_stored_order(beam::case_from_file(stored), stored);
+    if (stored.contains("spans") && stored["spans"].is_array() && c["spans"].is_array())
+        for (size_t i = 0; i < c["spans"].size() && i < stored["spans"].size(); ++i)
+            if (stored["spans"][i].is_object())
+                c["spans"][i] = in_stored_order(std::move(c["spans"][i]), stored["spans"][i]);
+    const ojson& spans = beam::spans_of(c);
+    const QString title = QString::fromStdString(beam::text_or(c, "title", ""));
+    if (spans.empty()) throw InputError(QStringLiteral("検討データ「%1」にスパンがありません").arg(title));
+    if (int(spans.size()) > MAX_SPANS)
+        throw InputError(QStringLiteral("検討データ「%1」のスパン数が %2 を超えています").arg(title).arg(MAX_SPANS));
+    if (c.contains("axes") && c["axes"].is_array() && int(c["axes"].size()) > MAX_AXES)
+        throw InputError(QStringLiteral("検討データ「%1」の軸名称が %2 を超えています").arg(title).arg(MAX_AXES));
+    for (const ojson& s : spans)
+        if (s.contains("loads") && s["loads"].is_array() && int(s["loads"].size()) > MAX_LOADS)
+            throw InputError(QStringLiteral("検討データ「%1」に荷重形が %2 を超える梁があります").arg(title).arg(MAX_LOADS));
+    return c;
+}
+
+void read_rcb_values(const ojson& data, RcbData& out) {
     const ojson stored_table = data.contains("rebar_table") ? data["rebar_table"] : ojson(nullptr);
     out.old = !stored_table.is_array() || stored_table.empty();
     out.rebar_table = rebar_table::to_json(rebar_table::normalize(
@@ -78,6 +89,15 @@ RcbData parse_rcb(const ojson& data) {
         }
     }
     out.judge_limit = data.contains("judge_limit") ? data["judge_limit"] : ojson(nullptr);
+}
+
+RcbData parse_rcb(const ojson& data) {
+    check_rcb_list(data);
+    RcbData out;
+    size_t no = 0;
+    for (const ojson& stored : data["cases"]) out.cases.push_back(read_rcb_case(stored, ++no));
+    if (out.cases.empty()) throw InputError("検討データがありません");
+    read_rcb_values(data, out);
     return out;
 }
 

@@ -31,6 +31,13 @@ struct RcbData {
 RcbData read_rcb(const QString& path);
 RcbData parse_rcb(const ojson& data);
 
+// The steps of parse_rcb, for a reader that takes the cases one at a time: the checks of the
+// file's case list, one stored case as the window keeps it (`no` counted from 1), and the file's
+// values besides its cases. Each throws the InputError that parse_rcb would.
+void check_rcb_list(const ojson& data);
+ojson read_rcb_case(const ojson& stored, size_t no);
+void read_rcb_values(const ojson& data, RcbData& out);
+
 // The object written to a data file, keys in the file's order, judge_limit last.
 ojson rcb_envelope(const std::vector<ojson>& cases, const ojson& rebar_table, const ojson& floor_loads,
                    const ojson& auto_rebar, double judge_limit);

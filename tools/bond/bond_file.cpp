@@ -2,32 +2,30 @@
 
 #include <exception>
 
-#include "common/conditions/judge.h"
 #include "common/form_model.h"
 #include "tools/bond/bond_calc.h"
 
 namespace torvi::bond {
 
+namespace {
+ojson upgraded(const ojson& c) { return upgrade_case(c); }
+}  // namespace
+
 RcfData read_rcf(const QString& path) {
     RcfData d;
     d.data = read_json_file(path);
-    d.cases = form::read_cases(d.data, [](const ojson& c) { return upgrade_case(c); });
+    d.cases = form::read_cases(d.data, upgraded);
     return d;
 }
 
-std::vector<ojson> calculate_file(const QString& path) {
-    RcfData d = read_rcf(path);
-    judge::from_data(d.data);
-    std::vector<ojson> out;
-    out.reserve(d.cases.size());
-    for (const ojson& c : d.cases) {
-        try {
-            out.push_back(to_json(calculate(c)));
-        } catch (const std::exception& e) {
-            out.push_back(ojson{{"error", e.what()}});
-        }
+ojson read_rcf_case(const ojson& stored, size_t no) { return form::read_case(stored, no, upgraded); }
+
+ojson result_record(const ojson& c) {
+    try {
+        return to_json(calculate(c));
+    } catch (const std::exception& e) {
+        return ojson{{"error", e.what()}};
     }
-    return out;
 }
 
 }  // namespace torvi::bond

@@ -17,8 +17,12 @@ struct RcfData {
 // Throws std::runtime_error with the reason when the file cannot be read as a bond data file.
 RcfData read_rcf(const QString& path);
 
-// Reads the file, sets the process's judgement limit from it and returns one record per case:
-// the result record, or {"error": message} for a case whose calculation fails.
-std::vector<ojson> calculate_file(const QString& path);
+// One stored case as read_rcf takes it (`no` counted from 1), for a reader that takes the cases
+// one at a time after form::check_case_list; throws as read_rcf would.
+ojson read_rcf_case(const ojson& stored, size_t no);
+
+// The record of one case's calculation: the result record, or {"error": message} when the
+// calculation fails.
+ojson result_record(const ojson& c);
 
 }  // namespace torvi::bond

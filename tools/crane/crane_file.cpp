@@ -24,28 +24,39 @@ size_t count(const ojson& c, const char* key) {
 
 CrnData read_crn(const QString& path) { return parse_crn(read_json_file(path)); }
 
-CrnData parse_crn(const ojson& data) {
+void check_crn_list(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
     auto cases = data.find("cases");
     if (cases == data.end() || !cases->is_array() || cases->empty()) throw InputError("検討データがありません");
-    CrnData out;
-    int no = 0;
-    for (const ojson& stored : *cases) {
-        ++no;
-        const QString name = case_name(stored, no);
-        if (!stored.is_object()) throw InputError(QStringLiteral("%1の形式が正しくありません").arg(name));
-        ojson c;
-        try {
-            c = crane::upgrade_case(stored);
-        } catch (const InputError& e) {
-            throw InputError(QStringLiteral("%1：%2").arg(name, e.message()));
-        }
+    if (cases->size() > MAX_CASES) throw InputError(cases_limit_message());
+}
+
+ojson read_crn_case(const ojson& stored, size_t no) {
+    const QString name = case_name(stored, int(no));
+    if (!stored.is_object()) throw InputError(QStringLiteral("%1の形式が正しくありません").arg(name));
+    // The counts first: the upgrade rebuilds every span and wheel it is given.
+    auto too_many = [&](const ojson& c) {
         if (count(c, "spans") > size_t(MAX_SPANS))
             throw InputError(QStringLiteral("%1のスパン数が %2 を超えています").arg(name).arg(MAX_SPANS));
         if (count(c, "wheels") > size_t(MAX_WHEELS))
             throw InputError(QStringLiteral("%1の車輪数が %2 を超えています").arg(name).arg(MAX_WHEELS));
-        out.cases.push_back(std::move(c));
+    };
+    too_many(stored);
+    ojson c;
+    try {
+        c = crane::upgrade_case(stored);
+    } catch (const InputError& e) {
+        throw InputError(QStringLiteral("%1：%2").arg(name, e.message()));
     }
+    too_many(c);
+    return c;
+}
+
+CrnData parse_crn(const ojson& data) {
+    check_crn_list(data);
+    CrnData out;
+    size_t no = 0;
+    for (const ojson& stored : data["cases"]) out.cases.push_back(read_crn_case(stored, ++no));
     auto jl = data.find("judge_limit");
     out.judge_limit = jl != data.end() ? *jl : ojson(nullptr);
     return out;

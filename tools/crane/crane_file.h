@@ -27,6 +27,12 @@ struct CrnData {
 CrnData read_crn(const QString& path);
 CrnData parse_crn(const ojson& data);
 
+// The steps of parse_crn, for a reader that takes the cases one at a time: the checks of the
+// file's case list, and one stored case upgraded (`no` counted from 1). Each throws the
+// InputError that parse_crn would.
+void check_crn_list(const ojson& data);
+ojson read_crn_case(const ojson& stored, size_t no);
+
 // The object written to a data file: app, version, cases as held, judge_limit.
 ojson crn_envelope(const std::vector<ojson>& cases, double judge_limit);
 // Writes the envelope (UTF-8, indent 1) through QSaveFile; throws std::runtime_error with the

@@ -25,12 +25,17 @@ ojson written(const ojson& obj, const char* key) {
 
 }  // namespace
 
+std::vector<ojson> cases_of(const ojson& data) {
+    check_envelope_list(data);
+    for (const auto& stored : data.at("cases")) check_envelope_case(stored);
+    std::vector<ojson> cases;
+    for (const auto& stored : data.at("cases")) cases.push_back(upgrade_case(stored));
+    return cases;
+}
+
 std::vector<ojson> read_cases(const QString& path) {
     try {
-        const ojson d = read_envelope(path);
-        std::vector<ojson> cases;
-        for (const auto& stored : d.at("cases")) cases.push_back(upgrade_case(stored));
-        return cases;
+        return cases_of(read_json_file(path));
     } catch (const std::exception& e) {
         // A parse error quotes the bytes it stopped at, which need not be UTF-8; the message
         // is shown and written as text, so bad bytes become U+FFFD here.

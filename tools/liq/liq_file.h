@@ -16,6 +16,8 @@ inline constexpr int FILE_VERSION = 2;
 // "ファイルを開けませんでした。\n"): unreadable file, bad JSON, no cases, a case or a layer that
 // is not a record.
 std::vector<ojson> read_cases(const QString& path);
+// The same for a file already read.
+std::vector<ojson> cases_of(const ojson& data);
 
 // A case as the file holds it: the keys in their order, M, gwl and the layer values as numbers
 // when their texts read as numbers and unchanged otherwise, each layer with exactly z, N, g, Fc.

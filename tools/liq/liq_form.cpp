@@ -131,23 +131,44 @@ std::optional<QString> cell_num(const QString& cell) {
     return s;
 }
 
-PasteLines paste_lines(const QString& clipboard, int j) {
+PasteLines paste_lines(const QString& clipboard, int j, int most) {
     PasteLines out;
     QString text = clipboard;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    while (!lines.isEmpty() && trim_blanks(lines.back()).isEmpty()) lines.removeLast();
-    if (lines.size() <= 1 && !clipboard.contains(u'\t')) {
+    // The lines as views into the text, without the blank lines at its end.
+    const QStringView all(text);
+    qsizetype end = all.size();
+    for (;;) {
+        const qsizetype nl = all.left(end).lastIndexOf(u'\n');
+        if (!trim_blanks(all.mid(nl + 1, end - nl - 1).toString()).isEmpty()) break;
+        if (nl < 0) {
+            end = 0;
+            break;
+        }
+        end = nl;
+    }
+    const QStringView body = all.left(end);
+    if (!body.contains(u'\n') && !clipboard.contains(u'\t')) {
         out.ordinary = true;
         return out;
     }
+    if (end == 0) return out;
     const int width = 4 - j;
-    for (const QString& line : lines) {
-        QStringList cells = line.split(u'\t').mid(0, width);
+    for (qsizetype from = 0; from <= end;) {
+        qsizetype nl = body.indexOf(u'\n', from);
+        if (nl < 0) nl = end;
+        const QStringView line = body.mid(from, nl - from);
+        from = nl + 1;
+        if (int(out.lines.size()) >= most) {
+            if (!line.trimmed().isEmpty()) ++out.beyond;
+            continue;
+        }
         QStringList clean;
         bool ok = true, any = false;
-        for (const QString& c : cells) {
-            auto v = cell_num(c);
+        int c = 0;
+        for (const QStringView cell : line.tokenize(u'\t')) {
+            if (c++ == width) break;
+            auto v = cell_num(cell.toString());
             if (!v) {
                 ok = false;
                 break;

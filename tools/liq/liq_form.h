@@ -4,6 +4,7 @@
 // the numeric copy that the engine judges (its errors naming the grid No. the user sees), the
 // shown form of stored values and the process text of a result.
 #include <array>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -55,8 +56,11 @@ std::optional<QString> cell_num(const QString& cell);
 struct PasteLines {
     bool ordinary = false;          // a single value without a tab: the entry's own paste
     std::vector<QStringList> lines;  // cleaned cells, at most 4 - j each; lines of headings skipped
+    int beyond = 0;                  // non-blank lines after the first `most` lines taken, not read
 };
-PasteLines paste_lines(const QString& clipboard, int j);
+// Reads no more than `most` lines into `lines`: a paste far beyond the grid is refused without
+// building its rows, and the lines past them are only counted.
+PasteLines paste_lines(const QString& clipboard, int j, int most = std::numeric_limits<int>::max());
 
 // The grid texts after pasting the lines at row k, column j: rows added as needed, each line's
 // cells written into columns j, j + 1, ..., fields to the right kept.

@@ -314,9 +314,14 @@ void SoilGrid::rows_clear() {
 bool SoilGrid::paste(int k, int j) {
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     if (mime == nullptr || !mime->hasText()) return true;
-    const PasteLines p = paste_lines(mime->text(), j);
+    // One line past the grid's rows is enough to know that the paste does not fit.
+    const PasteLines p = paste_lines(mime->text(), j, MAX_SOIL_ROWS - k + 1);
     if (p.ordinary) return false;
     if (p.lines.empty()) return true;
+    if (k + int(p.lines.size()) > MAX_SOIL_ROWS) {
+        prompter().info(this, app_name, row_limit_message(k + int(p.lines.size()) + p.beyond));
+        return true;
+    }
     const GridRows rows = apply_paste(rows_get(), k, j, p.lines);
     const int used = int(without_trailing_blanks(rows).size());
     if (used > MAX_SOIL_ROWS) {

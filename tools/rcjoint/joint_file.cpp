@@ -7,9 +7,14 @@ namespace torvi::rcjoint {
 JointFile read_joint_file(const QString& path) {
     const ojson d = read_envelope(path);
     JointFile f;
-    for (const auto& stored : d.at("cases")) f.cases.push_back(upgrade_case(stored));
+    for (const auto& stored : d.at("cases")) f.cases.push_back(read_joint_case(stored));
     if (auto it = d.find("judge_limit"); it != d.end()) f.judge_limit = *it;
     return f;
+}
+
+ojson read_joint_case(const ojson& stored) {
+    check_envelope_case(stored);
+    return upgrade_case(stored);
 }
 
 ojson joint_file_json(const std::vector<ojson>& cases, double judge_limit) {

@@ -467,6 +467,7 @@ void JointApp::import_ss7() {
     // A failure of the case making leaves the cases as they were; the lists stay imported.
     CasesStep cs;
     failure.clear();
+    QString refusal;
     {
         BusyWork work(this, QStringLiteral("検討データを作成しています…"));
         try {
@@ -474,7 +475,9 @@ void JointApp::import_ss7() {
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
-        if (failure.isEmpty() && !cs.fresh.empty()) {
+        // Cases that could not be saved, or not opened again once saved, are not taken.
+        if (failure.isEmpty() && !cs.fresh.empty()) refusal = _file_refusal(cs.merged);
+        if (failure.isEmpty() && !cs.fresh.empty() && refusal.isEmpty()) {
             cases = std::move(cs.merged);
             set_idx(cs.shown);
             dirty_ = true;
@@ -485,6 +488,14 @@ void JointApp::import_ss7() {
     }
     if (!failure.isEmpty()) {
         p.error(this, app, "SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n" + failure);
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        p.error(this, app,
+                QStringLiteral("SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n"
+                               "%1 箇所のデータを加えると 1 つのファイルに保存できる量を超えます：%2")
+                    .arg(cs.fresh.size())
+                    .arg(refusal));
         return;
     }
     p.info(this, app, QString::fromStdString(cs.msg));

@@ -64,9 +64,9 @@ SbmData parse_sbm(const ojson& data) {
     refuse_other_tool(data, QString::fromLatin1(APP));
     if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("検討データがありません");
     if (data["cases"].size() > MAX_CASES)
-        throw InputError(QStringLiteral("検討データが多すぎます（%1 件まで）").arg(MAX_CASES));
+        throw InputError(cases_limit_message());
     if (data.contains("floor_loads") && data["floor_loads"].is_array() && data["floor_loads"].size() > MAX_TABLE_ROWS)
-        throw InputError(QStringLiteral("floor_loads の行が多すぎます（%1 行まで）").arg(MAX_TABLE_ROWS));
+        throw InputError(rows_limit_message("floor_loads"));
     SbmData out;
     int no = 0;
     for (const ojson& stored : data["cases"]) {

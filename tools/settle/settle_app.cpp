@@ -96,9 +96,11 @@ void SettleApp::_register_entries() {
     }
     for (int r = 0; r < MAX_SOIL; ++r) {
         QWidget* name = inputs->input(QStringLiteral("sn%1").arg(r));
-        for (const auto& [prefix, what] : {std::pair{"sg", " γ"}, std::pair{"sv", " νs"}}) {
+        for (const auto& [prefix, label] : {std::pair{"sg", " γ"}, std::pair{"sv", " νs"}}) {
             QWidget* w = inputs->input(QString::fromLatin1(prefix) + QString::number(r));
-            // An emptied value is stored as 0, which the engine refuses as it stands.
+            // An emptied value is stored as 0, which the engine refuses as it stands. (A named
+            // copy: clang 14, which builds the fuzz harnesses, captures no structured binding.)
+            const char* const what = label;
             number_entry(w, [name, what] { return QStringLiteral("土質定数表の「%1」の%2").arg(trim_blanks(entry_text(name)), QString::fromUtf8(what)); })
                 .in_use = [name] { return !trim_blanks(entry_text(name)).isEmpty(); };
         }

@@ -11,10 +11,10 @@ RcsData parse_rcs(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
     if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("検討データがありません");
     if (data["cases"].size() > MAX_CASES)
-        throw InputError(QStringLiteral("検討データが多すぎます（%1 件まで）").arg(MAX_CASES));
+        throw InputError(cases_limit_message());
     const ojson stored_table = data.contains("rebar_table") ? data["rebar_table"] : ojson();
     if (stored_table.is_array() && stored_table.size() > MAX_TABLE_ROWS)
-        throw InputError(QStringLiteral("rebar_table の行が多すぎます（%1 行まで）").arg(MAX_TABLE_ROWS));
+        throw InputError(rows_limit_message("rebar_table"));
     RcsData out;
     int no = 0;
     for (const ojson& stored : data["cases"]) {

@@ -368,7 +368,11 @@ RbsFile read_rbs(const ojson& data) {
     } else if (data.contains("beams")) {
         const Project p = Project::from_dict(data);
         for (const auto& bm : p.beams)
-            if (!bm.is_empty()) f.cases.push_back(case_from_beam(bm, p.common));
+            if (!bm.is_empty()) {
+                // Imported cases are saved as a data file, which holds no more than its limit.
+                if (f.cases.size() == MAX_CASES) throw InputError(cases_limit_message());
+                f.cases.push_back(case_from_beam(bm, p.common));
+            }
         f.imported = true;
     } else {
         throw InputError(MSG_NOT_STIFF);

@@ -77,6 +77,13 @@ static const PasteCase PASTE_CASES[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Liq, Paste, ::testing::ValuesIn(PASTE_CASES));
 
+TEST(LiqPaste, ReadsNoMoreLinesThanAskedAndCountsTheRest) {
+    const PasteLines p = paste_lines(QString::fromUtf8("深度\tN値\n1\t3\n2\t4\n\n3\t5\nx\n"), 0, 1);
+    EXPECT_EQ(p.lines, (std::vector<QStringList>{{"1", "3"}}));
+    EXPECT_EQ(p.beyond, 3);  // the non-blank lines after the first taken, read or not
+    EXPECT_EQ(paste_lines(QString::fromUtf8("1\t3\n2\t4\n"), 0).beyond, 0);
+}
+
 TEST(LiqPaste, LinesGoFromTheRowAndColumnKeepingFieldsToTheRight) {
     GridRows rows = {{"1.3", "3", "17.5", "10.6"}, {"2.3", "9", "18", "5"}};
     rows = apply_paste(rows, 1, 1, {{"4", ""}, {"5"}});

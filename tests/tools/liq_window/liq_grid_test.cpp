@@ -229,6 +229,19 @@ private slots:
         QVERIFY(!row_filled(grid_->rows_get().back()));
     }
 
+    // A clipboard of far more lines than the grid holds is refused after one line past the
+    // grid; the lines after it are only counted for the message.
+    void pasteFarBeyondTheGridIsRefusedWithoutBuildingIt() {
+        grid_->rows_set(rows_of({{"1", "3", "17.5", ""}}));
+        QString clip;
+        for (int k = 0; k < 200000; ++k) clip += QStringLiteral("%1\t3\t17.5\t10\n").arg(2 + k);
+        QApplication::clipboard()->setText(clip);
+        const GridRows before = grid_->rows_get();
+        QVERIFY(grid_->paste(1, 0));
+        QCOMPARE(grid_->rows_get(), before);
+        QCOMPARE(prompter_->messages.back().text, QStringLiteral("土質データは 500 行までです（200001 行あります）"));
+    }
+
     // The wheel over an entry scrolls the grid one unit per notch (at least one for a fine wheel)
     // and goes no further.
     void wheelOverAnEntryScrollsTheGrid() {

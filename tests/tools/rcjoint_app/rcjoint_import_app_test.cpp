@@ -487,6 +487,30 @@ private slots:
                  qPrintable(asks[1].text));
     }
 
+    // Joints that would take the list past what one data file holds are not added: the import
+    // says so before anything could be saved, the cases stay as they were and the lists are in.
+    void casesPastTheFileLimitAreNotAdded() {
+        test::RecordingPrompter rp;
+        QTemporaryDir tmp;
+        auto w = open_window();
+        w->cases.resize(MAX_CASES - 10, w->new_case("検討"));
+        w->set_idx(0);
+        w->load_case();
+        const QString f = write_file(tmp, "b.csv", ss7fix::building());
+        rp.answers = {Prompter::Answer::Yes, Prompter::Answer::Yes};
+        rp.files_answers = {{f}};
+        w->import_ss7();
+        QCOMPARE(rp.messages.back().kind, QString("error"));
+        QCOMPARE(rp.messages.back().text,
+                 QString("SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n"
+                         "18 箇所のデータを加えると 1 つのファイルに保存できる量を超えます：検討データが多すぎます（10000 件まで）"));
+        QCOMPARE(w->case_count(), int(MAX_CASES) - 10);
+        QVERIFY(w->cases.back()["col_list"].contains("髙C1"));
+        QVERIFY(w->dirty());
+        // What is there still saves and opens again.
+        QVERIFY(w->_write(tmp.filePath("kept.rcj")));
+    }
+
     // "いいえ" keeps the imported lists in every case and the data changed, and makes no case.
     void answeringNoKeepsTheLists() {
         test::RecordingPrompter rp;
