@@ -2,14 +2,18 @@
 
 #include <stdexcept>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -17,7 +21,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "common/busy_work.h"
 #include "common/data_sort_dialog.h"
+#include "common/entry_mark.h"
 #include "common/form_model.h"
 #include "common/guard.h"
 #include "common/print_settings.h"
@@ -42,7 +48,7 @@ std::optional<QString> input_error_message(const std::exception& e) {
 }
 
 QString case_error_block(const QString& title, const QString& message) {
-    return QStringLiteral("<h2>%1</h2><p>入力エラー：%2</p>").arg(html_escape(title), html_escape(message));
+    return QStringLiteral("<h2>%1</h2><p>入力エラー：%2</p>").arg(html_escape(heading_title(title)), html_escape(message));
 }
 
 CaseWindow::CaseWindow(QWidget* parent) : QMainWindow(parent) {}
@@ -85,6 +91,9 @@ void CaseWindow::init(const QString& path) {
     theme::install(this, s.WA_TITLE.isEmpty() ? s.APP_NAME : s.WA_TITLE);
     themed_ = true;
     _after_theme();
+    // Shown, the window is held within the available area of the screen it is placed on
+    // (screen::fit_to_area); on a screen large enough it keeps the sizes set here.
+    screen::install_dialog_placement();
 }
 
 void CaseWindow::_after_theme() {}
@@ -222,6 +231,12 @@ void CaseWindow::recalc() {
     ++recalc_count;
     _forget_pending();
     refresh([this] {
+        // An entry that does not read is never calculated with the value it no longer shows.
+        if (std::optional<QString> unread = _entry_error()) {
+            result = ojson();
+            _show_unread(*unread);
+            return;
+        }
         std::optional<QString> err;
         try {
             _recalc_body();
@@ -392,7 +407,13 @@ void CaseWindow::_show_clean() {
 }
 
 std::vector<ojson> CaseWindow::_read_cases(const ojson& data) {
-    return form::read_cases(data, [this](const ojson& stored) { return _convert_stored(stored); });
+    const auto it = data.is_object() ? data.find("cases") : data.end();
+    const int total = it != data.end() && it->is_array() ? int(it->size()) : 0;
+    int done = 0;
+    return form::read_cases(data, [this, &done, total](const ojson& stored) {
+        busy_step(++done, total);
+        return _convert_stored(stored);
+    });
 }
 
 ojson CaseWindow::_convert_stored(const ojson& stored) { return stored; }
@@ -412,21 +433,28 @@ void CaseWindow::open_file(const QString& given) {
     }
     ojson data;
     std::vector<ojson> read;
-    try {
-        data = read_json_file(p);
-        // Saving another tool's file here would write this tool's envelope over its data.
-        refuse_other_tool(data, window_settings().APP_KEY);
-        read = _read_cases(data);
-    } catch (const std::exception& e) {
-        prompter().error(this, app_name(), QStringLiteral("ファイルを開けませんでした。\n") + QString::fromUtf8(e.what()));
-        return;
+    QString failure;
+    {
+        BusyWork work(this, QStringLiteral("データファイルを読み込んでいます…"));
+        try {
+            data = read_json_file(p);
+            // Saving another tool's file here would write this tool's envelope over its data.
+            refuse_other_tool(data, window_settings().APP_KEY);
+            read = _read_cases(data);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (failure.isEmpty()) {
+            _on_case_switch();
+            cases.swap(read);
+            idx_ = 0;
+            path_ = _path_after_open(p, data);
+            _read_file_values(data);
+            _show_clean();
+        }
     }
-    _on_case_switch();
-    cases.swap(read);
-    idx_ = 0;
-    path_ = _path_after_open(p, data);
-    _read_file_values(data);
-    _show_clean();
+    if (!failure.isEmpty())
+        prompter().error(this, app_name(), QStringLiteral("ファイルを開けませんでした。\n") + failure);
 }
 
 bool CaseWindow::save() {
@@ -451,17 +479,27 @@ ojson CaseWindow::_file_data() {
     d["app"] = s.APP_KEY.toStdString();
     d["version"] = s.FILE_VERSION;
     d["cases"] = ojson::array();
-    for (const ojson& c : cases) d["cases"].push_back(_case_to_file(c));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        d["cases"].push_back(_case_to_file(cases[i]));
+        busy_step(int(i) + 1, case_count());
+    }
     _write_file_values(d);
     return d;
 }
 
 bool CaseWindow::_write(const QString& p) {
     _store_before_leave();
-    try {
-        write_json_file(p, _file_data(), window_settings().FILE_INDENT);
-    } catch (const std::exception& e) {
-        prompter().error(this, app_name(), QStringLiteral("保存できませんでした。\n") + QString::fromUtf8(e.what()));
+    QString failure;
+    {
+        BusyWork work(this, QStringLiteral("保存しています…"));
+        try {
+            write_json_file(p, _file_data(), window_settings().FILE_INDENT);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    if (!failure.isEmpty()) {
+        prompter().error(this, app_name(), QStringLiteral("保存できませんでした。\n") + failure);
         return false;
     }
     path_ = p;
@@ -511,6 +549,11 @@ QString CaseWindow::_report_separator() { return QStringLiteral("\n<div class=\"
 QString CaseWindow::build_report() {
     QStringList blocks;
     for (int i = 0; i < case_count(); ++i) {
+        busy_step(i + 1, case_count());
+        if (std::optional<QString> unread = unread_error(cases[size_t(i)])) {
+            blocks << case_error_block(case_title(i), *unread);
+            continue;
+        }
         // One case that fails gives its error block; the others are written all the same.
         try {
             blocks << _report_case(cases[size_t(i)]);
@@ -533,19 +576,230 @@ QString CaseWindow::report_prefix() const {
     return s.REPORT_PREFIX.isEmpty() ? s.APP_KEY.toLower() + QStringLiteral("_") : s.REPORT_PREFIX;
 }
 
+QString CaseWindow::_report_with_progress() {
+    BusyWork work(this, QStringLiteral("計算書を作成しています…"));
+    return build_report();
+}
+
 void CaseWindow::show_report() {
     _store_before_leave();
-    report_output::output(this, build_report(), report_prefix());
+    report_output::output(this, _report_with_progress(), report_prefix());
 }
 
 void CaseWindow::preview_report() {
     _store_before_leave();
-    report_output::preview(this, build_report(), report_prefix());
+    report_output::preview(this, _report_with_progress(), report_prefix());
 }
 
 void CaseWindow::save_report() {
     _store_before_leave();
-    report_output::save_report_html(this, build_report(), app_name());
+    report_output::save_report_html(this, _report_with_progress(), app_name());
+}
+
+// ---- entries whose text does not read ------------------------------------------------------
+
+QString CaseWindow::entry_text(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
+    return {};
+}
+
+namespace {
+
+void set_entry_text(QWidget* w, const QString& t) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(t);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable()) c->setEditText(t);
+    } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+        if (QLineEdit* le = s->findChild<QLineEdit*>()) le->setText(t);
+    }
+}
+
+QString plain_label(const QWidget* w) {
+    auto* l = qobject_cast<const QLabel*>(w);
+    return l ? trim_blanks(l->text()) : QString();
+}
+
+// The label in a grid row left of a column, and the nearest heading above the column.
+QString grid_label(const QGridLayout* g, int at) {
+    int row = 0, col = 0, rs = 0, cs = 0;
+    g->getItemPosition(at, &row, &col, &rs, &cs);
+    QString label;
+    int entries = 0;
+    for (int c = 0; c < g->columnCount(); ++c) {
+        QLayoutItem* it = g->itemAtPosition(row, c);
+        if (!it || !it->widget()) continue;
+        if (c < col && label.isEmpty()) label = plain_label(it->widget());
+        if (!qobject_cast<QLabel*>(it->widget())) ++entries;
+    }
+    // Beside other entries of its row: the heading above that spans the same columns.
+    if (entries > 1)
+        for (int r = row - 1; r >= 0; --r) {
+            QLayoutItem* it = g->itemAtPosition(r, col);
+            if (!it || !it->widget()) continue;
+            int hr = 0, hc = 0, hrs = 0, hcs = 0;
+            g->getItemPosition(g->indexOf(it->widget()), &hr, &hc, &hrs, &hcs);
+            if (hc != col || hcs != cs) continue;
+            if (const QString head = plain_label(it->widget()); !head.isEmpty()) {
+                label += (label.isEmpty() ? QString() : QStringLiteral(" ")) + head;
+                break;
+            }
+        }
+    return label;
+}
+
+// The nearest label before the widget in a row of widgets, after the row's first label when
+// that is another ("協力幅 ba 左").
+QString row_label(const QLayout* lay, int at) {
+    QString nearest, head;
+    for (int k = at - 1; k >= 0; --k)
+        if (QLayoutItem* it = lay->itemAt(k); it && it->widget())
+            if (const QString t = plain_label(it->widget()); !t.isEmpty()) {
+                if (nearest.isEmpty()) nearest = t;
+                head = t;
+            }
+    return head == nearest ? nearest : head + QStringLiteral(" ") + nearest;
+}
+
+}  // namespace
+
+QString CaseWindow::label_beside(const QWidget* w) {
+    // The entry, then the boxes that hold it with its unit, up to a form's grid.
+    for (const QWidget* cur = w; cur && cur->parentWidget() && !cur->isWindow(); cur = cur->parentWidget()) {
+        const QWidget* holder = cur->parentWidget();
+        QLayout* lay = holder->layout();
+        if (!lay) continue;
+        const int at = lay->indexOf(const_cast<QWidget*>(cur));
+        if (at < 0) {
+            // In a nested layout of the holder: search it.
+            for (QLayout* sub : holder->findChildren<QLayout*>()) {
+                const int k = sub->indexOf(const_cast<QWidget*>(cur));
+                if (k < 0) continue;
+                const QString t = qobject_cast<QGridLayout*>(sub) ? grid_label(static_cast<QGridLayout*>(sub), k)
+                                                                  : row_label(sub, k);
+                if (!t.isEmpty()) return t;
+            }
+            continue;
+        }
+        const QString t = qobject_cast<QGridLayout*>(lay) ? grid_label(static_cast<QGridLayout*>(lay), at) : row_label(lay, at);
+        if (!t.isEmpty()) return t;
+        if (auto* box = qobject_cast<const QGroupBox*>(holder); box && !box->title().isEmpty()) return box->title();
+    }
+    return QStringLiteral("入力値");
+}
+
+CaseWindow::NumberEntry& CaseWindow::number_entry(QWidget* w, std::function<QString()> label, entry_rule::Kind kind) {
+    // Entries of rows that were taken away (a grid that shrank) are forgotten.
+    std::erase_if(number_entries_, [](const NumberEntry& e) { return e.widget.isNull(); });
+    NumberEntry e;
+    e.widget = w;
+    e.label = std::move(label);
+    e.reads = [kind](const QString& t) { return entry_rule::reads(t, kind); };
+    e.name = [w] { return w->objectName(); };
+    e.in_use = [w] { return !w->isHidden(); };
+    number_entries_.push_back(std::move(e));
+    auto changed = [this, w] { guarded(this, app_name(), [&] { _entry_changed(w); }); };
+    if (auto* le = qobject_cast<QLineEdit*>(w)) connect(le, &QLineEdit::textChanged, this, changed);
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) connect(cb, &QComboBox::currentTextChanged, this, changed);
+    else if (auto* sb = qobject_cast<QAbstractSpinBox*>(w))
+        if (QLineEdit* inner = sb->findChild<QLineEdit*>()) connect(inner, &QLineEdit::textChanged, this, changed);
+    return number_entries_.back();
+}
+
+CaseWindow::NumberEntry& CaseWindow::number_entry(QWidget* w, const QString& label, entry_rule::Kind kind) {
+    return number_entry(w, [label] { return label; }, kind);
+}
+
+bool CaseWindow::_records_unread() const { return false; }
+bool CaseWindow::_record_entry_alive(const QString&) const { return true; }
+
+QString CaseWindow::_unread_message(const QString& label, const QString&) const { return entry_rule::not_a_number(label); }
+
+void CaseWindow::_show_unread(const QString& message) { _show_input_error(message); }
+
+std::optional<QString> CaseWindow::unread_error(const ojson& c) const {
+    if (std::optional<entry_rule::Unread> u = entry_rule::first(c)) return _unread_message(u->label, u->text);
+    return std::nullopt;
+}
+
+std::vector<const CaseWindow::NumberEntry*> CaseWindow::unread_entries() const {
+    std::vector<const NumberEntry*> out;
+    for (const NumberEntry& e : number_entries_)
+        if (e.widget && e.in_use() && !e.reads(entry_text(e.widget))) out.push_back(&e);
+    return out;
+}
+
+void CaseWindow::_entry_changed(const QWidget* w) {
+    for (const NumberEntry& e : number_entries_) {
+        if (e.widget != w) continue;
+        const QString text = entry_text(e.widget);
+        const bool unread = e.in_use() && !e.reads(text);
+        if (unread) entry_mark::set(e.widget, entry_rule::not_a_number(e.label()));
+        else entry_mark::clear(e.widget);
+        if (!_records_unread() || _loading || case_count() == 0) return;
+        const QString name = e.name();
+        if (name.isEmpty()) return;
+        const bool changed = unread ? entry_rule::note(case_(), name, e.label(), text) : entry_rule::forget(case_(), name);
+        if (changed) {
+            dirty_ = true;
+            _update_title();
+        }
+        return;
+    }
+}
+
+void CaseWindow::_restore_unread() {
+    if (!_records_unread() || case_count() == 0) return;
+    LoadingGuard loading(_loading);
+    for (const NumberEntry& e : number_entries_) {
+        if (!e.widget) continue;
+        const QString name = e.name();
+        if (name.isEmpty()) continue;
+        // Only a text that does not read: one that reads would show a value the case does not hold.
+        if (std::optional<QString> t = entry_rule::text_of(case_(), name); t && !e.reads(*t) && entry_text(e.widget) != *t)
+            set_entry_text(e.widget, *t);
+    }
+}
+
+std::optional<QString> CaseWindow::_entry_error() {
+    std::optional<QString> message;
+    bool changed = false;
+    const bool records = _records_unread() && case_count() > 0;
+    for (const NumberEntry& e : number_entries_) {
+        if (!e.widget) continue;
+        const QString text = entry_text(e.widget);
+        const bool unread = e.in_use() && !e.reads(text);
+        if (unread) entry_mark::set(e.widget, entry_rule::not_a_number(e.label()));
+        else entry_mark::clear(e.widget);
+        if (unread && !message) message = e.message ? e.message(text) : _unread_message(e.label(), text);
+        if (!records) continue;
+        const QString name = e.name();
+        if (name.isEmpty()) continue;
+        changed |= unread ? entry_rule::note(case_(), name, e.label(), text) : entry_rule::forget(case_(), name);
+    }
+    if (records) {
+        for (const QString& name : entry_rule::entries(case_()))
+            if (!_record_entry_alive(name)) changed |= entry_rule::forget(case_(), name);
+        // An entry of another span of the case, which the form does not show now.
+        if (!message) message = unread_error(case_());
+    }
+    if (changed) {
+        dirty_ = true;
+        _update_title();
+    }
+    return message;
+}
+
+bool CaseWindow::_show_entries_unread() {
+    std::optional<QString> message = _entry_error();
+    if (!message) return false;
+    refresh([&] {
+        result = ojson();
+        _show_unread(*message);
+    });
+    return true;
 }
 
 }  // namespace torvi

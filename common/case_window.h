@@ -12,6 +12,7 @@
 // wrong-typed key or an overflow into the tool's input-error display. A tool puts its own code in
 // the bodies; an override of recalc() or load_case() only adds around the base's. A window's own
 // drawing operations recolour the same way through refresh().
+#include <deque>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -20,12 +21,14 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include "common/tool_window.h"
 #include "core/data_file.h"
+#include "core/entry_rule.h"
 
 class QComboBox;
 class QFrame;
@@ -126,6 +129,33 @@ public:
     // Restarts the quiet time before a recalculation (an accepted edit).
     void _schedule_recalc();
 
+    // ---- entries whose text does not read ----
+    // One numeric entry of the form (a line edit, an editable combo box or a spin box): whether
+    // its text reads, the label shown beside it, its name in the record of a case (windows that
+    // keep one, _records_unread; the widget's object name unless given) and whether it is in use
+    // (not hidden, unless given). While its text does not read, the entry is marked, no result
+    // is shown and the report prints the case's error. An empty name keeps the entry out of the
+    // record (a value common to every case, which a bad text leaves as it was).
+    struct NumberEntry {
+        QPointer<QWidget> widget;
+        std::function<QString()> label;
+        std::function<bool(const QString&)> reads;
+        std::function<QString()> name;
+        std::function<bool()> in_use;
+        // The summary when the window words it otherwise than _unread_message (unless empty).
+        std::function<QString(const QString& text)> message;
+    };
+    NumberEntry& number_entry(QWidget* w, std::function<QString()> label, entry_rule::Kind kind = entry_rule::NUMBER);
+    NumberEntry& number_entry(QWidget* w, const QString& label, entry_rule::Kind kind = entry_rule::NUMBER);
+    // The in-use entries of the form whose text does not read, in the order they were registered.
+    std::vector<const NumberEntry*> unread_entries() const;
+    // The error of a case whose entries do not all read (its first one), or none; the report
+    // prints it in place of the case's result.
+    virtual std::optional<QString> unread_error(const ojson& c) const;
+    // The text of an entry widget, and the label shown beside it in its layout.
+    static QString entry_text(const QWidget* w);
+    static QString label_beside(const QWidget* w);
+
     std::vector<ojson> cases;
     ojson result;  // the last successful result of the shown case; null after an input error
     // True while the inputs are filled from a case: change handlers ignore writes meanwhile.
@@ -218,6 +248,27 @@ protected:
 
     void closeEvent(QCloseEvent* e) override;
 
+    // ---- hooks of the entries whose text does not read ----
+    // True for a window whose cases hold numbers only: the typed text of an entry that does not
+    // read is kept in the case's record (entry_rule::RECORD_KEY) instead of its value.
+    virtual bool _records_unread() const;
+    // The summary of an entry that does not read ("{label} を数値で入力してください").
+    virtual QString _unread_message(const QString& label, const QString& text) const;
+    // Shows that summary with no result (the default: as an input error).
+    virtual void _show_unread(const QString& message);
+    // Whether a name of the shown case's record still names an entry of the case (a span that
+    // was removed does not).
+    virtual bool _record_entry_alive(const QString& name) const;
+    // Writes the typed texts the shown case's record holds into their entries (not an edit); a
+    // window that keeps records calls it once its form is filled from the case.
+    void _restore_unread();
+    // Marks every entry, brings the shown case's record up to date and gives the summary of the
+    // first entry that does not read.
+    std::optional<QString> _entry_error();
+    // For a window whose edit stops at an entry that does not read: marks it and shows its
+    // summary with no result at once; false when every entry reads.
+    bool _show_entries_unread();
+
     int idx_ = 0;
     bool dirty_ = false;
     QString path_;
@@ -229,6 +280,11 @@ private:
     void _show_clean();
     QPushButton* tool_button(QWidget* bar, const QString& text, std::function<void()> f);
     QString report_prefix() const;
+    void _entry_changed(const QWidget* w);
+    std::deque<NumberEntry> number_entries_;
+    // The report, built under the wait cursor and the status text (with a progress over the
+    // cases where the writer reports them, busy_step).
+    QString _report_with_progress();
     bool closing_ok_ = false;
     bool themed_ = false;
 };

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "common/busy_work.h"
 #include "common/form_services.h"
 #include "common/guard.h"
 #include "common/screen.h"
@@ -161,6 +162,7 @@ void FormApp::note(const QString& text) {
 
 QWidget* FormApp::field(const QString& label, const QString& key, const QString& kind, const QString& unit,
                         const QStringList& values, int width, const QString& text) {
+    set_entry_label(key, label);
     auto* l = new QLabel(label, inner);
     l->setTextFormat(Qt::PlainText);
     l->setContentsMargins(8, 1, 4, 1);
@@ -204,6 +206,7 @@ QFrame* FormApp::grid_field(const QStringList& row_labels, const QStringList& co
         for (int c = 0; c < col_labels.size(); ++c) {
             QString key = keyfmt;
             key.replace("{r}", QString::number(r)).replace("{c}", QString::number(c)).replace("{label}", row_labels[r]);
+            set_entry_label(key, row_labels[r] + " " + col_labels[c]);
             g->addWidget(field_raw(f, key, kind, {}, width), r + 1, c + 1);
         }
     }
@@ -262,6 +265,9 @@ QWidget* FormApp::field_raw(QWidget* parent, const QString& key, const QString& 
             if (e->text() != t) e->setText(t);
         };
         connect(e, &QLineEdit::textChanged, this, [this, key] { _on_var(key); });
+        if (form::is_numeric_entry(kind))
+            number_entry(e, [this, key] { return entry_label(key); },
+                         kind == form::Kind::Int || kind == form::Kind::Iopt ? entry_rule::WHOLE : entry_rule::NUMBER);
     }
     v.widget->setObjectName("var:" + key);
     if (!vars.count(key)) var_order.push_back(key);
@@ -277,7 +283,9 @@ void FormApp::_on_var(const QString& key) {
         const Var& v = it->second;
         std::optional<ojson> value = v.kind == form::Kind::Check ? std::optional<ojson>(ojson(v.text() == "1"))
                                                                   : form::convert(v.kind, v.text());
-        if (!value) return;  // not a number: nothing stored, nothing shown
+        // Not a number: the case keeps the text as typed, so that it is neither calculated with
+        // the value before it nor loses it when another case is shown or the data is saved.
+        if (!value) value = ojson(v.text().toStdString());
         form::set(current(), key, *value);
         if (key == "title") _refresh_case_list();
         dirty_ = true;
@@ -308,6 +316,36 @@ void FormApp::_load_case_body() {
 void FormApp::_show_input_error(const QString& message) {
     lbl_sum->setText("入力エラー：" + message);
     lbl_sum->setStyleSheet(QString("color:%1").arg(FG_NG));
+    // The tab set stays, so that the user's tab is still chosen when the input reads again.
+    for (auto& [name, w] : tabs)
+        if (auto* tree = qobject_cast<QTreeWidget*>(w)) tree->clear();
+    if (txt_steps) txt_steps->clear();
+}
+
+void FormApp::set_entry_label(const QString& key, const QString& label) { entry_labels_[key] = label; }
+
+QString FormApp::entry_label(const QString& key) const {
+    if (auto it = entry_labels_.find(key); it != entry_labels_.end()) return it->second;
+    auto v = vars.find(key);
+    return v != vars.end() ? label_beside(v->second.widget) : key;
+}
+
+std::optional<QString> FormApp::unread_error(const ojson& c) const {
+    for (const QString& key : var_order) {
+        const Var& v = vars.at(key);
+        if (!form::is_numeric_entry(v.kind)) continue;
+        ojson value;
+        try {
+            value = form::get(c, key);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!value.is_string()) continue;
+        const QString text = QString::fromStdString(value.get<std::string>());
+        const entry_rule::Kind kind = v.kind == form::Kind::Int || v.kind == form::Kind::Iopt ? entry_rule::WHOLE : entry_rule::NUMBER;
+        if (!entry_rule::reads(text, kind)) return _unread_message(entry_label(key), text);
+    }
+    return std::nullopt;
 }
 
 void FormApp::_recalc_body() {
@@ -417,7 +455,12 @@ bool FormApp::eventFilter(QObject* obj, QEvent* e) {
 
 QString FormApp::build_report() {
     form::ReportHooks h;
-    h.calculate = [this](const ojson& c) { return calculate(c); };
+    int done = 0;
+    h.calculate = [this, &done](const ojson& c) {
+        busy_step(++done, case_count());
+        if (std::optional<QString> unread = unread_error(c)) throw InputError(*unread);
+        return calculate(c);
+    };
     h.summary = [this](const ojson& c, const ojson& r) { return summary(c, r); };
     h.result_tables = [this](const ojson& c, const ojson& r) { return result_tables(c, r); };
     h.steps = [this](const ojson& c, const ojson& r) { return steps(c, r, true); };

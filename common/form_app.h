@@ -95,8 +95,15 @@ public:
     QWidget* field_raw(QWidget* parent, const QString& key, const QString& kind = "num", const QStringList& values = {},
                        int width = 8, const QString& text = {});
 
-    // Every change of an input's content comes here.
+    // Every change of an input's content comes here. A numeric entry whose text does not read
+    // stores the text as typed: the case holds what the entry shows, and no result is made of it.
     void _on_var(const QString& key);
+    // The label that names an input in the summary of an entry that does not read (the field's
+    // label; by default the label beside its widget).
+    void set_entry_label(const QString& key, const QString& label);
+    QString entry_label(const QString& key) const;
+    // The first numeric input of a case whose stored value is a text that does not read.
+    std::optional<QString> unread_error(const ojson& c) const override;
 
     ojson& current() { return case_(); }
 
@@ -128,6 +135,7 @@ protected:
     virtual std::function<void()> _common_command();
     void _load_case_body() override;
     void _recalc_body() override;
+    // "入力エラー：" and the message in the summary line, and no table or step of another value.
     void _show_input_error(const QString& message) override;
     ojson _added_case() override;
     std::vector<ojson> _new_file_cases() override;
@@ -138,6 +146,7 @@ protected:
 
 private:
     void fill_table(QTreeWidget* tree, const form::Table& t);
+    std::map<QString, QString> entry_labels_;
     QTabWidget* result_notebook() const { return rnb ? rnb : nb; }
 };
 

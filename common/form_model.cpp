@@ -197,7 +197,7 @@ QString build_report(const QString& app_name, const std::vector<ojson>& cases, c
     for (const ojson& c : cases) {
         QStringList lines;
         const ojson title = get(c, "title");
-        lines << "<h2>" + html_escape(title.is_string() ? QString::fromStdString(title.get<std::string>()) : QString()) +
+        lines << "<h2>" + html_escape(heading_title(title.is_string() ? QString::fromStdString(title.get<std::string>()) : QString())) +
                      "</h2>";
         // Each case is calculated afresh; any failure of one case becomes its error line.
         ojson r;
@@ -251,7 +251,7 @@ QString build_report(const QString& app_name, const std::vector<ojson>& cases, c
 std::vector<ojson> read_cases(const ojson& data, const std::function<ojson(const ojson&)>& upgrade) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
     auto it = data.find("cases");
-    if (it == data.end() || !it->is_array()) throw InputError("cases がありません");
+    if (it == data.end() || !it->is_array()) throw InputError("検討データがありません");
     std::vector<ojson> out;
     int no = 0;
     for (const ojson& c : *it) {

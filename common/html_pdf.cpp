@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -66,6 +67,36 @@ QStringList _browser_list() {
     };
     for (const QString& p : platform::installed_browsers(QString::fromStdString(get_string(print_settings::load(), "browser"))))
         add(p);
+    return out;
+}
+
+QStringList lockdown_switches() {
+    return {QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND"),
+            QStringLiteral("--proxy-server=http://torvi-no-proxy.invalid:9"),
+            // Without this the loopback addresses would bypass the proxy.
+            QStringLiteral("--proxy-bypass-list=<-loopback>")};
+}
+
+bool lock_profile(const QString& profile_dir) {
+    const QDir dir(profile_dir);
+    if (!dir.mkpath(QStringLiteral("Default"))) return false;
+    return save_bytes(dir.filePath(QStringLiteral("Default/Preferences")),
+                      R"({"profile":{"default_content_setting_values":{"javascript":2}}})");
+}
+
+const char* const REPORT_CSP =
+    "default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:; base-uri 'none'; form-action 'none'";
+
+QString lock_page(const QString& html) {
+    const QString meta = QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"") +
+                         QString::fromLatin1(REPORT_CSP) + QStringLiteral("\">");
+    // Before anything of the page's own: a policy applies only to what follows it.
+    static const QRegularExpression head(QStringLiteral("<head(?:\\s[^>]*)?>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression doctype(QStringLiteral("^\\s*<!doctype[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    if (const auto m = head.match(html); m.hasMatch()) out.insert(m.capturedEnd(), meta);
+    else if (const auto d = doctype.match(html); d.hasMatch()) out.insert(d.capturedEnd(), meta);
+    else out.prepend(meta);
     return out;
 }
 
@@ -127,7 +158,15 @@ QString html_to_pdf(const QString& html_path, const QString& pdf_path, Log* log,
             QFile::remove(pdf_abs);
             // A private profile per conversion: concurrent conversions never share one.
             QTemporaryDir profile(QDir(QDir::tempPath()).filePath(QStringLiteral("torvi_print_profile_XXXXXX")));
+            // A browser that would run the page's scripts is not started at all.
+            if (!profile.isValid() || !lock_profile(profile.path())) {
+                if (log)
+                    log->append(QFileInfo(browser).fileName() + " " + variant.join(' ') +
+                                QStringLiteral("：失敗（起動できません：プロファイルを作成できません）"));
+                continue;
+            }
             QStringList args = variant;
+            args << lockdown_switches();
             args << "--disable-gpu" << "--no-first-run" << "--no-default-browser-check"
                  << "--disable-extensions" << "--disable-background-networking"
                  << "--disable-component-update" << "--disable-sync" << "--disable-default-apps"
@@ -297,7 +336,7 @@ bool _make_pdf(Busy& busy, const QString& html_text, const QString& hp, const QS
                std::shared_ptr<Log> log, const std::optional<QString>& key_html) {
     if (!log) log = std::make_shared<Log>();
     QString err;
-    if (!save_bytes(hp, html_text.toUtf8(), &err))
+    if (!save_bytes(hp, lock_page(html_text).toUtf8(), &err))
         throw std::runtime_error((QStringLiteral("HTML を書き込めません：") + err).toStdString());
     log->append(QStringLiteral("HTML：") + hp);
     Converter conv = current_converter();

@@ -37,6 +37,23 @@ QStringList _browser_list();
 // stays on.
 std::vector<QStringList> launch_variants(bool as_root);
 
+// ---- Lock-down -------------------------------------------------------------------------------
+// A report needs neither scripts nor the network, and a report page may carry text from a file
+// received from someone else: every browser that shows or converts a report is cut off.
+
+// The switches that leave the browser no network: no host name resolves, and every request,
+// loopback included, goes to a proxy that does not exist.
+QStringList lockdown_switches();
+// Writes into a new profile folder the preferences that turn JavaScript off. (The blink
+// setting that would do the same stops the headless browser from printing at all.)
+bool lock_profile(const QString& profile_dir);
+// The content security policy that a report page carries in front of everything else of it:
+// no script, no request, no frame and no other file; inline styles, inline SVG and data: images
+// and fonts stay, and so do the installed fonts.
+extern const char* const REPORT_CSP;
+// The page with the policy as the first element of its head.
+QString lock_page(const QString& html);
+
 // Time limits of one attempt (shortened by tests).
 struct Limits {
     int run_ms = 90000;       // the browser is killed after this
@@ -60,7 +77,7 @@ private:
 
 // Makes the PDF of one HTML file with a headless browser and returns the path of the browser
 // that succeeded. An attempt succeeds only when the browser exited normally and the PDF it wrote
-// opens in MuPDF. Each attempt runs with a private profile folder of its own. `cancel`, when
+// opens in MuPDF. Each attempt runs locked down, with a private profile folder of its own. `cancel`, when
 // set, stops the attempts (the running browser is killed). Throws std::runtime_error with a
 // Japanese message when every attempt failed.
 QString html_to_pdf(const QString& html_path, const QString& pdf_path, Log* log = nullptr,
@@ -148,9 +165,10 @@ std::pair<std::optional<R>, std::exception_ptr> Busy::wait_thread(std::function<
     }
 }
 
-// Writes html_text to hp (UTF-8), logs "HTML：{hp}", converts it to pp on a worker thread under
-// `busy`. False when cancelled (the cache untouched); a failed conversion throws; otherwise pp
-// is cached under the key of key_html (or html_text) and true is returned.
+// Writes html_text locked (lock_page) to hp (UTF-8), logs "HTML：{hp}", converts it to pp on a
+// worker thread under `busy`. False when cancelled (the cache untouched); a failed conversion
+// throws; otherwise pp is cached under the key of key_html (or html_text) and true is returned.
+// Output and preview both convert through here.
 bool _make_pdf(Busy& busy, const QString& html_text, const QString& hp, const QString& pp,
                std::shared_ptr<Log> log, const std::optional<QString>& key_html = std::nullopt);
 

@@ -14,6 +14,7 @@
 #include "common/dialog_buttons.h"
 #include "common/guard.h"
 #include "common/prompter.h"
+#include "common/screen.h"
 #include "common/tool_window.h"
 #include "core/numbers.h"
 
@@ -154,7 +155,7 @@ void RebarTableDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     // Placed explicitly: 120 px right of and 60 px below the tool window's top-left corner.
     if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
-        QTimer::singleShot(0, this, [this, owner] { move(owner->frameGeometry().topLeft() + QPoint(120, 60)); });
+        QTimer::singleShot(0, this, [this, owner] { screen::move_within_area(this, owner->frameGeometry().topLeft() + QPoint(120, 60)); });
 }
 
 void RebarTableDialog::fill(RowWidgets& w, const std::string& grade, double pitch) {

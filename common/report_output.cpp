@@ -67,7 +67,9 @@ bool _show_in_browser(const QString& html_text, const QString& prefix, const QSt
     } catch (const std::exception& e) {
         err = QString::fromUtf8(e.what());
     }
-    if (err.isEmpty() && !save_bytes(file, html_text.toUtf8(), &err) && err.isEmpty()) err = QStringLiteral("書き込みエラー");
+    // The default browser is not ours to lock down: the page carries its own policy.
+    if (err.isEmpty() && !save_bytes(file, hp::lock_page(html_text).toUtf8(), &err) && err.isEmpty())
+        err = QStringLiteral("書き込みエラー");
     if (!err.isEmpty()) {
         prompter().error(parent, kOut, QStringLiteral("保存できませんでした。\n") + err);
         return false;
@@ -269,7 +271,8 @@ void preview(QWidget* parent, const QString& report_html, const QString& prefix)
     } catch (const std::exception& e) {
         err = QString::fromUtf8(e.what());
     }
-    if (err.isEmpty() && !save_bytes(hpath, marked.toUtf8(), &err) && err.isEmpty()) err = QStringLiteral("書き込みエラー");
+    if (err.isEmpty() && !save_bytes(hpath, hp::lock_page(marked).toUtf8(), &err) && err.isEmpty())
+        err = QStringLiteral("書き込みエラー");
     if (!err.isEmpty()) {
         prompter().error(parent, QStringLiteral("プレビュー"), QStringLiteral("保存できませんでした。\n") + err);
         return;
@@ -294,12 +297,14 @@ void preview(QWidget* parent, const QString& report_html, const QString& prefix)
     // The browser gets a profile of its own in the report's folder, as the conversion does, never
     // the user's: the report page must not reach the user's sessions and stored data. The folder
     // stays with the report, since the browser outlives this call.
+    // It is locked down as the conversion is.
     const QString profile = QDir(dir).filePath(QStringLiteral("browser_profile"));
-    QDir().mkpath(profile);
-    for (const QString& browser : hp::_browser_list()) {
+    const bool locked = hp::lock_profile(profile);
+    for (const QString& browser : locked ? hp::_browser_list() : QStringList()) {
         QStringList args{QStringLiteral("--app=") + url, QStringLiteral("--window-size=900,1000"),
                          QStringLiteral("--user-data-dir=") + QDir::toNativeSeparators(profile),
                          QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check")};
+        args << hp::lockdown_switches();
         if (platform::running_as_root()) args << QStringLiteral("--no-sandbox");
         QProcess p;
         p.setProgram(browser);

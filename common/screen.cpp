@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QTimer>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -18,6 +19,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -27,6 +29,7 @@
 
 #include "common/prompter.h"
 #include "common/theme.h"
+#include "common/wheel_scroll.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -68,25 +71,68 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::Show || !o->isWidgetType() || e->spontaneous()) return false;
         auto* w = static_cast<QWidget*>(o);
-        if (!w->isWindow() || !is_placed_kind(w) || w->property("torvi_placed").toBool()) return false;
-        w->setProperty("torvi_placed", true);
-        if (w->testAttribute(Qt::WA_Moved)) return false;
-        QWidget* owner = w->parentWidget();
-        if (!owner) return false;
-        QWidget* top = owner->window();
-        if (!top || top == w) return false;
-        w->move(top->geometry().topLeft() + QPoint(NEAR_DX, NEAR_DY));
+        if (!w->isWindow()) return false;
+        place(w);
+        // Every window, dialog and panel of the suite shown stays within its screen's available
+        // area; Qt's own dialogs (message boxes, file and print dialogs) keep themselves there.
+        if (w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip && !is_toolkit_dialog(w)) fit_to_area(w);
         return false;
     }
 
 private:
-    static bool is_placed_kind(QWidget* w) {
-        if (!qobject_cast<QDialog*>(w) && w->windowType() != Qt::Dialog) return false;
+    static void place(QWidget* w) {
+        if (!is_placed_kind(w) || w->property("torvi_placed").toBool()) return;
+        w->setProperty("torvi_placed", true);
+        if (w->testAttribute(Qt::WA_Moved)) return;
+        QWidget* owner = w->parentWidget();
+        if (!owner) return;
+        QWidget* top = owner->window();
+        if (!top || top == w) return;
+        w->move(top->geometry().topLeft() + QPoint(NEAR_DX, NEAR_DY));
+    }
+
+    static bool is_toolkit_dialog(QWidget* w) {
         for (const char* cls : {"QMessageBox", "QFileDialog", "QColorDialog", "QFontDialog", "QAbstractPrintDialog",
                                 "QPageSetupDialog", "QPrintPreviewDialog"})
-            if (w->inherits(cls)) return false;
-        return true;
+            if (w->inherits(cls)) return true;
+        return false;
     }
+    static bool is_placed_kind(QWidget* w) {
+        if (!qobject_cast<QDialog*>(w) && w->windowType() != Qt::Dialog) return false;
+        return !is_toolkit_dialog(w);
+    }
+};
+
+// A scroll area that asks for the whole size of its content (QScrollArea's own request is cut
+// at 36 × 24 lines): a window with room shows the content whole, a smaller one scrolls it. While
+// it is lower than its content it also asks for the width of its vertical bar, so that the bar
+// does not cover the content's right edge where the window has that room.
+class SideScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        QSize s = content_size();
+        if (bar_) s.rwidth() += verticalScrollBar()->sizeHint().width();
+        return s;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QScrollArea::resizeEvent(e);
+        const bool bar = widget() && height() < content_size().height();
+        if (bar != bar_) {
+            bar_ = bar;
+            updateGeometry();
+        }
+    }
+
+private:
+    QSize content_size() const {
+        const int f = 2 * frameWidth();
+        return widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(f, f);
+    }
+    bool bar_ = false;
 };
 
 class SortHelper : public QObject {
@@ -248,6 +294,106 @@ void fit_window(QWidget* root, int min_w, int min_h) {
     root->resize(req);
 }
 
+// ---- Windows within the screen ----
+
+QRect available_area_at(const QPoint& p) {
+    QScreen* s = QGuiApplication::screenAt(p);
+    if (!s) {
+        // Off every screen: the nearest one.
+        long long best = -1;
+        for (QScreen* c : QGuiApplication::screens()) {
+            const QRect g = c->geometry();
+            const long long dx = p.x() < g.left() ? g.left() - p.x() : p.x() > g.right() ? p.x() - g.right() : 0;
+            const long long dy = p.y() < g.top() ? g.top() - p.y() : p.y() > g.bottom() ? p.y() - g.bottom() : 0;
+            const long long d = dx * dx + dy * dy;
+            if (best < 0 || d < best) {
+                best = d;
+                s = c;
+            }
+        }
+    }
+    return s ? s->availableGeometry() : QRect();
+}
+
+QRect available_area(const QWidget* w) {
+    if (!w) {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s ? s->availableGeometry() : QRect();
+    }
+    const QWidget* top = w->window();
+    return available_area_at(top->frameGeometry().center());
+}
+
+void fit_to_area(QWidget* w) {
+    if (!w || !w->isWindow()) return;
+    const QRect area = available_area(w);
+    if (area.isEmpty()) return;
+    QMargins m;
+    if (const QWindow* h = w->windowHandle()) m = h->frameMargins();
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    const QSize room = (area.size() - frame).expandedTo(QSize(1, 1));
+
+    // A layout that fixes the window at its requested size would put a larger size back: the
+    // window keeps one size, the room's at most.
+    if (QLayout* l = w->layout(); l && l->sizeConstraint() == QLayout::SetFixedSize) {
+        w->ensurePolished();
+        l->activate();
+        if (w->width() > room.width() || w->height() > room.height()) {
+            l->setSizeConstraint(QLayout::SetDefaultConstraint);
+            w->setFixedSize(w->size().boundedTo(room));
+        }
+    }
+
+    // What the layout needs keeps widgets at their size, but never more than the room: content
+    // taller or wider than that scrolls where the window offers scroll areas.
+    QSize min = w->minimumSize();
+    if (w->layout()) {
+        w->ensurePolished();
+        w->layout()->activate();
+        min = min.expandedTo(w->minimumSizeHint().boundedTo(w->maximumSize()));
+    }
+    min = min.boundedTo(room);
+    QSize max = w->maximumSize();
+    if (w->minimumWidth() == max.width()) max.setWidth(std::min(max.width(), room.width()));
+    if (w->minimumHeight() == max.height()) max.setHeight(std::min(max.height(), room.height()));
+    max = max.expandedTo(min);
+    if (min != w->minimumSize()) w->setMinimumSize(min);
+    if (max != w->maximumSize()) w->setMaximumSize(max);
+
+    const QSize size = w->size().boundedTo(room).boundedTo(max).expandedTo(min);
+    if (size != w->size()) w->resize(size);
+
+    // The frame inside the area; a frame as large as the area starts at its corner.
+    const QPoint at = w->pos();  // the frame's top-left corner
+    const int fw = size.width() + frame.width(), fh = size.height() + frame.height();
+    const int x = std::max(area.left(), std::min(at.x(), area.x() + area.width() - fw));
+    const int y = std::max(area.top(), std::min(at.y(), area.y() + area.height() - fh));
+    if (QPoint(x, y) != at) {
+        // Moving a dialog here is no position of its own: the owner placement still applies.
+        const bool moved = w->testAttribute(Qt::WA_Moved);
+        w->move(x, y);
+        w->setAttribute(Qt::WA_Moved, moved);
+    }
+}
+
+void move_within_area(QWidget* w, const QPoint& top_left) {
+    if (!w) return;
+    w->move(top_left);
+    fit_to_area(w);
+}
+
+QScrollArea* scrolling(QWidget* content, QWidget* parent) {
+    auto* area = new SideScroll(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidget(content);
+    // The wheel over one of its combo or spin boxes scrolls the side too (tool mode's wheel guard).
+    wheel::mark_scroll_area(area);
+    return area;
+}
+
 // ---- Case choice ----
 
 CaseChoiceDialog::CaseChoiceDialog(QWidget* parent, const QStringList& titles, int current, const QString& title,
@@ -369,7 +515,7 @@ void PanelWindow::closeEvent(QCloseEvent* e) {
 
 void PanelWindow::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) {
-        if (app_ && app_->window()) move(app_->window()->geometry().topLeft() + QPoint(40, 60));
+        if (app_ && app_->window()) move_within_area(this, app_->window()->geometry().topLeft() + QPoint(40, 60));
         if (on_show_) on_show_();
     }
     QWidget::showEvent(e);
@@ -517,6 +663,116 @@ void tag_configure(QTreeWidget* tv, const QString& tag, const QColor& background
     tv->setProperty("torvi_tag_colors", m);
 }
 
+// ---- Columns as wide as their text ----
+
+namespace {
+
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(QTreeView* tv, bool stretch) : QObject(tv), tv_(tv), stretch_(stretch) {
+        setObjectName(QStringLiteral("torvi_columns"));
+        tv->installEventFilter(this);
+        QHeaderView* h = tv->header();
+        connect(h, &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+            // A width the user drags is the column's width from then on.
+            if (!applying_ && c >= 0 && c < int(given_.size())) given_[size_t(c)] = size;
+        });
+        connect(h, &QHeaderView::sectionCountChanged, this, [this] { later(); });
+        if (QAbstractItemModel* m = tv->model()) {
+            connect(m, &QAbstractItemModel::modelReset, this, [this] { later(); });
+            connect(m, &QAbstractItemModel::layoutChanged, this, [this] { later(); });
+            connect(m, &QAbstractItemModel::rowsInserted, this, [this] { later(); });
+            connect(m, &QAbstractItemModel::dataChanged, this, [this] { later(); });
+            connect(m, &QAbstractItemModel::headerDataChanged, this, [this] { later(); });
+        }
+    }
+
+    void apply() {
+        QHeaderView* h = tv_->header();
+        QAbstractItemModel* m = tv_->model();
+        if (!m) return;
+        const int n = h->count();
+        while (int(given_.size()) < n) given_.push_back(h->sectionSize(int(given_.size())));
+        std::vector<int> need(size_t(n), 0), width(size_t(n), 0);
+        const QFontMetrics hf(h->font()), cf(tv_->font());
+        const int rows = m->rowCount();
+        long long total = 0;
+        for (int c = 0; c < n; ++c) {
+            if (h->isSectionHidden(c)) continue;
+            int w = 0;
+            for (const QString& line : m->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+                w = std::max(w, hf.horizontalAdvance(line) + HEAD_PAD);
+            for (int r = 0; r < rows; ++r)
+                w = std::max(w, cf.horizontalAdvance(m->index(r, c).data().toString()) + CELL_PAD);
+            need[size_t(c)] = w;
+            width[size_t(c)] = std::max(given_[size_t(c)], w);
+            total += width[size_t(c)];
+        }
+        const int view = tv_->viewport()->width();
+        if (stretch_ && view > 0 && total > 0 && total < view) {
+            // Wider than its columns, the list widens every column in proportion.
+            const double k = double(view) / double(total);
+            for (int c = 0; c < n; ++c) width[size_t(c)] = int(width[size_t(c)] * k);
+        } else if (view > 0 && total > view) {
+            long long slack = 0;
+            for (int c = 0; c < n; ++c) slack += width[size_t(c)] - need[size_t(c)];
+            const long long cut = std::min<long long>(total - view, slack);
+            long long done = 0;
+            for (int c = 0; c < n && slack > 0; ++c) {
+                const long long share = (width[size_t(c)] - need[size_t(c)]) * cut / slack;
+                width[size_t(c)] -= int(share);
+                done += share;
+            }
+            // What the rounding left over comes from the first columns that still have room.
+            for (int c = 0; c < n && done < cut; ++c)
+                while (done < cut && width[size_t(c)] > need[size_t(c)]) {
+                    --width[size_t(c)];
+                    ++done;
+                }
+        }
+        applying_ = true;
+        for (int c = 0; c < n; ++c) {
+            if (h->isSectionHidden(c) || h->sectionResizeMode(c) == QHeaderView::Stretch ||
+                h->sectionResizeMode(c) == QHeaderView::ResizeToContents)
+                continue;
+            if (h->stretchLastSection() && c == n - 1) continue;
+            if (h->sectionSize(c) != width[size_t(c)]) h->resizeSection(c, width[size_t(c)]);
+        }
+        applying_ = false;
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == tv_ && e->type() == QEvent::Resize) later();
+        return false;
+    }
+
+private:
+    // The padding of a heading (the theme's section padding) and of a cell, with room for a sort
+    // mark's neighbour and the focus frame.
+    static constexpr int HEAD_PAD = 16, CELL_PAD = 12;
+    void later() {
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            apply();
+        });
+    }
+    QTreeView* tv_;
+    bool stretch_ = false;
+    std::vector<int> given_;
+    bool applying_ = false, pending_ = false;
+};
+
+}  // namespace
+
+void fit_columns(QTreeView* tv, bool stretch) {
+    if (!tv) return;
+    auto* f = dynamic_cast<ColumnFitter*>(tv->findChild<QObject*>(QStringLiteral("torvi_columns"), Qt::FindDirectChildrenOnly));
+    if (!f) f = new ColumnFitter(tv, stretch);
+    f->apply();
+}
+
 void insert_groups(QTreeWidget* tv, const std::vector<ListGroup>& groups) {
     if (!tv) return;
     const QVariantMap colors = tv->property("torvi_tag_colors").toMap();
@@ -539,6 +795,7 @@ void insert_groups(QTreeWidget* tv, const std::vector<ListGroup>& groups) {
         add(QString(), g.values, g.tags);
         for (int r : go.rows) add(g.rows[r].id, g.rows[r].values, g.rows[r].tags);
     }
+    fit_columns(tv);
 }
 
 }  // namespace torvi::screen

@@ -18,6 +18,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -25,6 +26,8 @@
 class QComboBox;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
+class QTreeView;
 class QTreeWidget;
 
 namespace torvi::screen {
@@ -101,8 +104,31 @@ void compact_toolbar(QWidget* root, QComboBox* combo = nullptr);
 int toolbar_min_width(const QString& text, const QFont& font);
 
 // Brings the layout up to date, sets the minimum size to min(requested, min_w/min_h) and the size
-// to the requested size, keeping the position.
+// to the requested size, keeping the position. (When shown, the window is held within its
+// screen's available area: fit_to_area.)
 void fit_window(QWidget* root, int min_w = 600, int min_h = 400);
+
+// ---- Windows within the screen ----
+
+// The available area (the screen without taskbars and docked bars, in the toolkit's coordinates)
+// of the screen at `p`, else of the screen nearest to it; empty without any screen.
+QRect available_area_at(const QPoint& p);
+// The available area of the screen that holds the centre of the window of `w` (the primary
+// screen's when `w` is null).
+QRect available_area(const QWidget* w);
+// Keeps a top-level window (tool window, dialog, panel) within the available area of its screen:
+// its minimum size at least what its layout needs but never above the area, a window of one fixed
+// size no larger than the area, its size at most the area and its frame inside it. On a screen
+// large enough nothing changes. Every top-level window is fitted so whenever it is shown, on the
+// screen it is placed on (the dialog placement of this module does it).
+void fit_to_area(QWidget* window);
+// Moves a top-level window's frame to `top_left`, then keeps it within the available area
+// (fit_to_area): what dialogs that place themselves after they are shown use.
+void move_within_area(QWidget* window, const QPoint& top_left);
+// A scroll area around `content` for an input side: when the window is smaller than the content,
+// the content keeps its size and scrolls instead of being squeezed. No frame; the content takes
+// the whole width and height when there is room for it.
+QScrollArea* scrolling(QWidget* content, QWidget* parent = nullptr);
 
 // Modal choice of a study case (through the process's prompter, so tests can answer it).
 // Returns the chosen index counted from 0, or nullopt when cancelled.
@@ -218,6 +244,14 @@ void click_heading(QTreeWidget* tv, int column);
 // Colours of rows carrying `tag` (background, foreground; invalid colours are not set). Rows take
 // the colour of their last tag that has one, through the theme's colour map.
 void tag_configure(QTreeWidget* tv, const QString& tag, const QColor& background, const QColor& foreground = {});
+// Keeps the columns of `tv` as wide as their longest text, heading and cells: a column is never
+// narrower than the width it was given or its longest text; when the columns together are wider
+// than the list, the columns wider than their text give up the difference first (down to their
+// text). Installed once per list, it follows every change of the list's rows, headings and size
+// (and keeps a width the user drags); the call applies it at once. With `stretch` (given when it
+// is first installed) a list wider than its columns widens them all in proportion.
+void fit_columns(QTreeView* tv, bool stretch = false);
+
 // Appends the header row and member rows of every group to the (emptied) list in the order of
 // the list's sort state. Rows carry their id in column 0 under Qt::UserRole and their tags under
 // Qt::UserRole + 1.

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/dialog_buttons.h"
 #include "common/guard.h"
 #include "common/prompter.h"
+#include "common/screen.h"
 #include "common/tool_window.h"
 #include "core/numbers.h"
 
@@ -94,7 +96,14 @@ QLineEdit* StdPropsDialog::entry(int row, int column) const { return grid_->entr
 
 StdRowGrid::StdRowGrid(QWidget* parent, const QStringList& heads, const std::vector<Line>& lines, int entry_chars)
     : layout_(new QHBoxLayout), columns_(int(heads.size()) - 1) {
-    layout_->setSpacing(12);
+    // The rows scroll on a screen too low for all of them.
+    auto* content = new QWidget(parent);
+    auto* boxes = new QHBoxLayout(content);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->setSpacing(12);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->addWidget(screen::scrolling(content, parent));
+    parent = content;
     cells_.resize(lines.size());
     const int entry_width = QFontMetrics(parent->font()).horizontalAdvance(QLatin1Char('0')) * entry_chars + 10;
     for (const bool light : {false, true}) {
@@ -122,7 +131,7 @@ StdRowGrid::StdRowGrid(QWidget* parent, const QStringList& heads, const std::vec
             }
             ++line;
         }
-        layout_->addWidget(box, 0, Qt::AlignTop);
+        boxes->addWidget(box, 0, Qt::AlignTop);
     }
 }
 
@@ -147,7 +156,7 @@ void StdPropsDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     // Like every dialog of the suite: the owner's top-left corner plus (60, 40), once idle.
     if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
-        QTimer::singleShot(0, this, [this, owner] { move(owner->frameGeometry().topLeft() + QPoint(60, 40)); });
+        QTimer::singleShot(0, this, [this, owner] { screen::move_within_area(this, owner->frameGeometry().topLeft() + QPoint(60, 40)); });
     }
 }
 

@@ -487,11 +487,16 @@ QPushButton:hover { background: @AI_L; border: 1px solid @AI; }
 QPushButton:pressed { background: @AI_L; }
 QPushButton:disabled { color: @NEZUMI; }
 QPushButton:default { border: 1px solid @AI; }
+QPushButton:checked { background: @AI; color: @SHIRO; border: 1px solid @AI; }
+QPushButton:checked:hover { background: #2E5A85; border: 1px solid @AI; }
+QPushButton:checked:disabled { background: @SEN; color: @SHIRO; border: 1px solid @SEN; }
 QToolBar { background: @KINARI; border: none; spacing: 2px; padding: 1px; }
 QToolBar QToolButton, QToolBar QPushButton { background: @KINARI; color: @AI; border: 1px solid @KINARI; padding: @TVpx @THpx; }
 QToolBar QToolButton:hover, QToolBar QPushButton:hover { background: @AI_L; border: 1px solid @SEN; }
 QToolBar QToolButton:pressed, QToolBar QPushButton:pressed { background: @AI_L; }
 QToolBar QToolButton:disabled, QToolBar QPushButton:disabled { color: @NEZUMI; }
+QToolBar QToolButton:checked, QToolBar QPushButton:checked { background: @AI; color: @SHIRO; border: 1px solid @AI; }
+QToolBar QToolButton:checked:hover, QToolBar QPushButton:checked:hover { background: #2E5A85; }
 QToolBar#@BAND { background: @SHIRO; border: none; padding: 0; margin: 0; spacing: 0; }
 QCheckBox, QRadioButton { color: @SUMI; }
 QCheckBox:disabled, QRadioButton:disabled { color: @NEZUMI; }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include "core/file_error.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/settings_dir.h"
@@ -98,7 +99,7 @@ ojson parse_json_bytes(const QByteArray& raw) {
 ojson read_json_file(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(f.errorString().toStdString() + ": " + path.toStdString());
+        throw std::runtime_error((read_failure(f) + QStringLiteral("：") + path).toStdString());
     if (f.size() > MAX_FILE_BYTES)
         throw std::runtime_error("ファイルが大きすぎます（" + std::to_string(MAX_FILE_BYTES / (1024 * 1024)) + " MB まで）");
     return parse_json_bytes(f.readAll());

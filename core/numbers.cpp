@@ -99,11 +99,47 @@ std::string fmt_g(double x, int precision) {
     return std::string(buf, res.ptr);
 }
 
-std::string fmt_fixed(double x, int decimals) {
+void append_fixed(std::string& s, double x, int decimals) {
+    // Up to six decimals, away from a tie and where x·10^decimals carries far less error than the
+    // distance to one, the digits come from one rounding of that product: the digits std::to_chars
+    // gives, without its general road.
+    static const double p10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (decimals >= 0 && decimals <= 6) {
+        const double t = x * p10[decimals];
+        const double f = t - std::floor(t);
+        if (std::fabs(t) < 1e9 && std::fabs(f - 0.5) >= 1e-6) {
+            long long r = static_cast<long long>(std::nearbyint(t));
+            if (r < 0 || (r == 0 && std::signbit(x))) s += '-';
+            if (r < 0) r = -r;
+            char buf[32];
+            char* const e = buf + sizeof buf;
+            char* b = e;
+            for (int k = 0; k < decimals; ++k) {
+                *--b = static_cast<char>('0' + r % 10);
+                r /= 10;
+            }
+            if (decimals > 0) *--b = '.';
+            do {
+                *--b = static_cast<char>('0' + r % 10);
+                r /= 10;
+            } while (r);
+            s.append(b, e);
+            return;
+        }
+    }
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-    if (res.ec != std::errc()) return fmt_g(x, 17);
-    return std::string(buf, res.ptr);
+    if (res.ec != std::errc()) {
+        s += fmt_g(x, 17);
+        return;
+    }
+    s.append(buf, res.ptr);
+}
+
+std::string fmt_fixed(double x, int decimals) {
+    std::string s;
+    append_fixed(s, x, decimals);
+    return s;
 }
 
 QString qfmt_fixed(double x, int decimals) { return QString::fromStdString(fmt_fixed(x, decimals)); }

@@ -22,6 +22,8 @@ double number_or_throw(const QString& text, const QString& message);
 std::string fmt_g(double x, int precision = 6);
 // C's "%.Nf": round half to even on the exact binary value, as printf does.
 std::string fmt_fixed(double x, int decimals);
+// The same digits appended to s: reports write tens of thousands of numbers.
+void append_fixed(std::string& s, double x, int decimals);
 QString qfmt_fixed(double x, int decimals);
 QString qfmt_g(double x, int precision = 6);
 

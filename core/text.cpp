@@ -60,4 +60,28 @@ NaturalKey natural_key(const QString& s) {
     return key;
 }
 
+QString heading_title(const QString& title) {
+    return trim_blanks(title).isEmpty() ? QStringLiteral("（無題）") : title;
+}
+
+std::string heading_title(const std::string& title) {
+    return heading_title(QString::fromStdString(title)).toStdString();
+}
+
+QString fill_body(const QString& frame, const QStringList& blocks, const QString& sep) {
+    const qsizetype at = frame.indexOf(QLatin1String("{{BODY}}"));
+    if (at < 0) return frame;
+    qsizetype size = frame.size();
+    for (const QString& b : blocks) size += b.size() + sep.size();
+    QString page;
+    page.reserve(size);
+    page += QStringView(frame).first(at);
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (i) page += sep;
+        page += blocks[i];
+    }
+    page += QStringView(frame).sliced(at + 8);
+    return page;
+}
+
 }  // namespace torvi

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 namespace torvi {
 
@@ -38,5 +39,14 @@ int text_width(const QString& s);
 
 // Trims white space including the ideographic space U+3000.
 QString trim_blanks(const QString& s);
+
+// A case title as a report heading shows it (not escaped): "（無題）" for a blank title, so that
+// no case is printed under an empty heading.
+QString heading_title(const QString& title);
+std::string heading_title(const std::string& title);
+// A report page: `frame` with its "{{BODY}}" replaced by the blocks joined by `sep`, put together
+// once at its full size (a report of many cases runs to megabytes). A frame without the place
+// holder is returned as it is.
+QString fill_body(const QString& frame, const QStringList& blocks, const QString& sep);
 
 }  // namespace torvi

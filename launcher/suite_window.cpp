@@ -15,13 +15,17 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 #include "common/guard.h"
 #include "common/prompter.h"
+#include "common/screen.h"
 #include "core/build_cfg.h"
 #include "launcher/emblems.h"
 #include "launcher/site_settings.h"
@@ -313,7 +317,9 @@ void Suite::build_tabs() {
     hint_lay->setContentsMargins(8, 0, 0, 4);
     hint_lay->addWidget(hint_, 0, Qt::AlignLeft);
     col->addWidget(hint_box);
-    setCentralWidget(central);
+    // On a screen lower than the window the content scrolls (set_fixed_height).
+    content_ = central;
+    setCentralWidget(screen::scrolling(central, this));
 }
 
 void Suite::fix_size() {
@@ -352,8 +358,8 @@ void Suite::relayout() {
 }
 
 void Suite::build_news_panel() {
-    auto* col = static_cast<QVBoxLayout*>(centralWidget()->layout());
-    news_panel_ = new QFrame(centralWidget());
+    auto* col = static_cast<QVBoxLayout*>(content_->layout());
+    news_panel_ = new QFrame(content_);
     news_panel_->setObjectName("news_panel");
     set_ground(news_panel_, pal::KINARI);
     auto* lay = new QVBoxLayout(news_panel_);
@@ -415,8 +421,10 @@ void Suite::build_news_panel() {
 
     set_notice(news::LOADING);
     relayout();
-    setFixedSize(fixed_w_, base_h_ + news_panel_->sizeHint().height());
+    set_fixed_height(base_h_ + news_panel_->sizeHint().height());
     show();
+    // Shown, the window knows its frame: the height is held within the screen with it.
+    set_fixed_height(want_h_);
     fetch_news();
 }
 
@@ -442,8 +450,22 @@ void Suite::set_notice(const QString& text, bool version_line, const QUrl& link)
 void Suite::grow_to_panel() {
     relayout();
     const int h = base_h_ + news_panel_->sizeHint().height();
-    // The fixed height so far is the maximum; the layout may already have raised the minimum.
-    setFixedSize(fixed_w_, std::max(h, maximumHeight()));
+    set_fixed_height(std::max(h, want_h_));
+}
+
+void Suite::set_fixed_height(int h) {
+    want_h_ = h;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const int room = screen::available_area(this).height() - frame.top() - frame.bottom();
+    if (room > 0 && h > room) {
+        // As high as the screen allows, and wide enough for the scroll bar beside the content.
+        auto* area = qobject_cast<QScrollArea*>(centralWidget());
+        const int bar = area ? area->verticalScrollBar()->sizeHint().width() : 0;
+        setFixedSize(fixed_w_ + bar, room);
+    } else {
+        setFixedSize(fixed_w_, h);
+    }
+    screen::fit_to_area(this);
 }
 
 void Suite::fetch_news() {
@@ -527,7 +549,8 @@ void Suite::fit_news(int lines) {
 
 void Suite::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    if (hint_ && fixed_w_ > 0) wrap_hint(width());
+    // The width beside a scroll bar is the fixed width.
+    if (hint_ && fixed_w_ > 0) wrap_hint(std::min(width(), fixed_w_));
 }
 
 void Suite::wrap_hint(int window_w) {

@@ -72,6 +72,9 @@ private:
     void fit_news(int lines);
     // The window grows (never shrinks) to the height without news plus the panel's height.
     void grow_to_panel();
+    // Fixes the window at its width and the height `h`, held within the screen's available area
+    // (the content then scrolls).
+    void set_fixed_height(int h);
     void relayout();
     // The hint wraps at the window's width minus 20, at least 200 pixels.
     void wrap_hint(int window_w);
@@ -85,7 +88,8 @@ private:
     QGridLayout* news_grid_ = nullptr;
     QList<QWidget*> news_rows_;
     std::vector<Tile*> tiles_;
-    int fixed_w_ = 0, base_h_ = 0, line_h_ = 0, list_h_ = 0;
+    int fixed_w_ = 0, base_h_ = 0, line_h_ = 0, list_h_ = 0, want_h_ = 0;
+    QWidget* content_ = nullptr;  // the window's content, inside the scroll area
     QUrl notice_link_;
     bool notice_clickable_ = false;
     QNetworkAccessManager nam_;

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "common/prompter.h"
+#include "common/screen.h"
 #include "common/wheel_scroll.h"
 #include "common/tool_window.h"
 #include "core/numbers.h"
@@ -95,11 +96,14 @@ void place_near_launcher(QWidget* window) {
         window->ensurePolished();
         if (window->layout()) window->layout()->activate();
         const QSize hint = window->sizeHint();
-        const int w = std::max({window->width(), hint.width(), window->geometry().width()});
-        const int h = std::max({window->height(), hint.height(), window->geometry().height()});
         const Near& n = *near;
-        const auto wa = platform::work_area_at(n[0] + n[2] / 2, n[1] + n[3] / 2);
-        window->move(place_beside(n, w, h, wa.left, wa.top, wa.right, wa.bottom));
+        // The area in the toolkit's coordinates (a 150 % screen has fewer of them than pixels);
+        // a window larger than it is made to fit it when shown.
+        QRect wa = screen::available_area_at(QPoint(n[0] + n[2] / 2, n[1] + n[3] / 2));
+        if (wa.isEmpty()) wa = QRect(0, 0, 1920, 1080);
+        const int w = std::min({std::max({window->width(), hint.width(), window->geometry().width()}), wa.width()});
+        const int h = std::min({std::max({window->height(), hint.height(), window->geometry().height()}), wa.height()});
+        window->move(place_beside(n, w, h, wa.left(), wa.top(), wa.x() + wa.width(), wa.y() + wa.height()));
     }
     qunsetenv("QX_NEAR");
 }

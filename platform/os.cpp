@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStandardPaths>
 
 #ifdef _WIN32
@@ -39,24 +37,6 @@ void set_app_id(const QString& id) {
 #else
     Q_UNUSED(id);
 #endif
-}
-
-WorkArea work_area_at(int x, int y) {
-#ifdef _WIN32
-    POINT pt{x, y};
-    HMONITOR mon = MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (mon && GetMonitorInfoW(mon, &mi))
-        return {int(mi.rcWork.left), int(mi.rcWork.top), int(mi.rcWork.right), int(mi.rcWork.bottom)};
-#else
-    Q_UNUSED(x);
-    Q_UNUSED(y);
-#endif
-    QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return {0, 0, 1920, 1080};
-    const QSize sz = s->size();
-    return {0, 0, sz.width(), sz.height()};
 }
 
 void start_without_console(QProcess& p) {

@@ -14,13 +14,6 @@ void set_dpi_aware();
 // Sets the taskbar application id ("TORVI.TORVI" or "TORVI.TORVI.<key>"); Windows only.
 void set_app_id(const QString& id);
 
-// Work area (left, top, right, bottom as a QRect from (L,T) to (R,B) exclusive of the taskbar)
-// of the monitor nearest to the screen point. Off Windows: the main screen's whole geometry.
-struct WorkArea {
-    int left, top, right, bottom;
-};
-WorkArea work_area_at(int x, int y);
-
 // Makes a process start without a console window (CREATE_NO_WINDOW on Windows).
 void start_without_console(QProcess& p);
 

@@ -5,6 +5,8 @@
 // beam_workspace_bench.cpp.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "tools/beam/beam_calc.h"
 
 using namespace torvi;
@@ -82,6 +84,26 @@ void BM_AnalyzePinnedUniformSpans(benchmark::State& st) {
     }
 }
 
+// Argument N of 1, 4, 5, 16: the pinned uniform beams of all four sizes analysed in turn in every
+// iteration, only the N-span analysis timed: each size among the others rather than alone (run a
+// single size alone in its own process with --benchmark_filter=BM_AnalyzePinnedUniformSpans/N$).
+void BM_AnalyzeInterleaved(benchmark::State& st) {
+    std::vector<std::pair<int, ojson>> cs;
+    for (int n : {1, 4, 5, 16}) cs.emplace_back(n, pinned_uniform_beam(n));
+    for (auto _ : st)
+        for (auto& [n, c] : cs) {
+            if (n != st.range(0)) {
+                auto r = analyze(c);
+                benchmark::DoNotOptimize(r);
+                continue;
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            auto r = analyze(c);
+            benchmark::DoNotOptimize(r);
+            st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+}
+
 void BM_CalculateSample(benchmark::State& st) {
     ojson c = sample_case();
     c["rebar_table"] = default_rebar_table();
@@ -129,5 +151,6 @@ BENCHMARK(BM_AnalyzeFiveSpansUniform)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 BENCHMARK(BM_AnalyzeSixteenSpansTenLoads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // Argument: the number of spans.
 BENCHMARK(BM_AnalyzePinnedUniformSpans)->Arg(1)->Arg(4)->Arg(5)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalyzeInterleaved)->Arg(1)->Arg(4)->Arg(5)->Arg(16)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculateSample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutoRebarTwentyCases)->Unit(benchmark::kMillisecond);

@@ -99,6 +99,13 @@ void BM_CalculateTenSpans(benchmark::State& st) {
 }
 BENCHMARK(BM_CalculateTenSpans)->Unit(benchmark::kMillisecond);
 
+// The same girder on 1, 2, 4, 8 and 10 spans of 20 m: the cost should follow spans × positions.
+void BM_CalculateSpans(benchmark::State& st) {
+    const ojson c = long_girder(int(st.range(0)), 20.0, 0.005, 100, 0);
+    for (auto _ : st) benchmark::DoNotOptimize(calculate(c)->all_ok);
+}
+BENCHMARK(BM_CalculateSpans)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
+
 // The largest case the limits let through: ten spans with 20 weak supports each (211 joints), 200
 // divisions, twelve unequal wheels and both trains: (235 + 14.3)/0.005 = 49,860 positions.
 void BM_CalculateLargestCapped(benchmark::State& st) {

@@ -1,5 +1,5 @@
-// The crane report of a 20-case file: from results already calculated (the window's cache) and
-// with the calculations; and the calculation steps of the sample case.
+// The crane report of a 20-case file and of 100 samples: from results already calculated (the
+// window's cache) and with the calculations; and the calculation steps of the sample case.
 #include <benchmark/benchmark.h>
 
 #include "tools/crane/crane_report.h"
@@ -28,8 +28,8 @@ std::vector<ojson> twenty_cases() {
     return cases;
 }
 
-void BM_Report20CasesFromResults(benchmark::State& st) {
-    const auto cases = twenty_cases();
+// The report of the cases from results calculated beforehand, as the window's cache holds them.
+void report_from_results(benchmark::State& st, const std::vector<ojson>& cases) {
     std::vector<CraneResultPtr> cache;
     for (const ojson& c : cases) cache.push_back(calculate(c));
     const ResultFn from_cache = [&](size_t i, const ojson&) { return cache[i]; };
@@ -41,6 +41,8 @@ void BM_Report20CasesFromResults(benchmark::State& st) {
     }
     st.counters["bytes"] = double(bytes);
 }
+
+void BM_Report20CasesFromResults(benchmark::State& st) { report_from_results(st, twenty_cases()); }
 BENCHMARK(BM_Report20CasesFromResults)->Unit(benchmark::kMillisecond);
 
 void BM_Report20CasesWithCalculations(benchmark::State& st) {
@@ -48,6 +50,27 @@ void BM_Report20CasesWithCalculations(benchmark::State& st) {
     for (auto _ : st) benchmark::DoNotOptimize(build_report(cases).size());
 }
 BENCHMARK(BM_Report20CasesWithCalculations)->Unit(benchmark::kMillisecond);
+
+// 100 copies of the sample, from cached results (what the window's report command writes) and
+// with the calculations.
+std::vector<ojson> hundred_samples() {
+    std::vector<ojson> cases;
+    for (int i = 0; i < 100; ++i) {
+        ojson c = sample_case();
+        c["title"] = "CG" + std::to_string(i + 1);
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+void BM_Report100SamplesFromResults(benchmark::State& st) { report_from_results(st, hundred_samples()); }
+BENCHMARK(BM_Report100SamplesFromResults)->Unit(benchmark::kMillisecond);
+
+void BM_Report100SamplesWithCalculations(benchmark::State& st) {
+    const auto cases = hundred_samples();
+    for (auto _ : st) benchmark::DoNotOptimize(build_report(cases).size());
+}
+BENCHMARK(BM_Report100SamplesWithCalculations)->Unit(benchmark::kMillisecond);
 
 void BM_StepsOfTheSample(benchmark::State& st) {
     const ojson c = sample_case();

@@ -1,6 +1,6 @@
 // The liquefaction window: the recalculation of a 30-layer profile at three accelerations as the
 // window does it (numeric copy, engine, grid columns, both tables, process text, the five charts
-// drawn), and the report HTML of 50 cases.
+// drawn), and the report HTML of 50 and of 100 cases.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -79,5 +79,19 @@ void BM_ReportHtml50Cases(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(build_report(cases));
 }
 BENCHMARK(BM_ReportHtml50Cases)->Unit(benchmark::kMillisecond);
+
+// 100 cases, the sample and the 30-layer profile in turn.
+void BM_ReportHtml100Cases(benchmark::State& state) {
+    std::vector<ojson> cases;
+    for (int i = 0; i < 100; ++i) cases.push_back(i % 2 ? profile30() : new_case("サンプル"));
+    qsizetype chars = 0;
+    for (auto _ : state) {
+        const QString h = build_report(cases);
+        chars = h.size();
+        benchmark::DoNotOptimize(chars);
+    }
+    state.counters["kchars"] = double(chars) / 1000;
+}
+BENCHMARK(BM_ReportHtml100Cases)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "bench/sbeam/bench_file.h"
+#include "common/case_results.h"
 #include "core/data_file.h"
 #include "tools/sbeam/sbeam_calc.h"
 #include "tools/sbeam/sbeam_file.h"
@@ -69,5 +70,31 @@ void BM_Report100CaseFile(benchmark::State& st) {
     st.counters["kchars"] = double(chars) / 1000;
 }
 BENCHMARK(BM_Report100CaseFile)->Unit(benchmark::kMillisecond);
+
+// The same report from the results the window keeps from its last report (every case unchanged):
+// the report writing alone.
+void BM_Report100CaseFileFromKeptResults(benchmark::State& st) {
+    use_std_table(std_defaults());
+    QTemporaryDir dir;
+    const sbeam_file::SbmData f = sbeam_file::read_sbm(write_100(dir));
+    CaseResults<SteelResult> kept;
+    const auto report = [&] {
+        kept.begin("bench");
+        const QString html = sbeam_report::build_report_html(f.cases, [&](size_t, const ojson& c) -> const SteelResult& {
+            return kept.get(c, [](const ojson& k) { return calc_multi(k); });
+        });
+        kept.end();
+        return html;
+    };
+    report();
+    qsizetype chars = 0;
+    for (auto _ : st) {
+        const QString html = report();
+        chars = html.size();
+        benchmark::DoNotOptimize(chars);
+    }
+    st.counters["kchars"] = double(chars) / 1000;
+}
+BENCHMARK(BM_Report100CaseFileFromKeptResults)->Unit(benchmark::kMillisecond);
 
 }  // namespace

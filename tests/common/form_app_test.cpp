@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -63,14 +64,12 @@ private slots:
         QTest::qWait(FormApp::RECALC_DELAY_MS + 100);
         QCOMPARE(w->recalc_count, before + 1);  // one recalculation for the burst of keystrokes
 
-        // "12a" stores nothing and schedules nothing.
+        // "12a" is kept as typed: the case never holds the "12" read before the "a" came.
         a->selectAll();
         QTest::keyClicks(a, "12a");
-        QCOMPARE(w->current()["a"], ojson(12.0));  // "12" was read before the "a" came
-        const int after = w->recalc_count;
-        QTest::qWait(FormApp::RECALC_DELAY_MS + 150);
-        QCOMPARE(w->recalc_count, after + 1);  // the "12" edit's recalculation only
-        QCOMPARE(a->text(), QString("12a"));  // the entry keeps what was typed
+        QCOMPARE(w->current()["a"], ojson("12a"));
+        QCOMPARE(a->text(), QString("12a"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->lbl_sum->text().startsWith("入力エラー："), 2000);
     }
 
     void inputKindsFromTheForm() {
@@ -98,7 +97,8 @@ private slots:
         QCOMPARE(w->cb_case()->itemText(0), QString("1. 新しい題"));
     }
 
-    void anInputErrorKeepsTheOldTables() {
+    // The tables and steps of a value the entries no longer hold are not left on screen.
+    void anInputErrorClearsTheOldTables() {
         test::RecordingPrompter rp;
         auto w = open();
         auto* tree = qobject_cast<QTreeWidget*>(w->tabs["検定"]);
@@ -110,7 +110,8 @@ private slots:
         w->recalc();
         QCOMPARE(w->lbl_sum->text(), QString("入力エラー：分母が0です"));
         QVERIFY(w->result.is_null());
-        QCOMPARE(qobject_cast<QTreeWidget*>(w->tabs["検定"])->topLevelItem(0)->text(3), QString("2.50"));
+        QCOMPARE(qobject_cast<QTreeWidget*>(w->tabs["検定"])->topLevelItemCount(), 0);
+        QVERIFY(w->txt_steps->toPlainText().isEmpty());
     }
 
     void caseCommands() {

@@ -4,6 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QPrinter>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +90,149 @@ TEST(HtmlPdfReal, TwoPageJapaneseReportWithSvg) {
     EXPECT_GT(turned.width(), turned.height());
 }
 
+// ---- Lock-down -----------------------------------------------------------------------------------
+
+namespace {
+
+// A web server on 127.0.0.1 that answers every request with an empty image and counts them.
+class Listener {
+public:
+    Listener() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    requests << QString::fromLatin1(s->readAll().split('\r').value(0));
+                    s->write("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: 0\r\n\r\n");
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    int port() const { return server_.serverPort(); }
+    int connections = 0;
+    QStringList requests;
+
+private:
+    QTcpServer server_;
+};
+
+// A page that tries every way out: images and a style sheet from the network (by address and by
+// name), a script that fetches and writes, an event handler, a frame, an object and a script
+// fetch of another local file. Its own inline SVG, data: image and Japanese text must print.
+QString probe_page(int port, const QString& other_file) {
+    const QString net = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const QString host = QStringLiteral("http://localhost:%1").arg(port);
+    const QString other = QUrl::fromLocalFile(other_file).toString(QUrl::FullyEncoded);
+    return QStringLiteral(
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>probe</title>"
+               "<link rel=\"stylesheet\" href=\"%1/sheet.css\"></head><body>\n"
+               "<h2>1. 小梁 G1 PROBEBODY</h2>\n"
+               "<img src=\"%1/remote.png\"><img src=\"%2/named.png\">\n"
+               "<img src=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==\" width=\"80\" height=\"80\">\n"
+               "<svg width=\"300\" height=\"60\"><text x=\"5\" y=\"30\" font-size=\"16\">SVGTEXT 曲げ</text></svg>\n"
+               "<iframe src=\"%3\"></iframe><object data=\"%3\"></object>\n"
+               "<script>document.write('SCRIPTRAN'); fetch('%1/fetch'); fetch('%3').then(r => r.text()).then(t => document.body.append(t));</script>\n"
+               "<img src=\"x\" onerror=\"document.body.append('HANDLERRAN'); fetch('%1/handler')\">\n"
+               "</body></html>\n")
+        .arg(net, host, other);
+}
+
+QString pdf_text(const QString& pdf) {
+    auto doc = PdfDoc::open(pdf);
+    QStringList words;
+    for (int i = 0; i < doc->page_count(); ++i)
+        for (const auto& w : doc->words(i)) words << w.text;
+    return words.join(' ');
+}
+
+}  // namespace
+
+TEST(LockPage, ThePolicyComesFirstInTheHead) {
+    const QString meta = QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"") +
+                         QString::fromLatin1(hp::REPORT_CSP) + "\">";
+    struct Case {
+        const char* what;
+        QString in, out;
+    } cases[] = {
+        {"after the head tag", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head>",
+         "<!DOCTYPE html><html><head>" + meta + "<meta charset=\"utf-8\"><title>t</title></head>"},
+        {"a head tag with attributes, in capitals", "<HTML><HEAD lang=ja><TITLE>t</TITLE>",
+         "<HTML><HEAD lang=ja>" + meta + "<TITLE>t</TITLE>"},
+        {"a header element is no head", "<!doctype html><body><header>x</header>",
+         "<!doctype html>" + meta + "<body><header>x</header>"},
+        {"without a head, after the document type", "\n<!DOCTYPE html>\n<p>x</p>", "\n<!DOCTYPE html>" + meta + "\n<p>x</p>"},
+        {"neither: in front of everything", "<p>x</p>", meta + "<p>x</p>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hp::lock_page(c.in), c.out) << c.what;
+}
+
+TEST(LockProfile, JavaScriptIsBlockedInTheNewProfile) {
+    QTemporaryDir dir;
+    const QString profile = dir.filePath("p");
+    ASSERT_TRUE(hp::lock_profile(profile));
+    QFile f(profile + "/Default/Preferences");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const ojson prefs = ojson::parse(f.readAll().toStdString());
+    EXPECT_EQ(prefs["profile"]["default_content_setting_values"]["javascript"], 2);
+}
+
+// The real conversion of a page that tries to run, fetch and read: nothing reaches the listener,
+// no script runs and the other file stays unread, while the page's own content prints. The same
+// page printed by the browser without the lock-down reaches the listener, so the probe is live.
+TEST(HtmlPdfReal, ProbePageNeitherRunsNorFetchesNorReadsAnotherFile) {
+    test::TempSettings home;
+    if (hp::_browser_list().isEmpty()) GTEST_SKIP() << "no Chromium installed";
+    QTemporaryDir dir;
+    const QString other = dir.filePath("other.txt");
+    ASSERT_TRUE(save_bytes(other, "OTHERFILECONTENT"));
+    Listener listener;
+    ASSERT_GT(listener.port(), 0);
+    const QString page = probe_page(listener.port(), other);
+
+    hp::Busy busy(nullptr, "出力中", "作成中");
+    auto log = std::make_shared<hp::Log>();
+    const QString pdf = dir.filePath("probe.pdf");
+    ASSERT_TRUE(hp::_make_pdf(busy, page, dir.filePath("probe.html"), pdf, log)) << log->lines().join('\n').toStdString();
+    busy.close_busy();
+    QTest::qWait(300);
+    EXPECT_EQ(listener.connections, 0) << listener.requests.join('\n').toStdString();
+    const QString text = pdf_text(pdf);
+    EXPECT_TRUE(text.contains("PROBEBODY")) << text.toStdString();
+    EXPECT_TRUE(text.contains("小梁"));
+    EXPECT_TRUE(text.contains("SVGTEXT"));
+    for (const char* leak : {"SCRIPTRAN", "HANDLERRAN", "OTHERFILECONTENT"}) EXPECT_FALSE(text.contains(leak)) << leak;
+    // the data: image prints: a green square on the first page
+    const QImage img = PdfDoc::open(pdf)->render(0, 1.0).convertToFormat(QImage::Format_RGB32);
+    int green = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            green += c.green() > 200 && c.red() < 180 && c.blue() < 180;
+        }
+    EXPECT_GT(green, 1000);
+
+    // the control: the same page without the lock-down
+    QProcess p;
+    QStringList args = hp::launch_variants(platform::running_as_root()).front();
+    QTemporaryDir profile;
+    const QString open_pdf = dir.filePath("open.pdf");
+    args << "--disable-gpu" << "--no-first-run" << "--user-data-dir=" + profile.path() << "--print-to-pdf=" + open_pdf
+         << QUrl::fromLocalFile(dir.filePath("open.html")).toString(QUrl::FullyEncoded);
+    ASSERT_TRUE(save_bytes(dir.filePath("open.html"), page.toUtf8()));
+    p.start(hp::_browser_list().front(), args);
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) QTest::qWait(50);
+    if (p.state() != QProcess::NotRunning) p.kill(), p.waitForFinished();
+    QTest::qWait(300);
+    EXPECT_GT(listener.connections, 0);
+    EXPECT_TRUE(pdf_text(open_pdf).contains("SCRIPTRAN"));
+}
+
 class FakeBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -132,9 +278,21 @@ TEST_F(FakeBrowser, SuccessUsesAPrivateProfileEachTime) {
     EXPECT_NE(profile(c[0]), profile(c[1]));
     EXPECT_EQ(c[0].contains("--no-sandbox"), torvi::platform::running_as_root());
     EXPECT_TRUE(c[0].contains("--disable-background-networking"));
+    for (const QString& sw : hp::lockdown_switches()) EXPECT_TRUE(c[0].contains(sw)) << sw.toStdString();
     EXPECT_TRUE(c[0].endsWith(QUrl::fromLocalFile(html).toString(QUrl::FullyEncoded)));
     const QString sw = torvi::platform::running_as_root() ? " --no-sandbox" : "";
     EXPECT_EQ(log.lines()[0], "chromium --headless=new" + sw + "：成功（終了コード 0）");
+}
+
+TEST_F(FakeBrowser, EveryAttemptStartsWithJavaScriptOffInItsProfile) {
+    install("for a in \"$@\"; do case \"$a\" in --user-data-dir=*) cat \"${a#--user-data-dir=}/Default/Preferences\" >> \"$0.prefs\"; echo >> \"$0.prefs\";; esac; done; exit 1");
+    LimitsGuard g(short_limits());
+    EXPECT_THROW(hp::html_to_pdf(html, pdf), std::runtime_error);
+    QFile f(bin.filePath("chromium.prefs"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList prefs = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(prefs.size(), 2);  // one per launch variant
+    for (const QString& p : prefs) EXPECT_TRUE(p.contains("\"javascript\":2")) << p.toStdString();
 }
 
 TEST_F(FakeBrowser, ErrorExitLogsEveryAttemptWithItsLastThreeErrorLines) {

@@ -236,6 +236,42 @@ TEST_F(OutputFixture, PreviewThenOutputPrintsThePreviewPdfWithoutConvertingAgain
     EXPECT_FALSE(ro::last_output_log()[0].startsWith("PDF（作成済みを使用）："));
 }
 
+// Every road that hands a report to a browser hands it the page with its policy in front:
+// printing and preview through the one conversion, the browser view, the preview's fallback.
+TEST_F(OutputFixture, EveryRoadHandsTheBrowserTheLockedPage) {
+    auto locked = [](const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        return QString::fromUtf8(f.readAll()).startsWith("<html><head>" + html_pdf::lock_page("<head>").mid(6));
+    };
+    test::FakeTool w;
+    w.set_titles({"梁A", "梁B"});
+    set_printer("PR-1");
+    ro::output(&w, report);
+    ro::preview(&w, report, "beam_");
+    ASSERT_EQ(converted_html.size(), 2);
+    EXPECT_TRUE(locked(converted_html[0])) << "output";
+    EXPECT_TRUE(locked(converted_html[1])) << "preview";
+    set_printer("");
+    ro::output(&w, report);
+    fail = true;
+    ro::preview(&w, report, "beam_");
+    ASSERT_EQ(rec.opened_urls.size(), 2u);
+    EXPECT_TRUE(locked(rec.opened_urls[0].toLocalFile())) << "browser view";
+    EXPECT_TRUE(locked(rec.opened_urls[1].toLocalFile())) << "preview fallback";
+    // the fallback's own browser window starts locked down as the conversion does
+    test::write_script(dir.path(), "chromium", "echo \"$@\" > \"$0.args\"");
+    ro::preview(&w, report, "beam_");
+    QFile args(dir.filePath("chromium.args"));
+    for (int i = 0; i < 100 && !args.exists(); ++i) QTest::qWait(20);
+    QTest::qWait(50);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(args.readAll());
+    EXPECT_TRUE(line.startsWith("--app=")) << line.toStdString();
+    for (const QString& sw : html_pdf::lockdown_switches()) EXPECT_TRUE(line.contains(sw)) << sw.toStdString();
+    EXPECT_EQ(rec.opened_urls.size(), 2u);
+}
+
 TEST_F(OutputFixture, ChosenPrinterIsRememberedBeforePrinting) {
     set_printer("*");
     dialog_printer = "PR-2";

@@ -13,6 +13,14 @@ TEST(HtmlEscape, EscapesTheFiveCharacters) {
     EXPECT_EQ(html_escape(std::string("a&b")), "a&amp;b");
 }
 
+TEST(HeadingTitle, BlankTitlesAreUntitled) {
+    const std::pair<QString, QString> cases[] = {
+        {"", "（無題）"}, {" \u3000\t", "（無題）"}, {"G1", "G1"}, {" G1 ", " G1 "}, {"<&>", "<&>"}};
+    for (const auto& [in, out] : cases) EXPECT_EQ(heading_title(in), out) << in.toStdString();
+    EXPECT_EQ(heading_title(std::string()), "（無題）");
+    EXPECT_EQ(heading_title(std::string("小梁")), "小梁");
+}
+
 TEST(NaturalKey, OrdersLikeAPerson) {
     EXPECT_LT(natural_key("検討2"), natural_key("検討10"));
     EXPECT_LT(natural_key("A2"), natural_key("a10"));

@@ -31,18 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     beam_file::RcbData f;
     try {
         f = beam_file::parse_rcb(parse_json_bytes(fuzz::bytes_of(data, size)));
-    } catch (const std::exception&) {
-        return 0;  // refused with a message
+    } catch (const std::exception& e) {
+        fuzz::expect_clear(e);
+        return 0;
     }
     const std::string once = written(f);
-    beam_file::RcbData again;
-    try {
-        again = beam_file::parse_rcb(parse_json_bytes(QByteArray::fromStdString(once)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "a written file does not read back: %s\n", e.what());
-        std::abort();
-    }
-    FUZZ_CHECK(written(again) == once);
+    FUZZ_CHECK(written(fuzz::read_back([&] { return beam_file::parse_rcb(parse_json_bytes(QByteArray::fromStdString(once))); })) ==
+               once);
 
     judge::reset();
     for (ojson c : f.cases) {
@@ -51,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             const beam::BeamCalcResult r = beam::calculate(c);
             if (r.all_ok) check_ok_case(c, r);
-        } catch (const std::exception&) {
-            // an input error is the answer for this case
+        } catch (const std::exception& e) {
+            fuzz::expect_clear(e);  // an input error is the answer for this case
         }
     }
     return 0;

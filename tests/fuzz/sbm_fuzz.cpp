@@ -36,22 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!f.judge_limit || (std::isfinite(*f.judge_limit) && *f.judge_limit > 0));
         FUZZ_CHECK(fuzz::all_finite(f.floor_loads));
         const std::string once = written(f);
-        sbeam_file::SbmData again;
-        try {
-            again = sbeam_file::parse_sbm(parse_json_bytes(QByteArray::fromStdString(once)));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "a written file does not read back: %s\n", e.what());
-            std::abort();
-        }
-        FUZZ_CHECK(written(again) == once);
+        FUZZ_CHECK(written(fuzz::read_back(
+                       [&] { return sbeam_file::parse_sbm(parse_json_bytes(QByteArray::fromStdString(once))); })) == once);
         judge::reset();
         fb_c::reset();
         const QString report = sbeam_report::build_report_html(f.cases);
         FUZZ_CHECK(size_t(report.count(QStringLiteral("<h2>"))) == f.cases.size());
         FUZZ_CHECK(size_t(report.count(QStringLiteral("<div class=\"case\">")) +
                           report.count(QStringLiteral("</h2><p>入力エラー："))) == f.cases.size());
-    } catch (const std::exception&) {
-        refused = true;  // refused with a message
+    } catch (const std::exception& e) {
+        fuzz::expect_clear(e);
+        refused = true;
     }
 
     const QString path = fuzz::scratch().filePath("case.sbm");

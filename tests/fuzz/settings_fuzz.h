@@ -7,12 +7,10 @@
 
 namespace torvi::fuzz {
 
-// Points the settings folder into the scratch folder (once) and writes the bytes as `name`.
+// Writes the bytes as `name` in the settings folder of the harness (harness.h points it into
+// the scratch folder).
 inline void write_setting(const char* name, const uint8_t* data, size_t size) {
-    static const bool once = [] {
-        qputenv("APPDATA", scratch().path().toUtf8());
-        return ensure_settings_dir();
-    }();
+    static const bool once = own_settings && ensure_settings_dir();
     FUZZ_CHECK(once);
     QFile f(settings_file(QString::fromLatin1(name)));
     FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

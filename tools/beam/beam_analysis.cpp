@@ -11,6 +11,7 @@
 #define TORVI_BEAM_SSE2 1
 #endif
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 
@@ -20,51 +21,50 @@ namespace {
 
 std::string span_no(size_t i) { return std::to_string(i + 1); }
 
-// L, B or D of a span; a value that does not read counts as a bad size.
-double size_value(const ojson& s, const char* key, size_t i) {
+// L, B or D of a span; a value that does not read counts as a bad size, and so does one beyond
+// any beam (L in m, B and D in mm).
+double size_value(const ojson* p, const char* key, size_t i) {
     std::optional<double> v;
     try {
-        v = opt_number(s, key, key);
+        v = number_value(p, key);
     } catch (const InputError&) {
         v.reset();
     }
-    if (!v || !finite(*v) || *v <= 0) throw InputError(span_no(i) + "番目の梁の L・B・D を確認してください");
+    const double most = key[0] == 'L' ? entry::sane::LENGTH_M : entry::sane::SECTION_MM;
+    if (!v || !finite(*v) || *v <= 0 || *v > most) throw InputError(span_no(i) + "番目の梁の L・B・D を確認してください");
     return *v;
 }
 
-}  // namespace
+double number_or(const ojson* v, double fallback, const char* what) { return number_value(v, what).value_or(fallback); }
 
-BeamInput beam_input(const ojson& c) {
+BeamInput beam_input(const CaseView& c) {
     BeamInput in;
-    const ojson& spans = spans_of(c);
+    const std::vector<SpanView>& spans = c.spans;
     if (spans.empty()) throw InputError("スパンがありません");
-    in.beam_type = text_or(c, "beam_type", BT_CONT);
-    in.exact = text_or(c, "method", METHOD_FIXED) != METHOD_FIXED;
-    in.fix_L = number_or(c, "fix_L", 0.0, "左端の固定度");
-    in.fix_R = number_or(c, "fix_R", 0.0, "右端の固定度");
-    in.mapp_L = number_or(c, "mapp_L", 0.0, "左端の作用モーメント");
-    in.mapp_R = number_or(c, "mapp_R", 0.0, "右端の作用モーメント");
-    in.mapp_at_support = flag_or(c, "mapp_at_support", false);
-    in.m0_center = text_or(c, "m0_mode", M0_MAX) == M0_CENTER;
-    in.kdef = number_or(c, "kdef", 8.0, "変形増大係数");
-    in.cant_rot = flag_or(c, "cant_rot", true);
+    in.beam_type = std::string(text_view(c.beam_type, BT_CONT));
+    in.exact = text_view(c.method, METHOD_FIXED) != METHOD_FIXED;
+    in.fix_L = number_or(c.fix_L, 0.0, "左端の固定度");
+    in.fix_R = number_or(c.fix_R, 0.0, "右端の固定度");
+    in.mapp_L = number_or(c.mapp_L, 0.0, "左端の作用モーメント");
+    in.mapp_R = number_or(c.mapp_R, 0.0, "右端の作用モーメント");
+    in.mapp_at_support = flag_value(c.mapp_at_support, false);
+    in.m0_center = text_view(c.m0_mode, M0_MAX) == M0_CENTER;
+    in.kdef = number_or(c.kdef, 8.0, "変形増大係数");
+    in.cant_rot = flag_value(c.cant_rot, true);
     const int n = static_cast<int>(spans.size());
-    const std::string cl = [&] {
-        auto it = c.find("cantilever");
-        if (it == c.end() || !it->is_string()) throw InputError("片持梁の位置 を確認してください");
-        return it->get<std::string>();
-    }();
+    const std::string cl = cantilever_of(c);
+    in.spans.reserve(spans.size());
     for (size_t i = 0; i < spans.size(); ++i) {
         SpanInput s;
-        s.L = size_value(spans[i], "L", i);
-        s.B = size_value(spans[i], "B", i);
-        s.D = size_value(spans[i], "D", i);
+        s.L = size_value(spans[i].L, "L", i);
+        s.B = size_value(spans[i].B, "B", i);
+        s.D = size_value(spans[i].D, "D", i);
         s.cant = cant_side_of(n, cl, static_cast<int>(i));
-        in.spans.push_back(s);
+        in.spans.push_back(std::move(s));
     }
     std::optional<double> E;
     try {
-        E = opt_number(c, "E", "ヤング係数");
+        E = number_value(c.E, "ヤング係数");
     } catch (const InputError&) {
         E.reset();
     }
@@ -73,11 +73,11 @@ BeamInput beam_input(const ojson& c) {
     // A stiffness of zero or less would divide the curvature by zero.
     for (size_t i = 0; i < spans.size(); ++i) {
         SpanInput& s = in.spans[i];
-        s.EI = opt_number(spans[i], "EI", "曲げ剛性 EI");
+        s.EI = number_value(spans[i].EI, "曲げ剛性 EI");
         if (s.EI) {
             if (!(*s.EI > 0)) throw InputError(span_no(i) + "番目の梁の曲げ剛性 EI を確認してください");
         } else {
-            s.phi = number_or(spans[i], "phi", 1.0, "剛性倍率 φ");
+            s.phi = number_or(spans[i].phi, 1.0, "剛性倍率 φ");
             if (!(s.phi > 0)) throw InputError(span_no(i) + "番目の梁の剛性倍率 φ は正の値を入力してください");
         }
     }
@@ -85,6 +85,10 @@ BeamInput beam_input(const ojson& c) {
     if (!(in.kdef > 0)) throw InputError("変形増大係数を確認してください");
     return in;
 }
+
+}  // namespace
+
+BeamInput beam_input(const ojson& c) { return beam_input(CaseView(c)); }
 
 double _stiffness(const SpanInput& s) {
     if (s.EI) return *s.EI / s.L;
@@ -94,8 +98,10 @@ double _stiffness(const SpanInput& s) {
 BeamInput analysis_input(ojson& c) {
     if (!c.is_object()) throw InputError("検討データの形式が正しくありません");
     fix_cantilever(c);
-    BeamInput in = beam_input(c);
-    for (size_t i = 0; i < in.spans.size(); ++i) read_span_loads(c, static_cast<int>(i), in.spans[i].loads);
+    // Every record of the case searched once; the spans are read in order on that one reading.
+    const CaseView v(c);
+    BeamInput in = beam_input(v);
+    for (size_t i = 0; i < in.spans.size(); ++i) read_span_loads(v, static_cast<int>(i), in.spans[i].loads);
     return in;
 }
 
@@ -325,6 +331,8 @@ inline V2 operator-(V2 a, V2 b) { return {_mm_sub_pd(a.v, b.v)}; }
 inline V2 operator*(V2 a, V2 b) { return {_mm_mul_pd(a.v, b.v)}; }
 // a > b ? a : b in each lane.
 inline V2 vmax(V2 a, V2 b) { return {_mm_max_pd(a.v, b.v)}; }
+inline V2 operator/(V2 a, V2 b) { return {_mm_div_pd(a.v, b.v)}; }
+inline V2 operator-(V2 a) { return {_mm_xor_pd(a.v, _mm_set1_pd(-0.0))}; }
 inline double low(V2 a) { return _mm_cvtsd_f64(a.v); }
 inline double high(V2 a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
 #else
@@ -347,6 +355,8 @@ inline V2 operator+(V2 a, V2 b) { return {a.l + b.l, a.h + b.h}; }
 inline V2 operator-(V2 a, V2 b) { return {a.l - b.l, a.h - b.h}; }
 inline V2 operator*(V2 a, V2 b) { return {a.l * b.l, a.h * b.h}; }
 inline V2 vmax(V2 a, V2 b) { return {a.l > b.l ? a.l : b.l, a.h > b.h ? a.h : b.h}; }
+inline V2 operator/(V2 a, V2 b) { return {a.l / b.l, a.h / b.h}; }
+inline V2 operator-(V2 a) { return {-a.l, -a.h}; }
 inline double low(V2 a) { return a.l; }
 inline double high(V2 a) { return a.h; }
 #endif
@@ -675,14 +685,22 @@ void analyze(const BeamInput& in, Workspace& ws) {
         r.dL = r.L > 0 ? std::fabs(r.delta) / (r.L * 1000.0) : 0.0;
         r.DL = in.spans[i].D / (r.L * 1000.0);
         // Extreme inputs can still overflow; such a result is no result.
-        const bool sound = finite(r.ML) && finite(r.MR) && finite(r.QL) && finite(r.QR) && finite(r.EI) &&
-                           finite(r.delta_e) && finite(r.delta) && (!r.Mc || finite(*r.Mc));
-        if (!sound) throw InputError(std::to_string(i + 1) + "番目の梁の計算結果が数値になりません（入力を確認してください）");
+        entry::FiniteCheck fin;
+        fin({r.ML, r.MR, r.QL, r.QR, r.EI, r.delta_e, r.delta})(r.Mc)(r.curve);
+        fin.require(std::to_string(i + 1) + "番目の梁");
     }
 }
 
+namespace {
+
+bool has_deflection_curve(const SpanResult& r) {
+    return !r.cant && r.curve.size() == static_cast<size_t>(NPTS) && r.L > 0;
+}
+
+}  // namespace
+
 std::vector<double> deflection_curve(const SpanResult& r) {
-    if (r.cant || r.curve.size() != static_cast<size_t>(NPTS) || !(r.L > 0)) return {};
+    if (!has_deflection_curve(r)) return {};
     // The trapezoid rule twice from zero slope and displacement, then the rotation that brings
     // the far support back to zero.
     const double h = r.L / NDIV, inv = 1.0 / r.EI;
@@ -702,14 +720,77 @@ std::vector<double> deflection_curve(const SpanResult& r) {
     return y;
 }
 
+namespace {
+
+// The deflection curves of up to 2·G ordinary spans at once, two in each V2 (a missing one runs
+// as a span without curvature into `spare`): the operations of deflection_curve lane by lane, so
+// each curve comes out the same bits. A curve is two running sums whose every step waits for the
+// one before; the curves side by side share that wait.
+template <int G>
+void deflection_group(SpanResult* const* sp, int count, double* spare) {
+    static const std::array<double, NPTS> no_curve{};
+    const double* c[2 * G];
+    double* y[2 * G];
+    double hs[2 * G], inv[2 * G], Ls[2 * G];
+    for (int j = 0; j < 2 * G; ++j) {
+        SpanResult* r = j < count ? sp[j] : nullptr;
+        if (r) r->y.resize(NPTS);
+        c[j] = r ? r->curve.data() : no_curve.data();
+        y[j] = r ? r->y.data() : spare + j * NPTS;
+        hs[j] = r ? r->L / NDIV : 0.0;
+        inv[j] = r ? 1.0 / r->EI : 0.0;
+        Ls[j] = r ? r->L : 1.0;
+    }
+    V2 h[G], iv[G], th[G], yy[G], kprev[G];
+    const V2 half = splat(0.5);  // x·0.5 is x/2 exactly
+    for (int g = 0; g < G; ++g) {
+        h[g] = lanes(hs[2 * g], hs[2 * g + 1]);
+        iv[g] = lanes(inv[2 * g], inv[2 * g + 1]);
+        th[g] = yy[g] = splat(0.0);
+        kprev[g] = load_apart(c[2 * g], c[2 * g + 1]) * iv[g];
+        y[2 * g][0] = y[2 * g + 1][0] = 0.0;
+    }
+    for (int k = 1; k <= NDIV; ++k)
+        for (int g = 0; g < G; ++g) {
+            const V2 kap = load_apart(c[2 * g] + k, c[2 * g + 1] + k) * iv[g];
+            const V2 thn = th[g] + (kprev[g] + kap) * half * h[g];
+            yy[g] = yy[g] + (th[g] + thn) * half * h[g];
+            store_apart(y[2 * g] + k, y[2 * g + 1] + k, yy[g]);
+            th[g] = thn;
+            kprev[g] = kap;
+        }
+    for (int j = 0; j < count; ++j) {
+        const double th0 = -y[j][NDIV] / Ls[j], hj = hs[j];
+        double* yj = y[j];
+        for (int k = 0; k <= NDIV; ++k) yj[k] += th0 * (hj * k);
+    }
+}
+
+// deflection_curve of every ordinary span into its y, four spans at a time.
+void deflection_curves(std::vector<SpanResult>& rs) {
+    std::vector<SpanResult*> todo;
+    for (auto& r : rs)
+        if (has_deflection_curve(r)) todo.push_back(&r);
+    // What the lanes without a span write.
+    thread_local std::array<double, 4 * NPTS> spare;
+    for (size_t i = 0; i < todo.size(); i += 4) {
+        const int left = static_cast<int>(std::min<size_t>(4, todo.size() - i));
+        if (left <= 2)
+            deflection_group<1>(todo.data() + i, left, spare.data());
+        else
+            deflection_group<2>(todo.data() + i, left, spare.data());
+    }
+}
+
+}  // namespace
+
 std::vector<SpanResult> analyze(ojson& c, bool with_deflection_curve) {
     const BeamInput in = analysis_input(c);
     // One workspace per thread: its buffers stay mapped from one analysis to the next.
     thread_local Workspace ws;
     analyze(in, ws);
     std::vector<SpanResult> out = ws.spans();
-    if (with_deflection_curve)
-        for (auto& r : out) r.y = deflection_curve(r);
+    if (with_deflection_curve) deflection_curves(out);
     return out;
 }
 

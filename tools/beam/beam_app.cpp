@@ -129,6 +129,7 @@ void BeamApp::_build_body() {
             refresh_marks();
         });
     });
+    _register_entries();
 }
 
 void BeamApp::_after_theme() {
@@ -354,7 +355,7 @@ QString BeamApp::build_report() {
     // Every case is reported with the properties its concrete gives (as the window shows them
     // when the case is loaded), not with values left from before a table change.
     for (ojson& c : cases) _resolve_props(c);
-    return build_report_html(cases);
+    return build_report_html(cases, [this](const ojson& c) { return unread_error(c); });
 }
 void BeamApp::print_settings() { print_settings::dialog(this); }
 

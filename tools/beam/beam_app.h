@@ -377,6 +377,14 @@ protected:
     virtual void _show_section_body();
     // The label of an entry as the input error names it ("固定度 左端", "X1-X2 L").
     virtual QString _entry_label(const QWidget* e) const;
+    // The numeric entries of the window (at the end of the construction of the body).
+    virtual void _register_entries();
+    // A case keeps numbers only: the text of an entry that does not read goes to its record
+    // (names "bv:{key}", "span{k}.{item}" and "s{k}.{item}" for span k), and the summary is the
+    // window's own "{label} を確認してください".
+    bool _records_unread() const override;
+    QString _unread_message(const QString& label, const QString& text) const override;
+    bool _record_entry_alive(const QString& name) const override;
 
 private:
     // The RC inputs and result boxes, which the steel window replaces with its own.

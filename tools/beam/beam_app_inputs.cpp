@@ -78,6 +78,9 @@ int whole_or(const QSpinBox* s) {
     return int(v);
 }
 
+// The basic inputs that hold texts; every other entry of them holds a number.
+const QStringList BASIC_TEXT_KEYS{"beam_type", "cantilever", "method", "m0_mode", "load_type", "main_dia", "st_dia"};
+
 QString shown_value(const ojson& v) {
     if (v.is_null()) return {};
     if (v.is_number_integer()) return QString::number(v.get<long long>());
@@ -162,13 +165,16 @@ QWidget* BeamApp::_bvar(const QString& key, const QString& kind, QWidget* widget
 void BeamApp::_changed(const std::function<void()>& apply, bool calc) {
     if (_loading) return;
     guarded(this, APP_TITLE, [&] {
+        // The record of the entries that do not read follows the edit before an apply step
+        // refills any entry from it.
+        _entry_error();
         const ojson before = case_();
         bool stopped = false;
         try {
             apply();
         } catch (const StopApply& e) {
             stopped = true;
-            _show_unread_entry(e.at);
+            if (!_show_entries_unread()) _show_unread_entry(e.at);
         } catch (const ojson::exception&) {
             stopped = true;  // a missing key or index stops the step the same way
         } catch (const std::out_of_range&) {
@@ -228,6 +234,64 @@ QString BeamApp::_entry_label(const QWidget* e) const {
     return QStringLiteral("入力値");
 }
 
+void BeamApp::_register_entries() {
+    auto label = [this](const QWidget* w) { return [this, w] { return _entry_label(w); }; };
+    for (const auto& [key, var] : bv) {
+        auto* e = qobject_cast<QLineEdit*>(var.widget);
+        if (!e || var.kind == "bool" || BASIC_TEXT_KEYS.contains(key)) continue;
+        NumberEntry& n = number_entry(e, label(e));
+        n.name = [k = key] { return QStringLiteral("bv:") + k; };
+        // An emptied entry would leave the stored value calculated although the entry no longer
+        // shows it; it reads only while the case has no value there either.
+        n.reads = [this, k = key.toStdString()](const QString& t) {
+            if (!t.trimmed().isEmpty()) return entry_rule::reads(t, entry_rule::NUMBER);
+            const ojson& c = case_();
+            auto it = c.find(k);
+            return it == c.end() || it->is_null() || (it->is_string() && trim_blanks(QString::fromStdString(it->get<std::string>())).isEmpty());
+        };
+    }
+    static const char* const items[] = {"L", "B", "D", "phi"};
+    for (int k = 0; k < int(span_entries.size()); ++k)
+        for (int j = 0; j < 4; ++j) {
+            QLineEdit* e = span_entries[size_t(k)][size_t(j)];
+            NumberEntry& n = number_entry(e, label(e));
+            n.name = [k, j] { return QStringLiteral("span%1.%2").arg(k).arg(QLatin1String(items[j])); };
+            n.in_use = [this, k] { return k < nspans(); };
+        }
+    // The inputs of the shown span: named after it, so that each span keeps its own.
+    auto of_span = [this](const QString& item) { return [this, item] { return QStringLiteral("s%1.").arg(cur) + item; }; };
+    NumberEntry& self = number_entry(e_self_w, label(e_self_w));
+    self.name = of_span(QStringLiteral("self_w"));
+    self.in_use = [this] { return !cb_self_auto->isChecked(); };
+    number_entry(e_add_top, label(e_add_top)).name = of_span(QStringLiteral("add_top"));
+    number_entry(e_add_bot, label(e_add_bot)).name = of_span(QStringLiteral("add_bot"));
+    for (const auto& [key, e] : bar_vars) {
+        NumberEntry& n = number_entry(e, label(e));
+        n.name = of_span(QStringLiteral("bar%1%2%3").arg(std::get<0>(key)).arg(std::get<1>(key)).arg(std::get<2>(key)));
+        // A count: any number up to a billion (the fraction is dropped).
+        n.reads = [](const QString& t) {
+            const QString x = t.trimmed();
+            if (x.isEmpty()) return true;
+            const auto v = parse_number(x);
+            return v && std::fabs(*v) <= 1e9;
+        };
+    }
+}
+
+bool BeamApp::_records_unread() const { return true; }
+
+QString BeamApp::_unread_message(const QString& label, const QString&) const { return label + QStringLiteral(" を確認してください"); }
+
+bool BeamApp::_record_entry_alive(const QString& name) const {
+    // "span{k}.…" and "s{k}.…" belong to span k.
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const int digits = name.startsWith(QLatin1String("span")) ? 4 : name.startsWith(QLatin1Char('s')) ? 1 : -1;
+    if (digits < 0 || dot <= digits) return true;
+    bool ok = false;
+    const int k = name.mid(digits, dot - digits).toInt(&ok);
+    return !ok || k < nspans();
+}
+
 void BeamApp::_show_unread_entry(const QWidget* e) {
     // The results of values the entries no longer show are not shown either.
     if (_after) _after->stop();
@@ -244,7 +308,8 @@ void BeamApp::_recalc_now() {
 
 void BeamApp::_build_basic_tab() {
     auto* tab = new QWidget(nb);
-    nb->addTab(tab, QStringLiteral("基本入力"));
+    // Every page keeps its inputs at their size and scrolls in a window smaller than it.
+    nb->addTab(screen::scrolling(tab), QStringLiteral("基本入力"));
     auto* h = new QHBoxLayout(tab);
     h->setContentsMargins(px(10), px(10), px(10), px(10));
 
@@ -446,7 +511,7 @@ void BeamApp::_rebuild_span_buttons() {
 
 QWidget* BeamApp::_span_page(const QString& name) {
     auto* tab = new QWidget(nb);
-    nb->addTab(tab, name);
+    nb->addTab(screen::scrolling(tab), name);
     auto* v = new QVBoxLayout(tab);
     v->setContentsMargins(px(10), px(10), px(10), px(10));
     v->addWidget(_span_buttons(tab));
@@ -825,7 +890,7 @@ void BeamApp::_apply_title() {
 }
 
 void BeamApp::_apply_basic() {
-    static const QStringList text_keys{"beam_type", "cantilever", "method", "m0_mode", "load_type", "main_dia", "st_dia"};
+    const QStringList& text_keys = BASIC_TEXT_KEYS;
     ojson& c = case_();
     for (const auto& [key, var] : bv) {
         const std::string k = key.toStdString();
@@ -1000,6 +1065,7 @@ void BeamApp::_refresh_span_tree() {
         axis_entries[size_t(k)]->setVisible(k <= n);
         axis_row_widgets[size_t(k)]->setVisible(k <= n);
     }
+    _restore_unread();
 }
 
 void BeamApp::load_span() {
@@ -1048,6 +1114,7 @@ void BeamApp::_load_span_body() {
         e_mark->setText(QString::fromStdString(beam::text_or(s, "mark", "")));
         cb_printout->setChecked(beam::flag_or(s, "printout", true));
     }
+    _restore_unread();
     _refresh_span_views();
 }
 
@@ -1223,10 +1290,17 @@ QStringList BeamApp::_load_notes() const {
 
 void BeamApp::_show_input_error(const QString& message) {
     calc.reset();
+    {
+        // No list, load terms or diagram of the span results of another value.
+        QSignalBlocker block(tv_res);
+        tv_res->clear();
+    }
+    if (lbl_loadterm) lbl_loadterm->clear();
     lbl_info->setText(QStringLiteral("入力エラー：") + message);
     lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
     _refresh_markwarn();
     _refresh_span_views();
+    _draw_moment();
 }
 
 void BeamApp::_recalc_body() {

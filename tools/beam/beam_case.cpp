@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/entries.h"
 #include "core/input_error.h"
+#include "core/members.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -65,24 +67,42 @@ static bool trim_is_empty(const std::string& s) { return trim_blanks(QString::fr
 
 static std::string bad_value(const char* what) { return std::string(what) + " を確認してください"; }
 
-std::optional<double> opt_number(const ojson& obj, const char* key, const char* what) {
-    if (!obj.is_object()) return std::nullopt;
+// The member of a record, or nullptr when missing or when the record is no record.
+static const ojson* member(const ojson& obj, const char* key) {
+    if (!obj.is_object()) return nullptr;
     auto it = obj.find(key);
-    if (it == obj.end()) return std::nullopt;
-    const ojson& v = *it;
-    if (v.is_null()) return 0.0;
-    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
-    if (v.is_number()) {
-        double d = v.get<double>();
-        if (!finite(d)) throw InputError(bad_value(what));
-        return d;
-    }
-    if (v.is_string()) {
-        const std::string s = v.get<std::string>();
-        if (trim_is_empty(s)) return 0.0;
-        if (auto d = parse_number(s)) return *d;
-    }
-    throw InputError(bad_value(what));
+    return it == obj.end() ? nullptr : &*it;
+}
+
+std::optional<double> number_value(const ojson* p, const char* what) {
+    if (!p) return std::nullopt;
+    // The shared reading; an entry that is there but empty counts as 0, as the form stores it.
+    const entry::Reading r = entry::read(p);
+    if (r.kind == entry::Reading::Kind::bad) throw InputError(bad_value(what));
+    return r.value;
+}
+
+double required_value(const ojson* v, const char* what) {
+    auto d = number_value(v, what);
+    if (!d) throw InputError(bad_value(what));
+    return *d;
+}
+
+bool flag_value(const ojson* v, bool fallback) {
+    if (!v || v->is_null()) return fallback;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) return v->get<double>() != 0.0;
+    if (v->is_string()) return !v->get_ref<const std::string&>().empty();
+    return fallback;
+}
+
+std::string_view text_view(const ojson* v, std::string_view fallback) {
+    if (!v || !v->is_string()) return fallback;
+    return v->get_ref<const std::string&>();
+}
+
+std::optional<double> opt_number(const ojson& obj, const char* key, const char* what) {
+    return number_value(member(obj, key), what);
 }
 
 double number_or(const ojson& obj, const char* key, double fallback, const char* what) {
@@ -91,26 +111,13 @@ double number_or(const ojson& obj, const char* key, double fallback, const char*
 }
 
 double required_number(const ojson& obj, const char* key, const char* what) {
-    auto v = opt_number(obj, key, what);
-    if (!v) throw InputError(bad_value(what));
-    return *v;
+    return required_value(member(obj, key), what);
 }
 
-bool flag_or(const ojson& obj, const char* key, bool fallback) {
-    if (!obj.is_object()) return fallback;
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return fallback;
-    if (it->is_boolean()) return it->get<bool>();
-    if (it->is_number()) return it->get<double>() != 0.0;
-    if (it->is_string()) return !it->get<std::string>().empty();
-    return fallback;
-}
+bool flag_or(const ojson& obj, const char* key, bool fallback) { return flag_value(member(obj, key), fallback); }
 
 std::string text_or(const ojson& obj, const char* key, const std::string& fallback) {
-    if (!obj.is_object()) return fallback;
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string()) return fallback;
-    return it->get<std::string>();
+    return std::string(text_view(member(obj, key), fallback));
 }
 
 const ojson& spans_of(const ojson& c) {
@@ -394,31 +401,62 @@ FixedSide cant_side(const ojson& c, int i) {
 
 bool is_cantilever(const ojson& c, int i) { return cant_side(c, i).has_value(); }
 
-std::pair<const ojson*, int> effective_loads(const ojson& c, int i) {
+SpanView::SpanView(const ojson& span) {
+    find_members(span, {{"L", &L}, {"B", &B}, {"D", &D}, {"phi", &phi}, {"EI", &EI}, {"self_auto", &self_auto},
+                        {"self_w", &self_w}, {"w_auto", &w_auto}, {"add_top", &add_top}, {"add_bot", &add_bot},
+                        {"load_mode", &load_mode}, {"loads", &loads}});
+}
+
+CaseView::CaseView(const ojson& c) {
+    const ojson* list = nullptr;
+    find_members(c, {{"spans", &list}, {"beam_type", &beam_type}, {"method", &method}, {"fix_L", &fix_L},
+                     {"fix_R", &fix_R}, {"mapp_L", &mapp_L}, {"mapp_R", &mapp_R},
+                     {"mapp_at_support", &mapp_at_support}, {"m0_mode", &m0_mode}, {"kdef", &kdef},
+                     {"cant_rot", &cant_rot}, {"cantilever", &cantilever}, {"E", &E}, {"gamma", &gamma}});
+    if (!list || !list->is_array()) throw InputError("スパンの情報がありません");
+    spans.reserve(list->size());
+    for (const auto& s : *list) {
+        if (!s.is_object()) throw InputError("スパンの情報が正しくありません");
+        spans.emplace_back(s);
+    }
+}
+
+std::string cantilever_of(const CaseView& c) {
+    if (!c.cantilever || !c.cantilever->is_string()) throw InputError(bad_value("片持梁の位置"));
+    return c.cantilever->get<std::string>();
+}
+
+std::pair<const ojson*, int> effective_loads(const CaseView& c, const std::string& cl, int i) {
     static const ojson empty = ojson::array();
-    const ojson& spans = spans_of(c);
-    const int n = static_cast<int>(spans.size());
-    const std::string cl = required_text(c, "cantilever", "片持梁の位置");
+    const int n = static_cast<int>(c.spans.size());
     int k = i;
-    while (k > 0 && text_or(spans[k], "load_mode", "new") == "same" &&
+    while (k > 0 && text_view(c.spans[k].load_mode, "new") == "same" &&
            cant_side_of(n, cl, k).has_value() == cant_side_of(n, cl, k - 1).has_value())
         --k;
-    auto it = spans[k].find("loads");
-    if (it == spans[k].end() || !it->is_array()) return {&empty, k};
-    return {&*it, k};
+    const ojson* loads = c.spans[k].loads;
+    if (!loads || !loads->is_array()) return {&empty, k};
+    return {loads, k};
+}
+
+std::pair<const ojson*, int> effective_loads(const ojson& c, int i) {
+    const CaseView v(c);
+    return effective_loads(v, cantilever_of(v), i);
+}
+
+double self_weight(const SpanView& s, const ojson* gamma_v) {
+    if (!flag_value(s.self_auto, true)) return number_value(s.self_w, "自重").value_or(0.0);
+    if (auto w = number_value(s.w_auto, "自重")) return *w;
+    const double gamma = required_value(gamma_v, "単位体積重量");
+    // A negative unit weight would lift the beam and lessen every check.
+    if (!(gamma >= 0)) throw InputError("単位体積重量 γ を確認してください");
+    const double B = required_value(s.B, "梁幅 B");
+    const double D = required_value(s.D, "梁成 D");
+    const double add = number_value(s.add_top, "梁上増打").value_or(0.0) + number_value(s.add_bot, "梁下増打").value_or(0.0);
+    return gamma * (B / 1000.0) * std::max((D + add) / 1000.0, 0.0);
 }
 
 double self_weight(const ojson& c, int i) {
-    const ojson& s = spans_of(c).at(static_cast<size_t>(i));
-    if (!flag_or(s, "self_auto", true)) return number_or(s, "self_w", 0.0, "自重");
-    if (auto w = opt_number(s, "w_auto", "自重")) return *w;
-    const double gamma = required_number(c, "gamma", "単位体積重量");
-    // A negative unit weight would lift the beam and lessen every check.
-    if (!(gamma >= 0)) throw InputError("単位体積重量 γ を確認してください");
-    const double B = required_number(s, "B", "梁幅 B");
-    const double D = required_number(s, "D", "梁成 D");
-    const double add = number_or(s, "add_top", 0.0, "梁上増打") + number_or(s, "add_bot", 0.0, "梁下増打");
-    return gamma * (B / 1000.0) * std::max((D + add) / 1000.0, 0.0);
+    return self_weight(SpanView(spans_of(c).at(static_cast<size_t>(i))), member(c, "gamma"));
 }
 
 std::string axis_name(const ojson& c, int j) {

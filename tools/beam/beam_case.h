@@ -5,6 +5,7 @@
 // comment) survive a read and a write unchanged.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,31 @@ std::pair<const ojson*, int> effective_loads(const ojson& c, int i);
 
 double self_weight(const ojson& c, int i);
 
+// ---- a case read once ------------------------------------------------------------------
+// The members of a span and of a case that the analysis reads, each found once (nullptr when
+// missing), so that reading a case looks up every key once instead of searching the records
+// again for every value and every span. The views point into the case: it must outlive them and
+// stay unchanged while they are used.
+
+struct SpanView {
+    explicit SpanView(const ojson& span);
+    const ojson *L, *B, *D, *phi, *EI, *self_auto, *self_w, *w_auto, *add_top, *add_bot, *load_mode, *loads;
+};
+
+struct CaseView {
+    // The spans are checked as spans_of checks them.
+    explicit CaseView(const ojson& c);
+    const ojson *beam_type, *method, *fix_L, *fix_R, *mapp_L, *mapp_R, *mapp_at_support, *m0_mode, *kdef,
+        *cant_rot, *cantilever, *E, *gamma;
+    std::vector<SpanView> spans;
+};
+
+// The case's cantilever attachment; an input error when it is missing or no text.
+std::string cantilever_of(const CaseView& c);
+// effective_loads and self_weight on a case read once; cl is cantilever_of(c).
+std::pair<const ojson*, int> effective_loads(const CaseView& c, const std::string& cl, int i);
+double self_weight(const SpanView& s, const ojson* gamma);
+
 // The name of joint j: its name in `axes`, or its 1-based number when blank or missing.
 std::string axis_name(const ojson& c, int j);
 // The name of span i: the axis names at its two joints joined by "-", a missing or blank name
@@ -88,6 +114,12 @@ double required_number(const ojson& obj, const char* key, const char* what);
 // A flag: true/false, numbers by their truth; missing or null gives the fallback.
 bool flag_or(const ojson& obj, const char* key, bool fallback);
 std::string text_or(const ojson& obj, const char* key, const std::string& fallback);
+// The same rules on a value already found (nullptr: missing).
+std::optional<double> number_value(const ojson* v, const char* what);
+double required_value(const ojson* v, const char* what);
+bool flag_value(const ojson* v, bool fallback);
+// A text value, or the fallback when missing or no text; the view points into the record.
+std::string_view text_view(const ojson* v, std::string_view fallback);
 // The case's spans; an input error when missing or not a list of records.
 const ojson& spans_of(const ojson& c);
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "common/conditions/judge.h"
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -14,6 +15,20 @@
 namespace torvi::beam {
 
 // ---- calculation ----------------------------------------------------------------------
+
+namespace {
+
+// The section figures the tables and the report show (the analysis checks its own).
+void check_finite(const RcSpanResult& r) {
+    if (!r.sec) return;
+    entry::FiniteCheck fin;
+    for (const PositionCheck& p : r.sec->pos)
+        fin({p.dt, p.d, p.j, p.at, p.ac, p.dc, p.Ma, p.ratio, p.pw, p.pt})(p.M)(p.Q)(p.xn)(p.mcr)(p.QA)(p.q_ratio)(p.alpha);
+    fin({r.sec->alpha, r.sec->fc, r.sec->ft, r.sec->fs, r.sec->wft});
+    fin.require();
+}
+
+}  // namespace
 
 BeamCalcResult calculate(ojson& c) {
     std::vector<SpanResult> rs = rc_analyze(c);
@@ -43,6 +58,7 @@ BeamCalcResult calculate(ojson& c) {
                 out.info.push_back(name + "：たわみ NG（δ/L>1/250）");
             }
         }
+        check_finite(r);
         out.spans.push_back(std::move(r));
     }
     return out;
@@ -177,6 +193,9 @@ SpanNeed need_with_rows(const ojson& c, int i, const SpanResult& r, int nmin, co
     const double st_min = number_or(c, "st_min", 100.0, "スタラップの最小間隔");
     if (!(st_max > 0) || !(st_min > 0))
         throw InputError("スタラップの間隔（最小・最大）は正の値を入力してください");
+    // The trial steps 25 mm down from the largest spacing: a spacing beyond any beam would
+    // never reach the smallest.
+    entry::at_most(st_max, entry::sane::SECTION_MM, "スタラップの最大間隔");
     if (st_min > st_max) throw InputError("スタラップの間隔は最小を最大以下としてください");
     for (int p = 0; p < 3; ++p) {
         in.top[p] = layer_counts(nmin, m);

@@ -106,13 +106,9 @@ std::vector<ShapeItem> geometry_of(const FigLoad& f, double L, double x0, double
 }  // namespace
 
 void append_fixed(QString& out, double v, int decimals) {
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (res.ec != std::errc()) {
-        out += QString::fromStdString(fmt_g(v, 17));
-        return;
-    }
-    out += QLatin1StringView(buf, res.ptr - buf);
+    std::string s;
+    torvi::append_fixed(s, v, decimals);
+    out += QLatin1StringView(s.data(), qsizetype(s.size()));
 }
 
 QString svg_fixed(double v, int decimals) {

@@ -23,7 +23,7 @@ ojson in_stored_order(const ojson& c, const ojson& stored) {
 
 RcbData parse_rcb(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
-    if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("cases がありません");
+    if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("検討データがありません");
     if (data["cases"].size() > MAX_CASES)
         throw InputError(QStringLiteral("検討データが多すぎます（%1 件まで）").arg(MAX_CASES));
     for (const char* key : {"rebar_table", "floor_loads"})

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/input_error.h"
+#include "core/members.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -95,10 +96,13 @@ double LoadParams::get(const std::string& k) const {
     return 0.0;
 }
 
-static double param_value(const ojson& prm, const char* key, bool strict) {
-    if (strict) return number_or(prm, key, 0.0, (std::string("荷重の値 ") + key).c_str());
+// The message name of a parameter is made only for a value that is there: most loads give few of
+// the ten parameters.
+static double param_value(const ojson* v, const char* key, bool strict) {
+    if (!v) return 0.0;
+    if (strict) return number_value(v, (std::string("荷重の値 ") + key).c_str()).value_or(0.0);
     try {
-        return number_or(prm, key, 0.0, key);
+        return number_value(v, key).value_or(0.0);
     } catch (const InputError&) {
         return 0.0;
     }
@@ -107,29 +111,33 @@ static double param_value(const ojson& prm, const char* key, bool strict) {
 LoadParams params_of(const ojson& prm, bool strict) {
     LoadParams p;
     if (!prm.is_object()) return p;
-    p.A = param_value(prm, "A", strict);
-    p.B = param_value(prm, "B", strict);
-    p.C = param_value(prm, "C", strict);
-    p.D = param_value(prm, "D", strict);
-    p.P = param_value(prm, "P", strict);
-    p.P1 = param_value(prm, "P1", strict);
-    p.P2 = param_value(prm, "P2", strict);
-    p.P3 = param_value(prm, "P3", strict);
-    p.n = param_value(prm, "n", strict);
-    p.w = param_value(prm, "w", strict);
+    const ojson *A, *B, *C, *D, *P, *P1, *P2, *P3, *n, *w;
+    find_members(prm, {{"A", &A}, {"B", &B}, {"C", &C}, {"D", &D}, {"P", &P}, {"P1", &P1}, {"P2", &P2},
+                       {"P3", &P3}, {"n", &n}, {"w", &w}});
+    p.A = param_value(A, "A", strict);
+    p.B = param_value(B, "B", strict);
+    p.C = param_value(C, "C", strict);
+    p.D = param_value(D, "D", strict);
+    p.P = param_value(P, "P", strict);
+    p.P1 = param_value(P1, "P1", strict);
+    p.P2 = param_value(P2, "P2", strict);
+    p.P3 = param_value(P3, "P3", strict);
+    p.n = param_value(n, "n", strict);
+    p.w = param_value(w, "w", strict);
     return p;
 }
 
 LoadShape load_of(const ojson& load, bool strict) {
     LoadShape l;
-    l.shape = text_or(load, "shape", "");
-    auto it = load.is_object() ? load.find("prm") : load.end();
-    if (load.is_object() && it != load.end()) {
+    const ojson *shape, *prm, *both;
+    find_members(load, {{"shape", &shape}, {"prm", &prm}, {"both", &both}});
+    l.shape = std::string(text_view(shape, ""));
+    if (prm) {
         // Parameters that are not a record would make the load vanish without a word.
-        if (!it->is_object()) throw InputError("荷重の形状「" + l.shape + "」のパラメータを確認してください");
-        l.prm = params_of(*it, strict);
+        if (!prm->is_object()) throw InputError("荷重の形状「" + l.shape + "」のパラメータを確認してください");
+        l.prm = params_of(*prm, strict);
     }
-    l.both = flag_or(load, "both", false);
+    l.both = flag_value(both, false);
     return l;
 }
 
@@ -397,12 +405,12 @@ static std::string span_size_message(int span_no) {
     return std::to_string(span_no) + "番目の梁の L・B・D を確認してください";
 }
 
-void read_span_loads(const ojson& c, int i, SpanLoads& out) {
-    const ojson& spans = spans_of(c);
-    if (i < 0 || i >= static_cast<int>(spans.size())) throw InputError("スパンがありません");
-    out.L = required_number(spans[i], "L", "スパン L");
-    out.wself = self_weight(c, i);
-    auto [list, k] = effective_loads(c, i);
+void read_span_loads(const CaseView& c, int i, SpanLoads& out) {
+    const SpanView& s = c.spans[static_cast<size_t>(i)];
+    out.L = required_value(s.L, "スパン L");
+    out.wself = self_weight(s, c.gamma);
+    const std::string cl = cantilever_of(c);
+    auto [list, k] = effective_loads(c, cl, i);
     out.src = k;
     out.items.clear();
     out.unknown.clear();
@@ -411,8 +419,32 @@ void read_span_loads(const ojson& c, int i, SpanLoads& out) {
         out.items.push_back({shape_id(typed.shape), typed.prm, typed.both ? 2.0 : 1.0});
         if (out.items.back().id == ShapeId::unknown && out.unknown.empty()) out.unknown = typed.shape;
     }
-    out.fixed = cant_side(c, i).value_or('L');
+    out.fixed = cant_side_of(static_cast<int>(c.spans.size()), cl, i).value_or('L');
     check_span_loads(out, i + 1);
+}
+
+// A point load that carries a load and stands off the span would be dropped unseen, and the
+// beam pass without it: refused. (A cantilever's load beyond the tip stands at the tip.)
+static void check_point_places(ShapeId id, const LoadParams& p, double L, int span_no) {
+    const double e = 1e-9;
+    const auto off = [&](double x, double P, const char* name) {
+        if (P != 0 && (x < -e || x > L + e))
+            throw InputError(std::to_string(span_no) + "番目の梁の集中荷重の位置 " + name + " = " + fmt_g(x) +
+                             "m がスパン外です（L = " + fmt_g(L) + "m）");
+    };
+    if (id == ShapeId::P1P2) {
+        off(p.A, p.P1, "A");
+        off(p.A + p.B, p.P2, "A＋B");
+        off(p.A + p.B + p.C, p.P3, "A＋B＋C");
+    } else if (id == ShapeId::C_Pa) {
+        off(std::min(p.A, L), p.P, "A");
+    }
+}
+
+void read_span_loads(const ojson& c, int i, SpanLoads& out) {
+    const CaseView v(c);
+    if (i < 0 || i >= static_cast<int>(v.spans.size())) throw InputError("スパンがありません");
+    read_span_loads(v, i, out);
 }
 
 void check_span_loads(const SpanLoads& s, int span_no) {
@@ -421,6 +453,7 @@ void check_span_loads(const SpanLoads& s, int span_no) {
     for (const auto& l : s.items) {
         if (l.id == ShapeId::unknown) throw InputError("荷重の形状「" + s.unknown + "」は使用できません");
         check_points(l.id, l.prm);
+        check_point_places(l.id, l.prm, s.L, span_no);
     }
 }
 

@@ -80,6 +80,8 @@ struct SpanLoads {
 };
 // Span i of a case with the checks and messages of SpanLoad(c, i); `out` keeps its buffers.
 void read_span_loads(const ojson& c, int i, SpanLoads& out);
+// The same on a case read once.
+void read_span_loads(const CaseView& c, int i, SpanLoads& out);
 // The input errors of a span's loads: its length, its self weight, an unknown shape, a row count.
 void check_span_loads(const SpanLoads& s, int span_no);
 // The NPTS positions L·k/NDIV.

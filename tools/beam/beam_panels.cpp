@@ -216,7 +216,7 @@ void BeamApp::_build_mark_tab() {
 }
 
 QVBoxLayout* BeamApp::_mark_panel(const QString& heading) {
-    _mark_win = screen::panel_window(this, QStringLiteral("整合確認 - ") + APP_NAME,
+    _mark_win = screen::panel_window(this, QStringLiteral("整合確認 - ") + APP_TITLE,
                                      [this] { guarded(this, APP_TITLE, [&] { refresh_marks(); }); });
     auto* hold = _mark_win->holder();
     auto* v = new QVBoxLayout();

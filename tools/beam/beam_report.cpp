@@ -160,7 +160,7 @@ QString report_case(const ojson& c, const beam::BeamCalcResult& R) {
     const ojson& spans = beam::spans_of(c);
     const int n = int(spans.size());
     QStringList parts;
-    parts << QStringLiteral("<h2>%1</h2>").arg(esc(beam::text_or(c, "title", "")));
+    parts << QStringLiteral("<h2>%1</h2>").arg(esc(heading_title(beam::text_or(c, "title", ""))));
     // 1. dimensions
     auto header = [&] {
         QString r = QStringLiteral("<tr><td></td>");
@@ -287,10 +287,14 @@ QString report_case(const ojson& c, const beam::BeamCalcResult& R) {
     return QStringLiteral("<div class=\"case\">") + parts.join("\n") + QStringLiteral("</div>");
 }
 
-QString build_report_html(const std::vector<ojson>& cases) {
+QString build_report_html(const std::vector<ojson>& cases, const entry_rule::Refusal& refused) {
     QStringList body;
     for (const ojson& stored : cases) {
-        const QString title = esc(beam::text_or(stored, "title", ""));
+        const QString title = esc(heading_title(beam::text_or(stored, "title", "")));
+        if (std::optional<QString> why = refused ? refused(stored) : std::nullopt) {
+            body << QStringLiteral("<h2>%1</h2>\n<p class=\"ng\">入力エラー：%2</p>").arg(title, esc(*why));
+            continue;
+        }
         try {
             ojson c = stored;
             beam::BeamCalcResult R = beam::calculate(c);
@@ -302,10 +306,9 @@ QString build_report_html(const std::vector<ojson>& cases) {
             body << QStringLiteral("<h2>%1</h2>\n<p class=\"ng\">入力エラー：%2</p>").arg(title, esc(QString::fromUtf8(e.what())));
         }
     }
-    QString page = REPORT_HTML;
-    page.replace(QStringLiteral("</style>"), RC_REPORT_CSS + QStringLiteral("</style>"));
-    page.replace(QStringLiteral("{{BODY}}"), body.join("\n"));
-    return page;
+    QString frame = REPORT_HTML;
+    frame.replace(QStringLiteral("</style>"), RC_REPORT_CSS + QStringLiteral("</style>"));
+    return fill_body(frame, body, QStringLiteral("\n"));
 }
 
 std::vector<std::pair<QString, QString>> rc_process_lines(const ojson& c, int i, const beam::RcSpanResult& r) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/data_file.h"
+#include "core/entry_rule.h"
 #include "tools/beam/beam_design.h"
 #include "tools/beam/beam_format.h"
 
@@ -29,6 +30,8 @@ std::vector<std::pair<QString, QString>> rc_process_lines(const ojson& c, int i,
 
 // The report of all cases: a case whose calculation fails in any way gives its title and the
 // "入力エラー：" line outside any case block; the others give their case blocks.
-QString build_report_html(const std::vector<ojson>& cases);
+// A case that `refused` names an error for (an entry of the window that does not read) gives
+// that error in the same way, without being calculated.
+QString build_report_html(const std::vector<ojson>& cases, const entry_rule::Refusal& refused = {});
 
 }  // namespace torvi::beam_app

@@ -5,6 +5,7 @@
 
 #include "common/conditions/judge.h"
 #include "common/materials/rebar.h"
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 
@@ -95,7 +96,9 @@ double layer_pitch(const std::string& bar, const ojson* c) {
 }
 
 double dt1_of(const ojson& c, bool top) {
-    return required_number(c, top ? "dt_top" : "dt_bot", top ? "上端の dt" : "下端の dt");
+    const char* name = top ? "上端の dt" : "下端の dt";
+    // A bar centre on or outside the face would give a depth beyond the beam's own.
+    return entry::positive(required_number(c, top ? "dt_top" : "dt_bot", name), name);
 }
 
 double layer_dt(const ojson& c, int s, bool top, int k) {
@@ -205,7 +208,7 @@ SectionInput section_base(const ojson& c, int s, bool case_sizes) {
     in.D = number_or(sp, "D", 0.0, "梁成 D");
     if (!(in.B > 0) || !(in.D > 0)) throw InputError(std::to_string(s + 1) + "番目の梁の L・B・D を確認してください");
     in.Fc = required_number(c, "Fc", "コンクリートの Fc");
-    if (!(in.Fc > 0)) throw InputError("コンクリートの Fc を確認してください");
+    if (!(in.Fc > 0) || in.Fc > entry::sane::CONCRETE_FC) throw InputError("コンクリートの Fc を確認してください");
     in.light = flag_or(c, "light", false);
     in.short_term = text_or(c, "load_type", "長期") == "短期";
     in.crack = flag_or(c, "crack", true);

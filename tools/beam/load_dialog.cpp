@@ -19,6 +19,7 @@
 
 #include "common/guard.h"
 #include "common/prompter.h"
+#include "common/screen.h"
 #include "common/tool_window.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
@@ -312,7 +313,7 @@ void LoadDialog::showEvent(QShowEvent* e) {
     // Near the tool window: the top-left corner of its inner area plus (60, 40).
     if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
         QTimer::singleShot(0, this, [this, owner] {
-            move(owner->mapToGlobal(QPoint(60, 40)));
+            screen::move_within_area(this, owner->mapToGlobal(QPoint(60, 40)));
             raise();
             activateWindow();
         });

@@ -5,6 +5,7 @@
 
 #include "common/conditions/judge.h"
 #include "common/materials/rebar.h"
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -23,35 +24,12 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.
 // The smallest whole number not less than x − 1e-9.
 double ceil_eps(double x) { return std::ceil(x - EPS); }
 
-// A number of a stored value: a finite JSON number or a text that reads as one.
-std::optional<double> as_number(const ojson& v) {
-    if (v.is_number()) {
-        const double x = v.get<double>();
-        if (finite(x)) return x;
-        return std::nullopt;
-    }
-    if (v.is_string()) return parse_number(v.get<std::string>());
-    return std::nullopt;
-}
+const ojson* find(const ojson& c, const char* key) { return entry::member(c, key); }
 
-const ojson* find(const ojson& c, const char* key) {
-    auto it = c.find(key);
-    return it == c.end() ? nullptr : &*it;
-}
+double read_num(const ojson& c, const char* key, const QString& label) { return entry::number(find(c, key), label); }
 
-double read_num(const ojson& c, const char* key, const QString& label) {
-    const ojson* v = find(c, key);
-    std::optional<double> x = v ? as_number(*v) : std::nullopt;
-    if (!x) fail(label + " を数値で入力してください");
-    return *x;
-}
-
-long long whole(double x, const QString& label) {
-    if (std::fabs(x) >= 9.2e18) fail(label + " が大きすぎます");
-    return static_cast<long long>(std::trunc(x));
-}
-
-bool is_empty_value(const ojson& v) { return v.is_null() || (v.is_string() && v.get<std::string>().empty()); }
+// The counts of the form: bars per layer and end, stirrup sets.
+constexpr long long MAX_COUNT = 1000;
 
 std::string read_text(const ojson& c, const char* key) {
     const ojson* v = find(c, key);
@@ -152,12 +130,7 @@ ojson upgrade_case(const ojson& stored) {
     return c;
 }
 
-long long _n(const ojson& v) {
-    if (is_empty_value(v)) return 0;
-    std::optional<double> x = as_number(v);
-    if (!x) fail("本数を数値で入力してください");
-    return whole(*x, "本数");
-}
+long long _n(const ojson& v) { return entry::whole_or(&v, 0, -MAX_COUNT, MAX_COUNT, "本数"); }
 
 double _L(double ln, long long here, long long centre, long long other, double db) {
     if (here <= centre && centre <= other) return ln;
@@ -168,11 +141,14 @@ double _L(double ln, long long here, long long centre, long long other, double d
 Input read_input(const ojson& c) {
     if (!c.is_object()) fail("検討データの形式が正しくありません");
     Input in;
+    using entry::sane::SECTION_MM;
     in.b_mm = read_num(c, "b", "梁幅 b");
     in.D_mm = read_num(c, "D", "梁成 D");
     in.Fc_N_mm2 = read_num(c, "Fc", "Fc");
     in.st_s_mm = read_num(c, "st_s", "あばら筋 ピッチ s");
-    in.st_n = whole(read_num(c, "st_n", "あばら筋 組数 n"), "あばら筋 組数 n");
+    // The count is checked as read: a fraction is cut, a zero or negative count is the message
+    // below, and a count beyond any beam is refused before it becomes an integer.
+    in.st_n = entry::whole(read_num(c, "st_n", "あばら筋 組数 n"), -MAX_COUNT, MAX_COUNT, "あばら筋 組数 n");
     {
         const ojson* g = find(c, "grade");
         const QString shown = g && g->is_string() ? QString::fromStdString(g->get<std::string>()) : QString();
@@ -180,19 +156,26 @@ Input read_input(const ojson& c) {
         std::optional<double> sd;
         if (t.startsWith("SD")) sd = parse_number(t.mid(2));
         if (!sd || *sd <= 0) fail(QString("主筋の材質「%1」は SD に続く正の数値（規格降伏点）で入力してください").arg(shown));
+        // The strength of a grade no steel reaches would overflow its ×1.1 and pass every check.
+        if (*sd > entry::sane::STEEL_F)
+            fail(QString("主筋の材質「%1」の規格降伏点は %2 N/mm2 以下としてください").arg(shown).arg(entry::sane::STEEL_F));
         in.grade = t.toStdString();
         in.sd_N_mm2 = *sd;
     }
     if (in.b_mm <= 0 || in.D_mm <= 0 || in.Fc_N_mm2 <= 0 || in.st_s_mm <= 0 || in.st_n <= 0)
         fail("断面・Fc・あばら筋を正の値で入力してください");
-    in.L0_mm = read_num(c, "L0", "梁長さ L0");
-    in.Dci_mm = read_num(c, "Dci", "I端の柱せい Dci");
-    in.Dcj_mm = read_num(c, "Dcj", "J端の柱せい Dcj");
+    entry::at_most(in.b_mm, SECTION_MM, "梁幅 b");
+    entry::at_most(in.D_mm, SECTION_MM, "梁成 D");
+    entry::at_most(in.Fc_N_mm2, entry::sane::CONCRETE_FC, "Fc");
+    entry::at_most(in.st_s_mm, SECTION_MM, "あばら筋 ピッチ s");
+    in.L0_mm = entry::within(read_num(c, "L0", "梁長さ L0"), 0.0, entry::sane::LENGTH_MM, "梁長さ L0");
+    in.Dci_mm = entry::within(read_num(c, "Dci", "I端の柱せい Dci"), 0.0, SECTION_MM, "I端の柱せい Dci");
+    in.Dcj_mm = entry::within(read_num(c, "Dcj", "J端の柱せい Dcj"), 0.0, SECTION_MM, "J端の柱せい Dcj");
     if (in.L0_mm - in.Dci_mm / 2 - in.Dcj_mm / 2 <= 0) fail("内法スパンが 0 以下です");
     in.main = read_size(c, "main", "主筋");
     in.st = read_size(c, "st", "あばら筋");
-    in.dt_top_mm = read_num(c, "dt_top", "dt 上端1");
-    in.dt_bot_mm = read_num(c, "dt_bot", "dt 下端1");
+    in.dt_top_mm = entry::at_most(read_num(c, "dt_top", "dt 上端1"), SECTION_MM, "dt 上端1");
+    in.dt_bot_mm = entry::at_most(read_num(c, "dt_bot", "dt 下端1"), SECTION_MM, "dt 下端1");
     if (const ojson* bars = find(c, "bars")) {
         if (!bars->is_object()) fail("主筋の本数 bars の形式が正しくありません");
         for (size_t p = 0; p < POS.size(); ++p) {
@@ -200,28 +183,17 @@ Input read_input(const ojson& c) {
             if (!lay) continue;
             if (!lay->is_array()) fail(QString("主筋の本数 %1 の形式が正しくありません").arg(qs(POS[p])));
             for (size_t k = 0; k < 3 && k < lay->size(); ++k) {
-                const ojson& v = (*lay)[k];
                 const QString name = QString("本数 %1 %2").arg(qs(POS[p]), COLUMN[k]);
-                long long n = 0;
-                if (!is_empty_value(v)) {
-                    std::optional<double> x = as_number(v);
-                    if (!x) fail(name + " を数値で入力してください");
-                    n = whole(*x, name);
-                }
+                const long long n = entry::whole_or(&(*lay)[k], 0, -MAX_COUNT, MAX_COUNT, name);
                 if (n < 0) fail(name + " は 0 以上で入力してください");
                 in.N[p][k] = n;
             }
         }
     }
-    if (const ojson* v = find(c, "cover")) {
-        std::optional<double> x = as_number(*v);
-        if (!x) fail("かぶり を数値で入力してください");
-        in.cover_mm = *x;
-    }
-    if (const ojson* v = find(c, "round_unit"); v && !is_empty_value(*v)) {
-        std::optional<double> x = as_number(*v);
-        if (!x) fail("カットオフ長さの切上げ単位 を数値で入力してください");
-        const long long u = whole(*x, "カットオフ長さの切上げ単位");
+    if (const ojson* v = find(c, "cover")) in.cover_mm = entry::within(entry::number(v, "かぶり"), 0.0, SECTION_MM, "かぶり");
+    if (const ojson* v = find(c, "round_unit"); v && entry::read(v).kind != entry::Reading::Kind::empty) {
+        const entry::Name name("カットオフ長さの切上げ単位");
+        const long long u = entry::whole(entry::number(v, name), -MAX_COUNT * 1000, MAX_COUNT * 1000, name);
         if (u < 0) fail("カットオフ長さの切上げ単位は 0 以上で入力してください（空欄・0 は 50 mm）");
         in.round_unit_mm = u == 0 ? 50 : u;
     }
@@ -262,7 +234,7 @@ using Named = std::pair<const char*, double>;
 template <class Where>
 void check_all(std::initializer_list<Named> values, Where where) {
     for (const auto& [name, x] : values)
-        if (!finite(x)) fail("計算結果が有限の値になりません（" + where() + name + "）");
+        if (!finite(x)) entry::require_finite({x}, (where() + name).toStdString());
 }
 
 double or_zero(const std::optional<double>& x) { return x.value_or(0.0); }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -26,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/busy_work.h"
 #include "common/conditions/judge.h"
 #include "common/guard.h"
 #include "common/judge_row.h"
@@ -195,8 +197,11 @@ void CraneApp::_on_case_switch() { _stop_if_playing(); }
 QString CraneApp::build_report() {
     if (report_hook) return report_hook(*this);
     // The report takes each case's result from the window's cache, as the result tabs do.
-    return QString::fromStdString(
-        crane::build_report(cases, [this](size_t, const ojson& c) { return calc_cached(c); }));
+    return QString::fromStdString(crane::build_report(cases, [this](size_t i, const ojson& c) {
+        busy_step(int(i) + 1, case_count());
+        if (std::optional<QString> unread = unread_error(c)) throw InputError(*unread);
+        return calc_cached(c);
+    }));
 }
 
 void CraneApp::_add_own_menus(QMenuBar* bar) {
@@ -243,7 +248,8 @@ void CraneApp::_build_body() {
     col->setContentsMargins(6, 4, 6, 6);
     nb = new QTabWidget(holder);
     col->addWidget(nb);
-    nb->addTab(build_form(nb), QStringLiteral("基本入力"));
+    // The form keeps its rows at their size and scrolls in a window smaller than it.
+    nb->addTab(screen::scrolling(build_form(nb)), QStringLiteral("基本入力"));
     build_views();
     connect(nb, &QTabWidget::currentChanged, this,
             [this](int i) { guarded(this, app_name(), [this, i] { on_tab_changed(i); }); });
@@ -251,6 +257,40 @@ void CraneApp::_build_body() {
 
     build_judge_win();
     _build_section_win();
+    _register_entries();
+}
+
+void CraneApp::_register_entries() {
+    // Rows beyond the counts, and the fields of a blank case, are not read.
+    auto rows_in_use = [this](const char* list, size_t k) {
+        return [this, list, k] { return !is_blank(case_()) && k < list_of(case_(), list).size(); };
+    };
+    for (size_t k = 0; k < span_rows.size(); ++k) {
+        const QString span = QStringLiteral("スパン%1 ").arg(k + 1);
+        number_entry(span_rows[k].L, span + QStringLiteral("L"), entry_rule::REQUIRED).in_use = rows_in_use("spans", k);
+        number_entry(span_rows[k].lb, span + QStringLiteral("lb")).in_use = rows_in_use("spans", k);
+        number_entry(span_rows[k].n, span + QStringLiteral("n"), entry_rule::WHOLE).in_use = rows_in_use("spans", k);
+    }
+    for (size_t k = 0; k < wheel_rows.size(); ++k) {
+        const QString wheel = QStringLiteral("車輪%1 ").arg(k + 1);
+        number_entry(wheel_rows[k].P, wheel + QStringLiteral("P")).in_use = rows_in_use("wheels", k);
+        number_entry(wheel_rows[k].Pw, wheel + QStringLiteral("Pw")).in_use = rows_in_use("wheels", k);
+        if (k > 0) number_entry(wheel_rows[k].a, wheel + QStringLiteral("間隔 a")).in_use = rows_in_use("wheels", k);
+    }
+    const std::pair<const char*, const char*> conditions[] = {{"E", "ヤング係数 E"},
+                                                              {"step_mm", "走行計算の刻み"},
+                                                              {"ndiv", "検討断面の分割数"},
+                                                              {"w_dead", "固定荷重（梁自重を除く）"},
+                                                              {"defl_limit", "たわみの制限"}};
+    for (const auto& [key, label] : conditions)
+        number_entry(v[u8(key)].widget, u8(label), entry_rule::REQUIRED).in_use = [this] { return !is_blank(case_()); };
+}
+
+bool CraneApp::_records_unread() const { return true; }
+
+void CraneApp::_show_unread(const QString&) {
+    no_result();
+    set_status(u8(MSG_CHECK_INPUT), FG_NG);
 }
 
 void CraneApp::build_judge_win() {
@@ -564,10 +604,12 @@ void CraneApp::_load_case_body() {
         throw;
     }
     _show_rows();
+    _restore_unread();
     _selfwt_label();
     _refresh_case_list();
     _train_label();
     request_calc(10);
+    _show_entries_unread();
 }
 
 void CraneApp::_fill_inputs() {
@@ -659,6 +701,8 @@ void CraneApp::_changed(const QString& key) {
         } catch (const std::exception& e) {
             if (!input_error_message(e)) throw;
             set_status(u8(MSG_CHECK_INPUT), FG_NG);
+            // An entry that does not read: no result of the value it no longer shows.
+            _show_entries_unread();
             // What the steps before the rejected entry wrote is a change to save, though it
             // is not calculated until the form reads again.
             if (case_() != before) {

@@ -257,8 +257,13 @@ protected:
     void _fill_inputs() override;
     void _recalc_body() override;
     void _show_input_error(const QString& message) override;
+    // A case keeps numbers only: the text of an entry that does not read goes to its record, and
+    // the status line says "入力値を確認してください" with no result.
+    bool _records_unread() const override;
+    void _show_unread(const QString& message) override;
 
 private:
+    void _register_entries();
     QWidget* build_form(QWidget* parent);
     QWidget* build_left(QWidget* parent);
     QWidget* build_right(QWidget* parent);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -19,21 +20,12 @@ const ojson* find_key(const ojson& o, const char* key) {
     return it == o.end() ? nullptr : &*it;
 }
 
-bool is_empty_value(const ojson& v) {
-    return v.is_null() || (v.is_string() && trim_blanks(QString::fromStdString(v.get<std::string>())).isEmpty());
-}
-
 // A stored value as a number: an empty value gives `empty`, a value that does not read as a
 // number is refused with the key and the value in the message.
 double read_number(const ojson& v, const char* key, double empty) {
-    if (is_empty_value(v)) return empty;
-    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        if (finite(d)) return d;
-    }
-    if (v.is_string())
-        if (auto d = parse_number(v.get<std::string>())) return *d;
+    const entry::Reading r = entry::read(&v);
+    if (r.kind == entry::Reading::Kind::empty) return empty;
+    if (r.kind == entry::Reading::Kind::number) return r.value;
     throw InputError(std::string(key) + " の値 " + (v.is_string() ? v.get<std::string>() : v.dump()) +
                      " を数値として読めません");
 }

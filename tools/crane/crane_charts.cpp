@@ -61,6 +61,8 @@ const QString DEFL_TITLE[2] = {QStringLiteral("強軸のたわみ δx（鉛直 P
 
 // ---- shared drawing parts ------------------------------------------------------------------
 
+constexpr int MAX_GRID_LINES = 100;
+
 double CraneApp::_nice_step(double span, int n) {
     const double raw = span > 0 ? span / n : 1.0;
     const double mag = std::pow(10.0, std::floor(std::log10(raw)));
@@ -79,7 +81,9 @@ ChartFrame CraneApp::_chart(ChartCanvas* cv, double x0, double y0, double x1, do
     if (vmax - vmin < 1e-9) vmax = vmin + st;
     ChartFrame fr{x0, y0, x1, y1, xmax > 0 ? xmax : 1.0, vmin, vmax, invert};
     const QString grey = QStringLiteral("#555555");
-    for (int k = 0;; ++k) {
+    // The nice step gives about five lines; the bound keeps a range that is no number (or one
+    // too wide for its step to move) from drawing forever.
+    for (int k = 0; k <= MAX_GRID_LINES; ++k) {
         const double v = vmin + k * st + 0.0;
         if (v > vmax + 1e-9) break;
         const double y = fr.fy(v);
@@ -87,7 +91,7 @@ ChartFrame CraneApp::_chart(ChartCanvas* cv, double x0, double y0, double x1, do
         cv->text(x0 - 6, y, st >= 1 ? grouped(std::fabs(v) < 1e-9 ? 0.0 : v, 0) : grouped(v, 1), QStringLiteral("e"), grey);
     }
     const double xs = _nice_step(fr.xmax, 4);
-    for (int k = 0;; ++k) {
+    for (int k = 0; k <= MAX_GRID_LINES; ++k) {
         const double X = k * xs;
         if (!(X < fr.xmax - 0.3 * xs)) break;
         cv->line({{fr.fx(X), y0}, {fr.fx(X), y1}}, QStringLiteral("#e6e6e6"));

@@ -15,6 +15,7 @@
 #endif
 
 #include "common/conditions/judge.h"
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -40,23 +41,10 @@ const ojson* find_key(const ojson& o, const char* key) {
     return it == o.end() ? nullptr : &*it;
 }
 
-bool blank(const ojson& v) {
-    return v.is_null() || (v.is_string() && trim_blanks(QString::fromStdString(v.get<std::string>())).isEmpty());
-}
-
-// A number of the case; missing or empty gives `missing`. A value that is no finite number is
-// an input error naming the key.
-double num(const ojson& o, const char* key, double missing) {
-    const ojson* v = find_key(o, key);
-    if (!v || blank(*v)) return missing;
-    if (v->is_boolean()) return v->get<bool>() ? 1.0 : 0.0;
-    if (v->is_number()) {
-        const double d = v->get<double>();
-        if (finite(d)) return d;
-    } else if (v->is_string()) {
-        if (auto d = parse_number(v->get<std::string>())) return *d;
-    }
-    throw InputError(std::string(key) + " の値を確認してください");
+// A number of the case; missing or empty gives `missing`. A value that is no finite number
+// (a flag, a text that does not read) is an input error naming the entry.
+double num(const ojson& o, const char* key, double missing, const entry::Name& name) {
+    return entry::number_or(find_key(o, key), missing, name);
 }
 
 bool flag(const ojson& o, const char* key, bool missing) {
@@ -80,7 +68,25 @@ const ojson& list(const ojson& o, const char* key) {
     return v && v->is_array() ? *v : empty;
 }
 
-int whole_at_least(double v, int low) { return int(std::max<long long>(low, trunc_to_int(v))); }
+// The names of a span's and a wheel's entries in messages: "スパン 2 の L".
+std::string span_no(size_t i) { return "スパン " + std::to_string(i + 1) + " の"; }
+std::string wheel_no(size_t i) { return "車輪 " + std::to_string(i + 1) + " の"; }
+
+// A span's weak-axis supports: a whole number from 0 to MAX_WEAK_SUPPORTS, checked as read.
+int weak_supports(const ojson& s, size_t i) {
+    const std::string at = span_no(i);
+    return int(entry::whole_or(find_key(s, "n"), 0, 0, MAX_WEAK_SUPPORTS, entry::Name(at, "弱軸支点数 n")));
+}
+double span_length(const ojson& s, size_t i) {
+    const std::string at = span_no(i);
+    const entry::Name name(at, "スパン長 L");
+    return entry::at_most(num(s, "L", 0.0, name), entry::sane::LENGTH_M, name);
+}
+double buckling_length(const ojson& s, size_t i) {
+    const std::string at = span_no(i);
+    const entry::Name name(at, "横座屈長さ lb");
+    return entry::within(num(s, "lb", 0.0, name), 0.0, entry::sane::LENGTH_M, name);
+}
 
 // ---- the typed input ------------------------------------------------------------------------
 
@@ -105,50 +111,51 @@ struct Input {
 };
 
 Input read_input(const ojson& c) {
+    using entry::sane::FORCE;
     Input in;
     const ojson& spans = list(c, "spans");
     if (spans.empty()) throw InputError(MSG_NO_SPANS);
     if (spans.size() > size_t(crane_file::MAX_SPANS))
         throw InputError("スパン数は " + std::to_string(crane_file::MAX_SPANS) + " 以下としてください");
     in.props = span_props(c);
-    for (const ojson& s : spans) {
+    for (size_t i = 0; i < spans.size(); ++i) {
         SpanIn sp;
-        sp.L_m = num(s, "L", 0.0);
-        const double n = num(s, "n", 0.0);
-        sp.n = whole_at_least(n, 0);
-        if (sp.n > MAX_WEAK_SUPPORTS)
-            throw InputError("弱軸支点数 n は " + std::to_string(MAX_WEAK_SUPPORTS) + " 以下の値を入力してください");
-        sp.lb_in_m = num(s, "lb", 0.0);
+        sp.L_m = span_length(spans[i], i);
+        sp.n = weak_supports(spans[i], i);
+        sp.lb_in_m = buckling_length(spans[i], i);
         in.spans.push_back(sp);
     }
-    in.E = num(c, "E", 0.0);
-    if (in.E < 0) throw InputError("ヤング係数 E は 0 以上の値を入力してください");
+    in.E = entry::within(num(c, "E", 0.0, "ヤング係数 E"), 0.0, entry::sane::MODULUS, "ヤング係数 E");
     if (in.E == 0) in.E = 205000.0;
-    if (num(c, "w_dead", 0.0) < 0) throw InputError("固定荷重 w は 0 以上の値を入力してください");
+    entry::within(num(c, "w_dead", 0.0, "固定荷重 w"), 0.0, FORCE, "固定荷重 w");
     in.fix_L = flag(c, "fix_L", false);
     in.fix_R = flag(c, "fix_R", false);
     in.both_dir = flag(c, "both_dir", true);
     in.weak_full = flag(c, "weak_full", true);
     in.weak_flange = flag(c, "weak_flange", false);
-    in.nd = whole_at_least(num(c, "ndiv", 20.0), 2);
-    if (in.nd > MAX_NDIV)
-        throw InputError("断面の分割数 ndiv は " + std::to_string(MAX_NDIV) + " 以下の値を入力してください");
-    in.step = num(c, "step", 0.0);
+    // One division is raised to two, as older files were calculated; none is no girder.
+    in.nd = std::max(2, int(entry::whole_or(find_key(c, "ndiv"), 20, 1, MAX_NDIV, "検討断面の分割数 ndiv")));
+    in.step = entry::within(num(c, "step", 0.0, "走行計算の刻み"), 0.0, entry::sane::LENGTH_M, "走行計算の刻み");
     if (in.step == 0) in.step = 0.05;
     in.step = std::max(in.step, 0.005);
-    in.defl_limit = num(c, "defl_limit", 0.0);
+    // δ/L ≤ 1/limit: a limit below 1 would let any deflection pass.
+    in.defl_limit = num(c, "defl_limit", 0.0, "たわみの制限値");
     if (in.defl_limit == 0) in.defl_limit = 1000.0;
+    entry::at_least(in.defl_limit, 1.0, "たわみの制限値");
 
     const ojson& wheels = list(c, "wheels");
     if (wheels.size() > size_t(crane_file::MAX_WHEELS))
         throw InputError("車輪数は " + std::to_string(crane_file::MAX_WHEELS) + " 以下としてください");
-    for (size_t i = 1; i < wheels.size(); ++i)
-        if (num(wheels[i], "a", 0.0) < 0) throw InputError("車輪の間隔 a は 0 以上の値を入力してください");
+    const bool pw_auto = flag(c, "pw_auto", true);
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        const std::string at = wheel_no(i);
+        const entry::Name P(at, "荷重 P"), Pw(at, "荷重 Pw"), a(at, "間隔 a");
+        entry::within(num(wheels[i], "P", 0.0, P), 0.0, FORCE, P);
+        if (!pw_auto) entry::within(num(wheels[i], "Pw", 0.0, Pw), -FORCE, FORCE, Pw);
+        if (i > 0) entry::within(num(wheels[i], "a", 0.0, a), 0.0, entry::sane::LENGTH_M, a);
+    }
     in.fP = wheel_offsets(c, false, "P");
     in.fPw = wheel_offsets(c, false, "Pw");
-    for (const auto* tr : {&in.fP, &in.fPw})
-        for (const WheelAt& w : *tr)
-            if (!finite(w.load_kN) || !finite(w.d_m)) throw InputError("車輪の値を確認してください");
     if (in.both_dir) {
         in.rP = wheel_offsets(c, true, "P");
         in.rPw = wheel_offsets(c, true, "Pw");
@@ -611,6 +618,23 @@ size_t first_best(const std::vector<T>& v, size_t q0, size_t q1, Key key) {
     return best;
 }
 
+// Every figure the views, the charts and the report show; a girder far outside any real one
+// (a load of 1e308 kN, a span of 1e-300 m) overflows on the way and is refused here.
+void check_finite(const CraneResult& R) {
+    entry::FiniteCheck fin;
+    for (const AxisRecord* ax : {&R.strong, &R.weak}) {
+        for (const SectionResult& r : ax->sections) fin({r.Mmax, r.Mmin, r.Qmax, r.Qmin, r.D});
+        for (const SupportResult& r : ax->supports) fin({r.Rmax, r.Rmin});
+        fin(ax->Dd)({ax->Lt, ax->wd, ax->w_self, ax->w_fix});
+    }
+    for (const SpanResult& s : R.spans) {
+        fin({s.Mmax, s.Mmin, s.Qmax, s.D, s.dL, s.Dc, s.Dc_dx, s.Dc_dy, s.dLc, s.My_max, s.My_min, s.Qy, s.Dy,
+             s.dLy, s.tau_x, s.r_tau_x, s.allow.F, s.allow.ft, s.allow.fs, s.allow.fb, s.allow.lb});
+        for (const auto& [opt, k] : s.chk) fin({k.r, k.Mx, k.My, k.sx, k.sy, k.Zy, k.Afl, k.tau_y, k.r_tau_y});
+    }
+    fin.require();
+}
+
 }  // namespace
 
 const CheckRecord* SpanResult::check(const std::string& opt) const {
@@ -623,8 +647,8 @@ std::vector<std::pair<size_t, double>> weak_spans(const ojson& c) {
     std::vector<std::pair<size_t, double>> out;
     const ojson& spans = list(c, "spans");
     for (size_t i = 0; i < spans.size(); ++i) {
-        const int n = whole_at_least(num(spans[i], "n", 0.0), 0);
-        const double L = num(spans[i], "L", 0.0);
+        const int n = weak_supports(spans[i], i);
+        const double L = span_length(spans[i], i);
         for (int k = 0; k <= n; ++k) out.emplace_back(i, L / (n + 1));
     }
     return out;
@@ -642,9 +666,9 @@ std::vector<Allowables> allowables(const ojson& c, const std::vector<MemberProps
         a.F = F;
         a.ft = F / 1.5;
         a.fs = F / (1.5 * std::sqrt(3.0));
-        a.lb_in = num(spans[i], "lb", 0.0);
-        const int n = whole_at_least(num(spans[i], "n", 0.0), 0);
-        a.lb = a.lb_in > 0 ? a.lb_in : num(spans[i], "L", 0.0) / (n + 1);
+        a.lb_in = buckling_length(spans[i], i);
+        const int n = weak_supports(spans[i], i);
+        a.lb = a.lb_in > 0 ? a.lb_in : span_length(spans[i], i) / (n + 1);
         if (ltb) {
             const sbeam::FbResult fb = old_rule ? sbeam::fb_old(props[i], F, a.lb * 1000.0, false, 1.0, 0.3, "走行梁")
                                                 : sbeam::fb_new(props[i], F, a.lb * 1000.0, false, 1.0, 0.3, "走行梁");
@@ -1054,6 +1078,7 @@ CraneResultPtr calculate(const ojson& c) {
         R->all_ok = R->all_ok && sp.ok;
         R->spans.push_back(std::move(sp));
     }
+    check_finite(*R);
     return R;
 }
 

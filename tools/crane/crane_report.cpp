@@ -10,6 +10,7 @@
 #include "common/conditions/judge.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
+#include "core/polyline.h"
 #include "core/text.h"
 
 namespace torvi::crane {
@@ -249,11 +250,20 @@ struct Svg {
     string body;
     double X(double x) const { return 30 + (W - 60) * x / (total > 0 ? total : 1); }
     void add(const string& s) { body += s; body += '\n'; }
+    // An element whose points are a drawn curve, written straight into the body.
+    void add_curve(const char* open, const std::vector<std::pair<double, double>>& pts, const string& close);
     string done(double H) const {
-        const string h = std::to_string(long(H));
+        // Heights are whole numbers already; the fixed form needs no cast that a NaN would break.
+        const string h = fx(H, 0);
         const string w = fx(W, 0);
-        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
-               " " + h + "\" font-family=\"serif\" font-size=\"11\">\n" + body + "</svg>";
+        const string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+                            "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"serif\" font-size=\"11\">\n";
+        string out;
+        out.reserve(head.size() + body.size() + 6);
+        out += head;
+        out += body;
+        out += "</svg>";
+        return out;
     }
 };
 
@@ -263,21 +273,22 @@ string line(double x1, double y1, double x2, double y2, const string& attrs) {
     return "<line x1=\"" + c1(x1) + "\" y1=\"" + c1(y1) + "\" x2=\"" + c1(x2) + "\" y2=\"" + c1(y2) + "\" " + attrs + "/>";
 }
 
-// Coordinate pairs with one decimal, written straight into one text: the figures hold
-// thousands of them.
+// Coordinate pairs with one decimal, appended straight to one text: the figures hold thousands of
+// them.
+void append_points(string& s, const std::vector<std::pair<double, double>>& pts) { append_plot_points(s, pts); }
+
 string points(const std::vector<std::pair<double, double>>& pts) {
     string s;
-    s.reserve(pts.size() * 14);
-    char buf[64];
-    for (const auto& [x, y] : pts) {
-        if (!s.empty()) s += ' ';
-        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 1);
-        s.append(buf, r.ec == std::errc() ? r.ptr : buf);
-        s += ',';
-        r = std::to_chars(buf, buf + sizeof buf, y, std::chars_format::fixed, 1);
-        s.append(buf, r.ec == std::errc() ? r.ptr : buf);
-    }
+    append_points(s, pts);
     return s;
+}
+
+// A drawn curve: the points that show on the printed page (visible_points).
+void Svg::add_curve(const char* open, const std::vector<std::pair<double, double>>& pts, const string& close) {
+    body += open;
+    append_points(body, visible_points(pts));
+    body += close;
+    body += '\n';
 }
 
 // A text; anchor "start", "middle" or "end"; the content is escaped here.
@@ -352,7 +363,7 @@ string env_svg(const ojson& c, const AxisRecord& ax, const string& title, const 
                     const double v = plot == 0 ? (key == 0 ? q->Mmax : q->Mmin) : (key == 0 ? q->Qmax : q->Qmin);
                     pts.emplace_back(s.X(q->X), plot == 0 ? yM(v) : yQ(v));
                 }
-                s.add("<polyline points=\"" + points(pts) + "\" fill=\"none\" stroke=\"#000\"/>");
+                s.add_curve("<polyline points=\"", pts, "\" fill=\"none\" stroke=\"#000\"/>");
             }
         for (double X : ax.beam->x0) s.add(triangle(s.X(X), base));
     }
@@ -421,21 +432,21 @@ string bmd_svg(const ojson& c, const AxisRecord& ax, int t, double pos, double W
         std::vector<std::pair<double, double>> poly{{s.X(pts.front().first), y0}};
         for (const auto& [X, M] : pts) poly.emplace_back(s.X(X), y(M));
         poly.emplace_back(s.X(pts.back().first), y0);
-        s.add("<polygon points=\"" + points(poly) + "\" fill=\"#eee\" stroke=\"none\"/>");
+        s.add_curve("<polygon points=\"", poly, "\" fill=\"#eee\" stroke=\"none\"/>");
     }
     for (const auto& secs : sections_by_span(ax)) {
         if (secs.size() < 2) continue;
         for (int key = 0; key < 2; ++key) {
             std::vector<std::pair<double, double>> pts;
             for (const SectionResult* q : secs) pts.emplace_back(s.X(q->X), y(key == 0 ? q->Mmax : q->Mmin));
-            s.add("<polyline points=\"" + points(pts) + "\" fill=\"none\" stroke=\"" + (key == 0 ? "#d04040" : "#4060c0") +
+            s.add_curve("<polyline points=\"", pts, string("\" fill=\"none\" stroke=\"") + (key == 0 ? "#d04040" : "#4060c0") +
                   "\" stroke-width=\"0.8\" stroke-dasharray=\"3,2\"/>");
         }
     }
     for (const auto& [span, pts] : diagram) {
         std::vector<std::pair<double, double>> pl;
         for (const auto& [X, M] : pts) pl.emplace_back(s.X(X), y(M));
-        s.add("<polyline points=\"" + points(pl) + "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.2\"/>");
+        s.add_curve("<polyline points=\"", pl, "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.2\"/>");
     }
     s.add(line(s.X(0), y0, s.X(ax.beam->total), y0, "stroke=\"#000\" stroke-width=\"1.5\""));
 
@@ -504,8 +515,8 @@ string defl_svg(const ojson& c, const AxisRecord& ax, const string& title, std::
         std::vector<std::pair<double, double>> poly{{s.X(secs.front()->X), y0}};
         poly.insert(poly.end(), pl.begin(), pl.end());
         poly.emplace_back(s.X(secs.back()->X), y0);
-        s.add("<polygon points=\"" + points(poly) + "\" fill=\"#eee\" stroke=\"none\"/>");
-        s.add("<polyline points=\"" + points(pl) + "\" fill=\"none\" stroke=\"#000\"/>");
+        s.add_curve("<polygon points=\"", poly, "\" fill=\"#eee\" stroke=\"none\"/>");
+        s.add_curve("<polyline points=\"", pl, "\" fill=\"none\" stroke=\"#000\"/>");
     }
     s.add(line(s.X(0), y0, s.X(ax.beam->total), y0, "stroke=\"#000\" stroke-width=\"1.5\""));
     for (double X : ax.beam->x0) {
@@ -587,7 +598,7 @@ string report_case(const ojson& c, const CraneResult& R) {
     string h;
     auto add = [&](const string& s) { h += s; h += '\n'; };
 
-    string head = "<h2>" + esc(text(c, "title"));
+    string head = "<h2>" + esc(heading_title(text(c, "title")));
     if (const string m = trimmed(text(c, "mark")); !m.empty()) head += "　【符号：" + esc(m) + "】";
     add("<div class=\"case\">\n" + head + "</h2>");
 
@@ -730,7 +741,7 @@ string build_report(const std::vector<ojson>& cases, const ResultFn& result) {
             failed = true;
             message = e.what();
         }
-        if (failed) block = "<h2>" + esc(text(c, "title")) + "</h2>\n<p class=\"ng\">入力エラー：" + esc(message) + "</p>";
+        if (failed) block = "<h2>" + esc(heading_title(text(c, "title"))) + "</h2>\n<p class=\"ng\">入力エラー：" + esc(message) + "</p>";
         if (i) body += "\n";
         body += block;
     }

@@ -59,6 +59,7 @@ QTreeWidget* section_list(QWidget* parent, bool i_type) {
         t->setColumnWidth(k, screen::px(cols[size_t(k)].width));
         t->headerItem()->setTextAlignment(k, (k < 2 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     }
+    screen::fit_columns(t);
     return t;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/crane/crane_custom.h"
@@ -67,7 +68,7 @@ MemberProps compute(const std::string& type, const std::vector<double>& d, const
     const size_t n = dim_count(type);
     const double H = d[0], B = d[1], tw = d[2], tf = d[3];
     for (size_t k = 0; k < n; ++k)
-        if (d[k] < 0) throw bad_dims(lab);
+        if (d[k] < 0 || d[k] > entry::sane::SECTION_MM) throw bad_dims(lab);
     if (H <= 0 || B <= 0 || tw <= 0 || tf <= 0 || H <= 2 * tf || B <= tw) throw bad_dims(lab);
     MemberProps p;
     if (type == "I") {

@@ -108,6 +108,7 @@ void ToolFrame::_load_case_body() {
         LoadingGuard loading(_loading);
         _fill_inputs();
     }
+    _restore_unread();
     _refresh_case_list();
     recalc();
 }

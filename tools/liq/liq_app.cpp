@@ -40,7 +40,7 @@ QLabel* label(const QString& text, QWidget* parent, const QFont& font, const QSt
 
 int chars(const QWidget* w, int n) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + 10; }
 
-QLineEdit* number_entry(QWidget* parent) {
+QLineEdit* value_entry(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setAlignment(Qt::AlignRight);
     e->setFixedWidth(chars(e, 9));
@@ -132,6 +132,9 @@ void LiqApp::_build_body() {
     nb->addTab(build_conditions(nb), QStringLiteral("計算条件"));
     res = new LiqResults(nb, font_bold_, font_small_, font_mono_);
 
+    // Every row of the grid, also one added later, has its four entries checked.
+    for (int k = 0; k < grid->count(); ++k) _register_row(k);
+    connect(grid, &SoilGrid::row_added, this, [this](int k) { _register_row(k); });
     connect(grid, &SoilGrid::edited, this, [this](const QString& key) { _changed(key); });
     connect(grid, &SoilGrid::rows_replaced, this, [this] { _changed(QStringLiteral("rows")); });
     connect(grid, &SoilGrid::row_inserted, this, [this] { row_inserted(); });
@@ -162,7 +165,10 @@ QWidget* LiqApp::build_conditions(QWidget* parent) {
         sym->setFixedWidth(chars(sym, 4));
         sym->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         g->addWidget(sym, r, 1);
-        g->addWidget(_var(QString::fromUtf8(row.key), number_entry(page)), r, 2);
+        QLineEdit* e = value_entry(page);
+        g->addWidget(_var(QString::fromUtf8(row.key), e), r, 2);
+        // A blank value is the engine's to name ("…を入力してください").
+        number_entry(e, QString::fromUtf8(row.name) + (*row.symbol ? QStringLiteral(" ") + QString::fromUtf8(row.symbol) : QString()));
         g->addWidget(label(QString::fromUtf8(row.unit), page, font(), QStringLiteral("#666666")), r, 3);
         g->addWidget(label(QString::fromUtf8(row.note), page, font(), GRAY), r, 4);
         ++r;
@@ -205,6 +211,24 @@ QWidget* LiqApp::build_conditions(QWidget* parent) {
 
 // ---- form and case ----------------------------------------------------------------------
 
+void LiqApp::_register_row(int k) {
+    static const char* const names[] = {"深度", "N 値", "γ", "Fc"};
+    std::array<QPointer<GridEntry>, 4> row;
+    for (int j = 0; j < 4; ++j) row[size_t(j)] = grid->entry(k, j);
+    auto filled = [row] {
+        for (const auto& e : row)
+            if (e && !trim_blanks(e->text()).isEmpty()) return true;
+        return false;
+    };
+    for (int j = 0; j < 4; ++j) {
+        // A filled row needs its depth, N and γ; Fc may stay blank.
+        NumberEntry& e = number_entry(grid->entry(k, j), QStringLiteral("土質データ No.%1 %2").arg(k + 1).arg(QString::fromUtf8(names[j])),
+                                      j == 3 ? entry_rule::NUMBER : entry_rule::REQUIRED);
+        e.in_use = filled;
+        e.message = [k](const QString&) { return row_error(k + 1); };
+    }
+}
+
 void LiqApp::_fill_inputs() {
     const ojson& c = case_();
     show_var(QStringLiteral("title"), QString::fromStdString(get_string(c, "title")));
@@ -241,6 +265,17 @@ void LiqApp::_apply() {
     c["accels"] = std::move(accels);
     c["layers"] = form_layers(grid->rows_get());
     _refresh_case_list();
+}
+
+std::optional<QString> LiqApp::unread_error(const ojson& c) const {
+    // The shown case's layers are numbered as its grid shows them; another case's as it will be.
+    const std::vector<int> nos = &c == &case_() ? layer_grid_nos(grid->rows_get()) : std::vector<int>{};
+    try {
+        numeric_copy(c, nos);
+    } catch (const InputError& e) {
+        return e.message();
+    }
+    return std::nullopt;
 }
 
 ojson LiqApp::_case_num() const { return numeric_copy(case_(), layer_grid_nos(grid->rows_get())); }

@@ -54,11 +54,15 @@ protected:
     void _build_body() override;
     void _fill_inputs() override;
     bool _take_edit(const QString& key) override;
+    // A layer of a case that does not convert, in the words of the window (its grid No.).
+    std::optional<QString> unread_error(const ojson& c) const override;
     void _recalc_body() override;
     void _show_input_error(const QString& message) override;
 
 private:
     QWidget* build_conditions(QWidget* parent);
+    // The four entries of grid row k among the numeric entries of the window.
+    void _register_row(int k);
     void draw_charts_now();
     void row_inserted();
 };

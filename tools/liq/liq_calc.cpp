@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -92,13 +93,8 @@ const ojson* find(const ojson& obj, const char* key) {
 
 // A stored value read as a finite number: a JSON number or a text holding one.
 std::optional<double> as_number(const ojson* v) {
-    if (v == nullptr) return std::nullopt;
-    if (v->is_number()) {
-        const double x = v->get<double>();
-        return finite(x) ? std::optional<double>(x) : std::nullopt;
-    }
-    if (v->is_string()) return parse_number(v->get<std::string>());
-    return std::nullopt;
+    const entry::Reading r = entry::read(v);
+    return r.kind == entry::Reading::Kind::number ? std::optional<double>(r.value) : std::nullopt;
 }
 
 // What the upgrade keeps of a typed value: blank as "", a number or a numeric text as the
@@ -256,7 +252,10 @@ std::vector<double> sel_accels(const ojson& c) {
 }
 
 double num(const ojson& c, const std::string& key, const std::string& name, bool pos) {
-    auto x = as_number(find(c, key.c_str()));
+    const ojson* v = find(c, key.c_str());
+    auto x = as_number(v);
+    // A value that is there but is no number is told apart from a missing one.
+    if (!x && !is_blank(v)) throw InputError(name + " を数値で入力してください");
     if (!x) throw InputError(name + "を入力してください");
     if (pos && *x < 0) throw InputError(name + "は正の値を入力してください");
     return *x;
@@ -283,6 +282,7 @@ std::vector<LayerInput> parse_layers(const ojson& layers) {
         LayerInput li;
         li.z_m = layer_value(find(l, "z"), k, "深度");
         if (li.z_m <= z0) throw InputError(row_prefix(k) + "深度は上の行より深くしてください");
+        if (li.z_m > entry::sane::LENGTH_M) throw InputError(row_prefix(k) + "深度は 1000 m 以下の値を入力してください");
         li.N = layer_value(find(l, "N"), k, "N 値");
         if (li.N < 0) throw InputError(row_prefix(k) + "N 値は正の値を入力してください");
         li.g_kN_m3 = layer_value(find(l, "g"), k, "γ");
@@ -311,7 +311,11 @@ LiqInput parse_case(const ojson& c) {
     in.M = num(c, "M", "マグニチュード M", true);
     // rn = 0.1 (M - 1) is zero or negative for M <= 1, which would make every layer read as safe.
     if (in.M <= 1.0) throw InputError("マグニチュード Mは1より大きい値を入力してください");
+    // An earthquake beyond any magnitude, or a water level below any boring, is a slip of the
+    // keyboard; the level would leave every layer unjudged and read as no liquefaction.
+    if (in.M > 10.0) throw InputError("マグニチュード Mは10以下の値を入力してください");
     in.gwl_m = num(c, "gwl", "地下水位", true);
+    if (in.gwl_m > entry::sane::LENGTH_M) throw InputError("地下水位は 1000 m 以下の値を入力してください");
     in.split_gwl = read_split(c);
     in.accels_gal = sel_accels(c);
     if (in.accels_gal.empty()) throw InputError(NO_ACCEL);
@@ -454,6 +458,28 @@ AccSummary acc_summary(const std::vector<LayerResult>& rows, const std::vector<i
     return s;
 }
 
+namespace {
+
+// Every figure of the result; FL alone may be +infinity (no stress ratio), as the tables print it.
+void check_finite(const LiqResult& R) {
+    entry::FiniteCheck fin;
+    fin({R.M, R.gwl, R.rn});
+    for (const LayerResult& r : R.rows) {
+        fin({r.z, r.h, r.N, r.g, r.gp, r.sz, r.szp, r.rd, r.N1, r.dNf, r.Na, r.tl, r.W, r.beta, r.E0})(r.Fc);
+        for (const auto& [a, x] : r.acc) {
+            fin({x.td, x.gcy, x.dcy, x.pl});
+            if (!(x.FL > 0 && std::isinf(x.FL))) fin(x.FL);
+        }
+    }
+    for (const auto& [a, s] : R.summ) {
+        fin({s.H_liq, s.Dcy, s.PL})(s.zmin);
+        if (s.FLmin && !(*s.FLmin > 0 && std::isinf(*s.FLmin))) fin(*s.FLmin);
+    }
+    fin.require();
+}
+
+}  // namespace
+
 LiqResult calculate(const LiqInput& in) {
     LiqResult R;
     R.M = in.M;
@@ -501,6 +527,7 @@ LiqResult calculate(const LiqInput& in) {
     }
     if (R.targets.empty()) R.warn.push_back(NO_TARGET);
     for (double a : in.accels_gal) R.summ[a] = acc_summary(R.rows, R.targets, a);
+    check_finite(R);
     return R;
 }
 

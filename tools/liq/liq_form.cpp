@@ -48,6 +48,8 @@ QString acc4(double a) { return g6(a).rightJustified(4, u' '); }
 
 }  // namespace
 
+QString row_error(int grid_no) { return QStringLiteral("土質データ No.%1").arg(grid_no) + ROW_ERROR(); }
+
 QString row_limit_message(int rows) {
     return QStringLiteral("土質データは %1 行までです（%2 行あります）").arg(MAX_SOIL_ROWS).arg(rows);
 }

@@ -62,6 +62,9 @@ PasteLines paste_lines(const QString& clipboard, int j);
 // cells written into columns j, j + 1, ..., fields to the right kept.
 GridRows apply_paste(GridRows rows, int k, int j, const std::vector<QStringList>& lines);
 
+// "土質データ No.{n}：深度・N 値・γ・Fc を数値で入力してください（Fc は空欄も可）"
+QString row_error(int grid_no);
+
 // The numeric copy of a case: every layer's z, N, g as numbers, Fc as a number or "" when blank.
 // A layer that does not convert is an InputError "土質データ No.{n}：…", n its grid No. (grid_nos
 // as from layer_grid_nos; without one the layer's position).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/numbers.h"
+#include "core/polyline.h"
 #include "core/text.h"
 
 namespace torvi::plot {
@@ -134,15 +135,13 @@ std::pair<QString, QString> svg_anchor(const QString& a) {
 }
 
 void SvgBackend::line(const std::vector<QPointF>& pts, const QString& color, double width, bool dash) {
-    // Curves run to hundreds of points: their text is built in one buffer.
+    // Curves run to hundreds of points: the report draws those the printed page shows, their text
+    // built in one buffer.
+    std::vector<PlotPoint> xy;
+    xy.reserve(pts.size());
+    for (const QPointF& q : pts) xy.emplace_back(q.x(), q.y());
     std::string p;
-    p.reserve(pts.size() * 12);
-    for (const QPointF& q : pts) {
-        if (!p.empty()) p += ' ';
-        p += fmt_fixed(q.x(), 1);
-        p += ',';
-        p += fmt_fixed(q.y(), 1);
-    }
+    append_plot_points(p, visible_points(xy));
     QString e = QStringLiteral("<polyline points=\"%1\" fill=\"none\" stroke=\"%2\" stroke-width=\"%3\"")
                     .arg(QString::fromLatin1(p.data(), static_cast<qsizetype>(p.size())), attr(color), qfmt_g(width));
     if (dash) e += QStringLiteral(" stroke-dasharray=\"4,3\"");

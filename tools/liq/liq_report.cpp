@@ -19,11 +19,17 @@ QString f(double x, int n) { return qfmt_fixed(x, n); }
 QString esc(const QString& s) { return html_escape(s); }
 QString esc(const std::string& s) { return html_escape(QString::fromStdString(s)); }
 
+// The cells are many: each is put together in one buffer, without arg().
 QString td(const QString& text, const QString& cls = {}, int colspan = 1) {
-    QString t = QStringLiteral("<td");
-    if (!cls.isEmpty()) t += QStringLiteral(" class=\"%1\"").arg(cls);
-    if (colspan > 1) t += QStringLiteral(" colspan=\"%1\"").arg(colspan);
-    return t + u'>' + text + QStringLiteral("</td>");
+    QString t;
+    t.reserve(text.size() + cls.size() + 32);
+    t += QLatin1String("<td");
+    if (!cls.isEmpty()) t += QLatin1String(" class=\"") + cls + u'"';
+    if (colspan > 1) t += QLatin1String(" colspan=\"") + QString::number(colspan) + u'"';
+    t += u'>';
+    t += text;
+    t += QLatin1String("</td>");
+    return t;
 }
 
 QString th(const QString& text, int colspan = 1, int rowspan = 1) {
@@ -273,9 +279,7 @@ QString build_report(const std::vector<ojson>& cases) {
             blocks << case_error_block(QString::fromStdString(get_string(c, "title")), QString::fromUtf8(e.what()));
         }
     }
-    QString page = REPORT_HTML();
-    page.replace(QStringLiteral("{{BODY}}"), blocks.join(QStringLiteral("\n<div class=\"pg\"></div>\n")));
-    return page;
+    return fill_body(REPORT_HTML(), blocks, QStringLiteral("\n<div class=\"pg\"></div>\n"));
 }
 
 }  // namespace torvi::liq

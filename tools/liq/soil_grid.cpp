@@ -168,6 +168,7 @@ void SoilGrid::add_row() {
         r.out[size_t(c)] = l;
     }
     rows_.push_back(r);
+    emit row_added(k);
 }
 
 void SoilGrid::remove_last_row() {

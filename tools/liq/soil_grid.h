@@ -95,6 +95,8 @@ public:
     QScrollArea* canvas() const { return scroll_; }
 
 signals:
+    // A row was added at the bottom (its entries exist now).
+    void row_added(int k);
     void edited(const QString& key);
     void rows_replaced();
     void row_inserted();

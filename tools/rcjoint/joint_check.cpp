@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/rcjoint/joint_calc.h"
@@ -76,6 +77,8 @@ Node node_moment(const BeamEnd* b, bool top, const opt& Qb) {
 }
 
 std::string tu_text(const BeamEnd* main, bool top, const BeamEnd* comp, bool comp_top, double sg) {
+    // A side without a beam has nothing to compose, as its node moment has not.
+    if (!main && !comp) return {};
     const double fm = main ? main->fac : 0.0;
     if (fm == 1.0 && !comp) return {};
     auto tu = [](const BeamEnd* b, bool t) { return b ? (t ? b->v.Tut : b->v.Tub) : 0.0; };
@@ -247,13 +250,10 @@ HoopRec hoop_check(const CalcInput& in, double B) {
     return h;
 }
 
-// Overflow of very large entries gives inf or NaN silently; a result must never carry one.
-struct FiniteCheck {
-    bool ok = true;
-    void operator()(double x) { ok = ok && finite(x); }
-    void operator()(const opt& x) {
-        if (x) (*this)(*x);
-    }
+// Overflow of very large entries gives inf or NaN silently; a result must never carry one. The
+// shared check, taught the records of a joint.
+struct FiniteCheck : entry::FiniteCheck {
+    using entry::FiniteCheck::operator();
     void operator()(const BeamEnd& b) {
         for (double x : {b.L0, b.face, b.b2, b.top.dt, b.top.d, b.top.T, b.bot.dt, b.bot.d, b.bot.T, b.as, b.Ts, b.ds,
                          b.Myt0, b.calc.jt, b.calc.jb, b.calc.Myt, b.calc.Myb, b.calc.Tut, b.calc.Tub})
@@ -284,7 +284,7 @@ void require_finite(const DirResult& r) {
     f(r.gua_pos);
     f(r.gua_neg);
     f(r.hoop.pw);
-    if (!f.ok) throw InputError("計算結果が有限の数値になりません。入力値を確認してください");
+    f.require();
 }
 
 }  // namespace
@@ -311,10 +311,9 @@ DirResult check_direction(const CalcInput& in) {
     if (in.L2) r.compL = calc_beam(*in.L2, in);
     if (in.R2) r.compR = calc_beam(*in.R2, in);
     // A cleared factor stores 0, which would zero every QDj or pass every margin.
-    r.a_s = in.alpha_s.value_or(1.0);
-    if (!(r.a_s > 0)) throw InputError("一次設計の割増係数 α は正の値を入力してください");
-    r.a_u = in.alpha_u.value_or(1.1);
-    if (!(r.a_u > 0)) throw InputError("保証設計の割増係数 α は正の値を入力してください");
+    // An increase factor below 1 lowers the design force and passes joints that fail.
+    r.a_s = entry::at_least(in.alpha_s.value_or(1.0), 1.0, "一次設計の割増係数 α");
+    r.a_u = entry::at_least(in.alpha_u.value_or(1.1), 1.0, "保証設計の割増係数 α");
     r.lim = in.lim.value_or(1.0);
 
     std::vector<const BeamEnd*> mains;
@@ -336,6 +335,8 @@ DirResult check_direction(const CalcInput& in) {
     // Vju by as much and pass the joint.
     if (in.phiA && *in.phiA > 1.0) throw InputError("低減係数 φA は 1.0 以下の値を入力してください");
     if (one_beam && in.dj_coef && *in.dj_coef > 1.0) throw InputError("ト・L形の Dj 係数は 1.0 以下の値を入力してください");
+    // The form's own range is 0 < factor ≤ 1: zero or less turns Vju negative.
+    if (one_beam && in.dj_coef) entry::positive(*in.dj_coef, "ト・L形の Dj 係数");
     if (in.phiA) {
         r.phiA = *in.phiA;
         r.phiA_how = "直接入力";

@@ -1,6 +1,7 @@
 // The calculation input of one direction and the beam-end strengths.
 #include <cmath>
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/rcjoint/joint_calc.h"
@@ -11,6 +12,19 @@ namespace torvi::rcjoint {
 namespace {
 
 std::string_view key_of(const char& side) { return std::string_view(&side, 1); }
+
+// Sizes of a section and lengths along a member, mm, up to the size of any building, so that a
+// slip of the keyboard (a width of 1e15) is never a result. Distances and spacings are at least
+// 0; a width, depth, height or span below it gets the check's own message later.
+double size(double x, const What& w) { return entry::within(x, 0.0, entry::sane::SECTION_MM, w.str()); }
+opt size(const opt& x, const What& w) { return x ? opt(size(*x, w)) : x; }
+opt size_at_most(const opt& x, const What& w) {
+    return x ? opt(entry::within(*x, -entry::sane::SECTION_MM, entry::sane::SECTION_MM, w.str())) : x;
+}
+double length_at_most(double x, const What& w) {
+    return entry::within(x, -entry::sane::LENGTH_MM, entry::sane::LENGTH_MM, w.str());
+}
+opt length_at_most(const opt& x, const What& w) { return x ? opt(length_at_most(*x, w)) : x; }
 
 // Case values with the list values in force: a list value (from the patch) before the case's.
 class CaseReader {
@@ -83,8 +97,10 @@ BeamIn beam_input(const CaseReader& r, const Common& cm, char side, double fac, 
     if (!table_value(AREA, dia) || !outer) throw InputError("主筋の径を選択してください");
     const auto [grade, pitch] = _lookup(*cm.tbl, dia);
     const double ak = pitch - *outer;
-    b.top = {counts3(r, side, "nt1", "nt2", "nt3", who), dia, grade, real_or(r.beam(side, "dt_top"), 0.0, {who, "の dt（上端）"}), ak};
-    b.bot = {counts3(r, side, "nb1", "nb2", "nb3", who), dia, grade, real_or(r.beam(side, "dt_bot"), 0.0, {who, "の dt（下端）"}), ak};
+    b.top = {counts3(r, side, "nt1", "nt2", "nt3", who), dia, grade,
+             size(real_or(r.beam(side, "dt_top"), 0.0, {who, "の dt（上端）"}), {who, "の dt（上端）"}), ak};
+    b.bot = {counts3(r, side, "nb1", "nb2", "nb3", who), dia, grade,
+             size(real_or(r.beam(side, "dt_bot"), 0.0, {who, "の dt（下端）"}), {who, "の dt（下端）"}), ak};
     if (const ojson* far = r.beam(side, "far"); far && far->is_object()) {
         // Far-end bars that do not read only take the far moments away, as every far-end fault does.
         try {
@@ -96,12 +112,12 @@ BeamIn beam_input(const CaseReader& r, const Common& cm, char side, double fac, 
             b.far.reset();
         }
     }
-    b.span = real_or(r.beam(side, "span"), 0.0, {who, "のスパン"});
-    b.bb = real(r.beam(side, "bb"), {who, "の梁幅"});
-    b.Db = real(r.beam(side, "Db"), {who, "の梁せい"});
-    b.b1 = real_or(r.beam(side, "b1"), 0.0, {who, "の b1"});
-    b.Lf = real(r.beam(side, "Lf"), {who, "の内法スパン L"});
-    b.face = real(r.beam(side, "face"), {who, "の柱面までの距離"});
+    b.span = length_at_most(real_or(r.beam(side, "span"), 0.0, {who, "のスパン"}), {who, "のスパン"});
+    b.bb = size_at_most(real(r.beam(side, "bb"), {who, "の梁幅"}), {who, "の梁幅"});
+    b.Db = size_at_most(real(r.beam(side, "Db"), {who, "の梁せい"}), {who, "の梁せい"});
+    b.b1 = *size_at_most(real_or(r.beam(side, "b1"), 0.0, {who, "の b1"}), {who, "の b1"});
+    b.Lf = length_at_most(real(r.beam(side, "Lf"), {who, "の内法スパン L"}), {who, "の内法スパン L"});
+    b.face = length_at_most(real(r.beam(side, "face"), {who, "の柱面までの距離"}), {who, "の柱面までの距離"});
     b.sdia = cm.sdia;
     b.dts = cm.dts;
     const ojson* slab = r.beam(side, "slab");
@@ -155,6 +171,15 @@ bool one_of(const std::vector<std::string>& list, const std::string& s) {
     return false;
 }
 
+// A collapse mode, 梁 or 柱; a blank gives `fallback`. Any other text would silently count as
+// beam collapse and judge a joint whose columns yield first.
+std::string collapse_mode(const ojson* v, const std::string& fallback, const char* what) {
+    if (is_blank(v)) return fallback;
+    const std::string m = trimmed(text(v, "?"));
+    if (!one_of(MODES, m)) throw InputError(std::string("保証設計の崩壊形（") + what + "）「" + m + "」が不明です（梁 または 柱）");
+    return m;
+}
+
 }  // namespace
 
 Prepared prepare(const ojson& c) {
@@ -201,24 +226,23 @@ std::optional<CalcInput> to_calc(const ojson& c, char d, const Prepared& prep) {
     in.dj_coef = real(member(c, "dj_coef"), "Dj の係数");
     in.lim = real(member(c, "lim"), "判定値");
     in.hdia = text(member(c, "hdia"));
-    in.hs = real(member(c, "hs"), "接合部補強筋の間隔");
-    in.hsa = real(member(c, "hsa"), "上下柱の帯筋間隔");
+    in.hs = size(real(member(c, "hs"), "接合部補強筋の間隔"), "接合部補強筋の間隔");
+    in.hsa = size(real(member(c, "hsa"), "上下柱の帯筋間隔"), "上下柱の帯筋間隔");
 
     const bool X = d == 'X';
-    const ojson* mp = member(c, X ? "modeX" : "modeY");
-    in.mode = is_blank(mp) ? std::string("梁") : text(mp);
-    const ojson* mn = member(c, X ? "modeXn" : "modeYn");
-    in.mode_n = is_blank(mn) ? in.mode : text(mn);
+    in.mode = collapse_mode(member(c, X ? "modeX" : "modeY"), "梁", X ? "X方向 正加力" : "Y方向 正加力");
+    in.mode_n = collapse_mode(member(c, X ? "modeXn" : "modeYn"), in.mode, X ? "X方向 負加力" : "Y方向 負加力");
     const bool use_ov = flag(member(c, "use_ov"));
     in.ldh = real(member(c, X ? "ldhX" : "ldhY"), X ? "ldhX" : "ldhY");
     if (use_ov) {
         in.phiA = real(member(c, X ? "phiAX" : "phiAY"), X ? "φA（X方向）" : "φA（Y方向）");
-        in.Dbc = real(member(c, X ? "DbcX" : "DbcY"), X ? "Dbc（X方向）" : "Dbc（Y方向）");
+        in.Dbc = size_at_most(real(member(c, X ? "DbcX" : "DbcY"), X ? "Dbc（X方向）" : "Dbc（Y方向）"),
+                      X ? "Dbc（X方向）" : "Dbc（Y方向）");
     }
     in.shape = *sh.shape;
     in.code = sh.code;
-    const opt Dx = real(r.col("Dx"), "柱せい Dx");
-    const opt Dy = real(r.col("Dy"), "柱せい Dy");
+    const opt Dx = size_at_most(real(r.col("Dx"), "柱せい Dx"), "柱せい Dx");
+    const opt Dy = size_at_most(real(r.col("Dy"), "柱せい Dy"), "柱せい Dy");
     in.D = X ? Dx : Dy;
     in.B = X ? Dy : Dx;
     const DirSides s = dir_sides(d);
@@ -226,8 +250,8 @@ std::optional<CalcInput> to_calc(const ojson& c, char d, const Prepared& prep) {
     in.hn = count(member(c, X ? "hnx" : "hny"), "接合部補強筋の本数");
     in.up = sh.above;
     in.dn = sh.below;
-    in.hu = in.up ? real_or(member(c, "hu"), 0.0, "上の柱の高さ hu") : 0.0;
-    in.hl = in.dn ? real_or(member(c, "hl"), 0.0, "下の柱の高さ hl") : 0.0;
+    in.hu = in.up ? length_at_most(real_or(member(c, "hu"), 0.0, "上の柱の高さ hu"), "上の柱の高さ hu") : 0.0;
+    in.hl = in.dn ? length_at_most(real_or(member(c, "hl"), 0.0, "下の柱の高さ hl"), "下の柱の高さ hl") : 0.0;
     const ojson* dir = member(c, X ? "X" : "Y");
     in.pos = load_input(member(dir, "pos"), use_ov, X ? "X方向 正加力" : "Y方向 正加力");
     in.neg = load_input(member(dir, "neg"), use_ov, X ? "X方向 負加力" : "Y方向 負加力");
@@ -236,8 +260,8 @@ std::optional<CalcInput> to_calc(const ojson& c, char d, const Prepared& prep) {
     cm.tbl = &prep.tbl;
     cm.sdia = text(member(c, "sdia"));
     cm.sgrade = slab_grade(*cm.tbl, cm.sdia);
-    cm.dts = real_or(member(c, "dts"), 0.0, "スラブ筋の位置 dts");
-    cm.spit = real_or(member(c, "spit"), 0.0, "スラブ筋の間隔");
+    cm.dts = size(real_or(member(c, "dts"), 0.0, "スラブ筋の位置 dts"), "スラブ筋の位置 dts");
+    cm.spit = size(real_or(member(c, "spit"), 0.0, "スラブ筋の間隔"), "スラブ筋の間隔");
     cm.slab_none = flag(member(c, "slab_none"));
     cm.use_ov = use_ov;
 

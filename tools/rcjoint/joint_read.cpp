@@ -2,22 +2,13 @@
 
 #include <cmath>
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 
 namespace torvi::rcjoint {
 
-const ojson* member(const ojson& obj, std::string_view key) {
-    if (!obj.is_object()) return nullptr;
-    // A case is read member by member many times over: compare in place, lengths first, rather
-    // than build a key for ordered_json's find.
-    const size_t n = key.size();
-    for (const auto& [k, v] : obj.get_ref<const ojson::object_t&>()) {
-        if (k.size() != n || (n && k[0] != key[0])) continue;
-        if (std::string_view(k) == key) return &v;
-    }
-    return nullptr;
-}
+const ojson* member(const ojson& obj, std::string_view key) { return entry::member(obj, key); }
 
 const ojson* member(const ojson* obj, std::string_view key) { return obj ? member(*obj, key) : nullptr; }
 
@@ -59,25 +50,17 @@ std::string What::str() const {
 }
 
 std::optional<double> real(const ojson* v, const What& w) {
-    if (is_blank(v)) return std::nullopt;
-    if (v->is_number()) {
-        const double d = v->get<double>();
-        if (finite(d)) return d;
-        throw InputError(w.str() + " の値が有限の数値ではありません");
-    }
-    if (v->is_string()) {
-        const std::string& s = v->get_ref<const std::string&>();
-        if (auto d = parse_number(s)) return *d;
-        throw InputError(w.str() + " の値「" + s + "」は数値ではありません");
-    }
+    const entry::Reading r = entry::read(v);
+    if (r.kind == entry::Reading::Kind::number) return r.value;
+    if (r.kind == entry::Reading::Kind::empty) return std::nullopt;
+    if (v->is_number()) throw InputError(w.str() + " の値が有限の数値ではありません");
+    if (v->is_string()) throw InputError(w.str() + " の値「" + v->get_ref<const std::string&>() + "」は数値ではありません");
     throw InputError(w.str() + " の値は数値で入力してください");
 }
 
 long long count(const ojson* v, const What& what) {
-    const double d = real_or(v, 0.0, what);
-    // A count beyond any bar arrangement would overflow the truncation; refuse it plainly.
-    if (std::fabs(d) > 1e9) throw InputError(what.str() + " の値が大きすぎます");
-    return trunc_to_int(d);
+    // A count beyond any bar arrangement is refused as read, before the truncation.
+    return entry::whole(real_or(v, 0.0, what), -entry::sane::COUNT, entry::sane::COUNT, what.str());
 }
 
 bool flag(const ojson* v, bool fallback) {

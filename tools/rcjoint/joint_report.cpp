@@ -59,7 +59,7 @@ std::string verdict_cell(const std::optional<bool>& ok, bool undecided = false) 
 std::string td(const std::string& s, const std::string& attrs = {}) { return "<td" + attrs + ">" + s + "</td>"; }
 
 struct Groups {
-    bool first = false, gua = false, v2020 = false, v2025 = false;
+    bool first = false, gua = false, v2020 = false, v2025 = false, hoop = false;
 };
 
 Groups groups_of(const std::vector<ReportItem>& items) {
@@ -67,6 +67,7 @@ Groups groups_of(const std::vector<ReportItem>& items) {
     for (const auto& it : items) {
         if (!it.result) continue;
         const CalcResult& r = *it.result;
+        g.hoop = true;  // the hoops are judged whatever the stages skip
         if (!r.skip_short) g.first = true;
         if (!r.skip_gua) {
             g.gua = true;
@@ -91,7 +92,7 @@ std::string _rv(const Cell& value, std::string_view f) {
 std::string report_example(const ojson& c, const CalcResult& r, int no, bool last) {
     std::vector<std::string> parts;
     parts.push_back("<div class=\"ex\">");
-    parts.push_back("<h2>計算例" + std::to_string(no) + "\u3000" + esc(title_of(c)) + "</h2>");
+    parts.push_back("<h2>計算例" + std::to_string(no) + "\u3000" + esc(heading_title(title_of(c))) + "</h2>");
     std::string sum = esc(summary(c, r).first.toStdString());
     for (size_t p = 0; (p = sum.find('\n', p)) != std::string::npos;) sum.replace(p, 1, "<br>"), p += 4;
     parts.push_back("<p class=\"sum\">判定：" + sum + "</p>");
@@ -128,6 +129,8 @@ std::string report_list(const std::vector<ReportItem>& items, double limit) {
         notes.push_back(esc("保証設計：技術基準解説書2020年版 図6.4-16\u3000Vju/QDu ≧ α＝" + fmt_g(a_u) + "（小数点以下2桁切捨）"));
     if (gr.v2025)
         notes.push_back(esc("保証設計：技術基準解説書2025年版・質疑 No.23\u3000QAj ≧ QDjU＝α·QDu（QAj：RC規準2024 15条）"));
+    if (gr.hoop)
+        notes.push_back(esc("仕口部の帯筋：RC規準 15条3項(4)\u3000pw ≧ 0.2%、間隔 ≦ 150 かつ 上下柱の帯筋間隔の1.5倍以下"));
     std::string note = "<p class=\"note\">";
     for (size_t i = 0; i < notes.size(); ++i) note += (i ? "<br>" : "") + notes[i];
     note += "<br>負加力の値は絶対値。崩壊形が柱の場合、Tu・Tu'・Mb・Mb' は柱の値</p>";
@@ -143,6 +146,7 @@ std::string report_list(const std::vector<ReportItem>& items, double limit) {
                                  {"Mb'<br>kNm", 13}, {"Qcu<br>kN", 13}, {"QDu<br>kN", 13}};
     const std::vector<Column> c20{{"Vju<br>kN", 13}, {"Vju/<br>QDu", 12}, {"判定", 10}};
     const std::vector<Column> c25{{"QAj<br>kN", 13}, {"QDjU<br>kN", 13}, {"QDjU/<br>QAj", 12}, {"判定", 10}};
+    const std::vector<Column> ch{{"pw<br>%", 10}, {"判定", 10}};
     struct Group {
         const char* head;
         const std::vector<Column>* cols;
@@ -151,7 +155,8 @@ std::string report_list(const std::vector<ReportItem>& items, double limit) {
     const std::vector<Group> groups{{"一次設計（短期）", &c1, gr.first},
                                     {"保証設計（終局）：設計用せん断力", &cg, gr.gua},
                                     {"基準解説書2020年", &c20, gr.v2020},
-                                    {"基準解説書2025年", &c25, gr.v2025}};
+                                    {"基準解説書2025年", &c25, gr.v2025},
+                                    {"仕口部の帯筋", &ch, gr.hoop}};
     std::string t = "<table class=\"lst\">\n<colgroup>";
     int ncols = 0;
     auto add_cols = [&](const std::vector<Column>& cs) {
@@ -172,7 +177,7 @@ std::string report_list(const std::vector<ReportItem>& items, double limit) {
     const int gua_span = int(cg.size()) + (gr.v2020 ? int(c20.size()) : 0) + (gr.v2025 ? int(c25.size()) : 0);
 
     for (const auto& it : items) {
-        const std::string title = esc(title_of(*it.c));
+        const std::string title = esc(heading_title(title_of(*it.c)));
         t += "\n<tbody class=\"jt\">";
         if (!it.result) {
             t += "<tr class=\"top\">" + td(title, " class=\"l\"") +
@@ -215,7 +220,7 @@ std::string report_list(const std::vector<ReportItem>& items, double limit) {
                     if (r.skip_gua) {
                         row += td("検討省略", " colspan=\"" + std::to_string(gua_span) + "\"");
                     } else {
-                        row += td(g.mode);
+                        row += td(esc(g.mode));
                         for (double x : {g.Tu, g.Tu2, g.Mb, g.Mb2, g.Qcu, g.QDu}) row += td(fmt_fixed(std::fabs(x), 0));
                         if (gr.v2020) {
                             row += td(fmt_fixed(d.Vju, 0)) + td(g.okV ? fixed_or_dash(g.rg, 2) : std::string()) +
@@ -229,6 +234,13 @@ std::string report_list(const std::vector<ReportItem>& items, double limit) {
                                 row += td("") + td("") + td("") + td("");
                         }
                     }
+                }
+                // The hoops hold for both signs: their cells span the direction's two rows.
+                if (gr.hoop && pos) {
+                    const HoopRec& h = d.hoop;
+                    const std::string rs = " rowspan=\"2\"";
+                    row += td(h.pw ? fmt_fixed(*h.pw * 100.0, 2) : std::string("未入力"), rs) +
+                           td(verdict_cell(h.ok, h.undecided), rs);
                 }
                 t += row + "</tr>";
             }

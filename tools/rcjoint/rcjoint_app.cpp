@@ -16,11 +16,13 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "common/busy_work.h"
 #include "common/conditions/judge.h"
 #include "common/guard.h"
 #include "common/prompter.h"
@@ -28,6 +30,7 @@
 #include "common/rebar_table_dialog.h"
 #include "common/screen.h"
 #include "common/theme.h"
+#include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/joint_report.h"
@@ -222,8 +225,15 @@ std::vector<form::Step> JointApp::steps(const ojson& c, const ojson& r) { return
 
 QString JointApp::build_report() {
     const double limit = judge::LIMIT;
+    int done = 0;
+    const int total = case_count();
     return QString::fromStdString(rcjoint::build_report(
-        settings.APP_NAME.toStdString(), cases, [limit](const ojson& c) { return rcjoint::calculate(c, limit); },
+        settings.APP_NAME.toStdString(), cases,
+        [this, limit, &done, total](const ojson& c) {
+            busy_step(++done, total);
+            if (std::optional<QString> unread = unread_error(c)) throw InputError(*unread);
+            return rcjoint::calculate(c, limit);
+        },
         limit));
 }
 
@@ -292,7 +302,10 @@ void JointApp::_build_common(QWidget* holder) {
     std::vector<std::pair<QString, QRadioButton*>> buttons;
     for (const auto& s : STD_TEXTS) {
         const QString value = QString::fromUtf8(s.key.data(), qsizetype(s.key.size()));
-        auto* rb = new QRadioButton(QString::fromUtf8(s.text.data(), qsizetype(s.text.size())), radios);
+        // The steps and the report name both editions in full; the button says what it does.
+        const QString caption = value == QStringLiteral("両方") ? QStringLiteral("両方の検討を行う")
+                                                              : QString::fromUtf8(s.text.data(), qsizetype(s.text.size()));
+        auto* rb = new QRadioButton(caption, radios);
         rb->setObjectName("std:" + value);
         group->addButton(rb);
         rl->addWidget(rb);
@@ -358,6 +371,8 @@ void JointApp::_build_common(QWidget* holder) {
     sv->addLayout(l2);
     sv->addWidget(grey(slab, "D10D13 などは交互配筋（断面積は2径の平均）"));
     col->addWidget(slab);
+    set_entry_label("spit", "スラブ筋 間隔 @");
+    set_entry_label("dts", "スラブ筋 位置 dts");
     col->addStretch(1);
 }
 
@@ -420,10 +435,17 @@ void JointApp::import_ss7() {
     if (paths.isEmpty()) return;
     // Reading and list making succeed together before anything of the window changes.
     std::optional<Ss7Read> read;
-    try {
-        read = read_ss7(paths);
-    } catch (const std::exception& e) {
-        p.error(this, app, "SS7 の CSV を読込めませんでした。\n" + QString::fromUtf8(e.what()));
+    QString failure;
+    {
+        BusyWork work(this, QStringLiteral("SS7 の CSV を読み込んでいます…"));
+        try {
+            read = read_ss7(paths);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    if (!read) {
+        p.error(this, app, "SS7 の CSV を読込めませんでした。\n" + failure);
         return;
     }
     const ListsStep ls = lists_step(*read, case_());
@@ -443,24 +465,27 @@ void JointApp::import_ss7() {
     }
     // A failure of the case making leaves the cases as they were; the lists stay imported.
     CasesStep cs;
-    try {
-        cs = cases_step(*read, ls, cases, case_(), !path().isEmpty(), n);
-    } catch (const std::exception& e) {
+    failure.clear();
+    {
+        BusyWork work(this, QStringLiteral("検討データを作成しています…"));
+        try {
+            cs = cases_step(*read, ls, cases, case_(), !path().isEmpty(), n);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (failure.isEmpty() && !cs.fresh.empty()) {
+            cases = std::move(cs.merged);
+            set_idx(cs.shown);
+            dirty_ = true;
+            _update_title();
+            _refresh_case_list();
+        }
         load_case();
-        p.error(this, app, "SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n" + QString::fromUtf8(e.what()));
+    }
+    if (!failure.isEmpty()) {
+        p.error(this, app, "SS7 のデータを作成できませんでした（柱リスト・梁リストは読込み済み）。\n" + failure);
         return;
     }
-    if (cs.fresh.empty()) {
-        load_case();
-        p.info(this, app, QString::fromStdString(cs.msg));
-        return;
-    }
-    cases = std::move(cs.merged);
-    set_idx(cs.shown);
-    dirty_ = true;
-    _update_title();
-    _refresh_case_list();
-    load_case();
     p.info(this, app, QString::fromStdString(cs.msg));
 }
 
@@ -624,6 +649,8 @@ void JointApp::_build_col_tab() {
         _lbl(t, p.label, r, 0);
         _ent(t, p.x, r, 1, "opt", 6, {}, 2);
         _ent(t, p.y, r, 3, "opt", 6, {}, 2);
+        set_entry_label(p.x, QString(p.label).remove(" ※") + " X方向");
+        set_entry_label(p.y, QString(p.label).remove(" ※") + " Y方向");
         _unit(t, p.note, r, 5);
         ++r;
     }
@@ -658,6 +685,12 @@ void JointApp::_build_col_tab() {
     h3->addWidget(new QLabel("mm", hoop));
     h3->addStretch(1);
     hv->addLayout(h3);
+    set_entry_label("Dx", "柱サイズ X");
+    set_entry_label("Dy", "柱サイズ Y");
+    set_entry_label("hnx", "仕口部の帯筋 本数 X");
+    set_entry_label("hny", "仕口部の帯筋 本数 Y");
+    set_entry_label("hs", "仕口部の帯筋 間隔 @");
+    set_entry_label("hsa", "上下柱の帯筋 @");
     hv->addWidget(grey(hoop, "本数：検討方向に平行な脚数\n間隔：150 以下・上下柱の帯筋間隔の 1.5 倍以下"));
     pair->addWidget(hoop);
     pair->addSpacing(8);
@@ -675,6 +708,8 @@ void JointApp::_build_col_tab() {
         _lbl(q, QString(d) + "方向", qr, 0);
         _ent(q, QString(d) + ".pos.QD", qr, 1, "opt", 7);
         _ent(q, QString(d) + ".neg.QD", qr, 2, "opt", 7);
+        set_entry_label(QString(d) + ".pos.QD", QString("QD %1方向 正加力").arg(d));
+        set_entry_label(QString(d) + ".neg.QD", QString("QD %1方向 負加力").arg(d));
         _unit(q, "kN", qr, 3);
         ++qr;
     }
@@ -686,7 +721,7 @@ void JointApp::_build_col_tab() {
     v->addSpacing(6);
     v->addWidget(grey(page, "・形状・直交梁 φ（両側 1.0、それ以外 0.85）は梁・柱の配置なしから自動判定"));
     v->addStretch(1);
-    input_nb->addTab(page, "柱入力");
+    input_nb->addTab(screen::scrolling(page), "柱入力");
 }
 
 void JointApp::_build_beam_tab() {
@@ -741,7 +776,11 @@ void JointApp::_build_beam_tab() {
         w.push_back(_ent(g, p + "skew_side", row0 + 2, c0, "combo", 5, skew, 2));
         const char* nums[] = {"span", "Lf", "face", "bb", "Db", "b1"};
         const char* kinds[] = {"num", "opt", "opt", "num", "num", "num"};
-        for (int k = 0; k < 6; ++k) w.push_back(_ent(g, p + nums[k], row0 + 3 + k, c0, kinds[k], 6, {}, 2));
+        for (int k = 0; k < 6; ++k) {
+            w.push_back(_ent(g, p + nums[k], row0 + 3 + k, c0, kinds[k], 6, {}, 2));
+            set_entry_label(p + nums[k], QString(SIDE_TITLE(s)) + " " + labels[3 + k]);
+        }
+        set_entry_label(p + "cos", QString(SIDE_TITLE(s)) + " " + labels[1]);
         w.push_back(_ent(g, p + "dia", row0 + 9, c0, "combo", 5, qlist(MAIN_BARS), 2));
         QLabel* hn = grey(gw, "本数", "#444");
         QLabel* hd = grey(gw, "dt", "#444");
@@ -753,8 +792,10 @@ void JointApp::_build_beam_tab() {
             const QString layer = qs(POS6[k].first);
             const int r = sub + 1 + int(k);
             w.push_back(_ent(g, p + layer, r, c0, "iopt", 3));
+            set_entry_label(p + layer, QString(SIDE_TITLE(s)) + " " + qs(POS6[k].second) + " 本数");
             if (layer == "nt1" || layer == "nb1") {
                 w.push_back(_ent(g, p + (layer == "nt1" ? "dt_top" : "dt_bot"), r, c0 + 1, "num", 5));
+                set_entry_label(p + (layer == "nt1" ? "dt_top" : "dt_bot"), QString(SIDE_TITLE(s)) + " " + qs(POS6[k].second) + " dt");
             } else {
                 QLabel* l = grey(gw, "", "#888");
                 l->setObjectName(QString("dt:%1.%2").arg(s).arg(layer));
@@ -782,7 +823,7 @@ void JointApp::_build_beam_tab() {
                       "・cosθ：傾いた梁（空欄＝傾きなし）。検討方向は ×cosθ、他方向は ×sinθ を「傾きの側」に加える\n"
                       "・本数の空欄＝0本。2・3段目の dt は鉄筋材料の段差から自動。スラブ筋はメニュー「共通条件」"));
     v->addStretch(1);
-    input_nb->addTab(page, "梁入力");
+    input_nb->addTab(screen::scrolling(page), "梁入力");
 }
 
 void JointApp::_build_override_tab() {
@@ -861,7 +902,7 @@ void JointApp::_build_override_tab() {
                       "柱崩壊：Tu・Mb は柱の値、hc・hc' は左右の梁の長さ。φA・柱崩壊時の Db は柱入力タブ\n"
                       "Mb：計算値は Mu＋Qb·f、Qb＝(Mu＋他端の Mu)/L（SS7 と同じ。断面の直接入力は Mu·ℓb/L）"));
     v->addStretch(1);
-    input_nb->addTab(page, "直接入力");
+    input_nb->addTab(screen::scrolling(page), "直接入力");
 }
 
 void JointApp::_build_plan_tab() {
@@ -1216,7 +1257,8 @@ void JointApp::_draw_plan() {
     auto finish = [this] {
         refresh([this] { _plan_cv->update(); });
     };
-    if (W < 50 || H < 50) return finish();
+    // No plan of values the entries no longer show.
+    if (W < 50 || H < 50 || !unread_entries().empty()) return finish();
     const ojson& c = case_();
     double Dx = _num(at(c, "Dx")), Dy = _num(at(c, "Dy"));
     if (Dx == 0) Dx = 900;

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "core/file_error.h"
+
 namespace torvi::rcjoint {
 
 Ss7Error::Ss7Error(const std::string& file, long line, const std::string& detail)
@@ -169,11 +171,17 @@ std::vector<CsvRow> read_csv(std::string_view t, const std::string& file) {
 std::vector<CsvRow> read_csv_file(const QString& path) {
     const std::string name = QFileInfo(path).fileName().toStdString();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw Ss7Error(name, 0, "ファイルを開けません（" + f.errorString().toStdString() + "）");
+    if (!f.open(QIODevice::ReadOnly)) throw Ss7Error(name, 0, read_failure(f).toStdString());
     if (f.size() > SS7_MAX_FILE_BYTES)
         throw Ss7Error(name, 0, "ファイルが 256 MB を超えています");
-    const QByteArray bytes = f.read(SS7_MAX_FILE_BYTES + 1);
-    if (bytes.size() > SS7_MAX_FILE_BYTES) throw Ss7Error(name, 0, "ファイルが 256 MB を超えています");
+    // Read in pieces: a read of the whole limit at once would reserve 256 MB for every file.
+    QByteArray bytes;
+    while (true) {
+        const QByteArray piece = f.read(qint64(1) << 20);
+        if (piece.isEmpty()) break;
+        bytes += piece;
+        if (bytes.size() > SS7_MAX_FILE_BYTES) throw Ss7Error(name, 0, "ファイルが 256 MB を超えています");
+    }
     return read_csv(decode_ss7(std::string_view(bytes.constData(), size_t(bytes.size()))), name);
 }
 

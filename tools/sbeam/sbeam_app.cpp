@@ -98,14 +98,14 @@ void SBeamApp::_build_common_tab() {
     cb_weak_comb = new QComboBox(hold);
     for (const char* w : sbeam::WEAK_COMB) cb_weak_comb->addItem(QString::fromUtf8(w));
     cb_weak_comb->setObjectName(QStringLiteral("weak_comb"));
-    connect(cb_weak_comb, &QComboBox::activated, this, [this] { _changed([this] { _apply_common(); }); });
+    connect(cb_weak_comb, &QComboBox::activated, this, [this] { _apply_common(); });
     grid->addWidget(cb_weak_comb, 0, 1, 1, 2, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("たわみ  δ/L ≦ 1/"), hold), 1, 0);
     e_defl = new QLineEdit(hold);
     e_defl->setObjectName(QStringLiteral("defl_limit"));
     e_defl->setAlignment(Qt::AlignRight);
     e_defl->setFixedWidth(e_defl->fontMetrics().averageCharWidth() * 7 + 12);
-    connect(e_defl, &QLineEdit::textEdited, this, [this] { _changed([this] { _apply_common(); }); });
+    connect(e_defl, &QLineEdit::textEdited, this, [this] { _apply_common(); });
     grid->addWidget(e_defl, 1, 1);
     auto* rem = new QLabel(QStringLiteral("（片持ちは1/2）"), hold);
     rem->setStyleSheet(QStringLiteral("color:#666;"));
@@ -167,16 +167,39 @@ void SBeamApp::_load_common() {
 }
 
 void SBeamApp::_apply_common() {
-    QString wc = cb_weak_comb->currentText().trimmed();
-    if (wc.isEmpty()) wc = QString::fromUtf8(sbeam::WEAK_COMB[0]);
-    for (ojson& c : cases) c["weak_comb"] = wc.toStdString();
-    const QString t = e_defl->text().trimmed();
-    std::optional<double> d = 300.0;
-    if (!t.isEmpty()) d = parse_number(t);
-    if (d && std::isfinite(*d) && *d > 0)
-        for (ojson& c : cases) c["defl_limit"] = *d;
-    _show_common_notice();
-    if (const QWidget* bad = _first_unread()) throw beam_app::StopApply{bad};
+    if (_loading) return;
+    guarded(this, APP_TITLE, [&] {
+        const QString t = e_defl->text().trimmed();
+        std::optional<double> d = 300.0;
+        if (!t.isEmpty()) d = parse_number(t);
+        // A limit that is not a positive number is not taken: no case changes, nothing is marked
+        // changed; the entry is marked and no result of the stored limit is shown beside it.
+        if (!d || !std::isfinite(*d) || *d <= 0) {
+            _show_entries_unread();
+            return;
+        }
+        QString wc = cb_weak_comb->currentText().trimmed();
+        if (wc.isEmpty()) wc = QString::fromUtf8(sbeam::WEAK_COMB[0]);
+        const ojson wc_value = wc.toStdString();
+        bool changed = false;
+        for (ojson& c : cases) {
+            if (!c.contains("weak_comb") || c["weak_comb"] != wc_value) {
+                c["weak_comb"] = wc_value;
+                changed = true;
+            }
+            if (!c.contains("defl_limit") || !c["defl_limit"].is_number() || c["defl_limit"].get<double>() != *d) {
+                c["defl_limit"] = *d;
+                changed = true;
+            }
+        }
+        _show_common_notice();
+        if (changed) {
+            dirty_ = true;
+            _update_title();
+        }
+        // The same values again after a limit that was not taken bring the result back.
+        if (changed || !_has_result()) _schedule_recalc();
+    });
 }
 
 // ---- recalculation ---------------------------------------------------------------------
@@ -184,8 +207,6 @@ void SBeamApp::_apply_common() {
 void SBeamApp::_recalc_body() {
     sresult.reset();
     calc.reset();
-    // No result is shown for values the entries no longer show (F5, a load edit, the title).
-    if (const QWidget* bad = _first_unread()) throw InputError(_entry_label(bad) + QStringLiteral(" を確認してください"));
     // The engine normalises a cantilever and the axis names first; the case shows the same.
     ojson& c = case_();
     sbeam::fix_cantilever(c);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/case_results.h"
 #include "tools/beam/beam_app.h"
 #include "tools/sbeam/sbeam_canvas.h"
 #include "tools/sbeam/sbeam_view.h"
@@ -106,6 +107,7 @@ public:
     // The entries that hold a value the window cannot take (letters, a negative n, a deflection
     // limit of 0 or less), in creation order; the first is named on the info line.
     const QWidget* _first_unread() const;
+    void _register_entries() override;
 
     // ---- member and end-bolt box ----
     void _build_member_inputs(QWidget* parent, QVBoxLayout* column);
@@ -254,6 +256,8 @@ public:
     QString build_report() override;
 
 protected:
+    // The steel results of the last report, by case content (build_report).
+    CaseResults<sbeam::SteelResult> report_results_;
     std::vector<ojson> _read_cases(const ojson& data) override;
     void _reset_file_values() override;
     void _read_file_values(const ojson& data) override;

@@ -62,7 +62,7 @@ ojson read_load_table(const ojson& data) {
 SbmData parse_sbm(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
     refuse_other_tool(data, QString::fromLatin1(APP));
-    if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("cases がありません");
+    if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("検討データがありません");
     if (data["cases"].size() > MAX_CASES)
         throw InputError(QStringLiteral("検討データが多すぎます（%1 件まで）").arg(MAX_CASES));
     if (data.contains("floor_loads") && data["floor_loads"].is_array() && data["floor_loads"].size() > MAX_TABLE_ROWS)

@@ -5,6 +5,8 @@
 
 #include "common/conditions/fb_c.h"
 #include "common/conditions/judge.h"
+#include "core/input_error.h"
+#include "core/numbers.h"
 #include "tools/sbeam/bolts.h"
 #include "tools/sbeam/sbeam_file.h"
 #include "tools/sbeam/sbeam_report.h"
@@ -42,6 +44,18 @@ ojson SBeamApp::_file_data() {
     return sbeam_file::sbm_envelope(cases, floor_loads, sbeam::std_table(), judge::LIMIT, fb_c::MODE);
 }
 
-QString SBeamApp::build_report() { return sbeam_report::build_report_html(cases); }
+// The results of the cases unchanged since the last report are taken from there; the limit, the fb
+// mode and the standard joint table are what the calculation reads besides the case. A case with
+// an entry that does not read gives that entry's error.
+QString SBeamApp::build_report() {
+    report_results_.begin(fmt_g(judge::LIMIT, 17) + "|" + std::string(fb_c::key(fb_c::MODE)) + "|" +
+                          sbeam::std_table_json(sbeam::std_table()).dump());
+    const QString html = sbeam_report::build_report_html(cases, [this](size_t, const ojson& c) -> const sbeam::SteelResult& {
+        if (std::optional<QString> unread = unread_error(c)) throw InputError(*unread);
+        return report_results_.get(c, [](const ojson& k) { return sbeam::calc_multi(k); });
+    });
+    report_results_.end();
+    return html;
+}
 
 }  // namespace torvi::sbeam_app

@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -78,14 +80,15 @@ public:
     void fixup(QString&) const override {}
 };
 
-// The number an entry holds: blank gives empty_value, text that does not read gives none.
-std::optional<double> read_num(const QLineEdit* e, double empty_value) {
-    const QString t = e->text().trimmed();
+// The number a text holds: blank gives empty_value, text that does not read gives none.
+std::optional<double> read_num_text(const QString& text, double empty_value) {
+    const QString t = text.trimmed();
     if (t.isEmpty()) return empty_value;
     auto v = parse_number(t);
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return *v;
 }
+std::optional<double> read_num(const QLineEdit* e, double empty_value) { return read_num_text(e->text(), empty_value); }
 
 double num_of(const ojson& o, const char* key, double dflt = 0.0) {
     return o.contains(key) && o[key].is_number() ? o[key].get<double>() : dflt;
@@ -103,7 +106,8 @@ int count_of(const ojson& o, const char* key, int dflt) {
 void SBeamApp::_build_basic_tab() {
     _build_common_tab();
     auto* tab = new QWidget(nb);
-    nb->addTab(tab, QStringLiteral("基本条件"));
+    // The page keeps its inputs at their size and scrolls in a window smaller than it.
+    nb->addTab(screen::scrolling(tab), QStringLiteral("基本条件"));
     auto* h = new QHBoxLayout(tab);
     h->setContentsMargins(px(10), px(10), px(10), px(10));
 
@@ -266,9 +270,14 @@ void SBeamApp::_build_result_tab() {
     left->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
-    sv_print = new QCheckBox(QStringLiteral("この梁の断面計算結果を印刷する"), left);
+    // The print check stands in the span-selector row, 24 pixels after the span buttons.
+    sv_print = new QCheckBox(QStringLiteral("この梁の断面計算結果を印刷する"), tab);
     connect(sv_print, &QCheckBox::clicked, this, [this] { _changed([this] { _apply_mark(); }, false); });
-    lv->addWidget(sv_print);
+    if (auto* span_row = qobject_cast<QHBoxLayout*>(span_btn_frames.back()->parentWidget()->layout())) {
+        const int after = span_row->indexOf(span_btn_frames.back()) + 1;
+        span_row->insertSpacing(after, 24);
+        span_row->insertWidget(after + 1, sv_print, 0, Qt::AlignTop);
+    }
     _build_member_inputs(left, lv);
     body->addWidget(left);
     _build_result_views(tab, lv, body);
@@ -276,9 +285,8 @@ void SBeamApp::_build_result_tab() {
 }
 
 void SBeamApp::_build_member_inputs(QWidget* parent, QVBoxLayout* column) {
-    auto* box = new QFrame(parent);
+    auto* box = new QGroupBox(QStringLiteral("部材・端部ボルト（この梁）"), parent);
     box->setObjectName(QStringLiteral("member_box"));
-    box->setFrameShape(QFrame::StyledPanel);
     auto* g = new QGridLayout(box);
     g->setContentsMargins(px(8), px(6), px(8), px(6));
     g->setVerticalSpacing(px(3));
@@ -584,6 +592,7 @@ void SBeamApp::_load_axes() {
         for (QLineEdit* e : row) e->setVisible(vis);
     }
     _refresh_lb_state();
+    _restore_unread();
 }
 
 void SBeamApp::_refresh_lb_state() {
@@ -622,29 +631,47 @@ void SBeamApp::_refresh_span_tree() {}
 // ---- applying edits ----------------------------------------------------------------------
 
 const QWidget* SBeamApp::_first_unread() const {
+    const std::vector<const NumberEntry*> bad = unread_entries();
+    return bad.empty() ? nullptr : bad.front()->widget.data();
+}
+
+void SBeamApp::_register_entries() {
+    auto label = [this](const QWidget* w) { return [this, w] { return _entry_label(w); }; };
     for (const auto& [key, var] : bv) {
-        if (var.kind == "bool" || TEXT_KEYS.contains(key)) continue;
-        if (auto* e = qobject_cast<QLineEdit*>(var.widget); e && !read_num(e, 0.0)) return e;
+        auto* e = qobject_cast<QLineEdit*>(var.widget);
+        if (!e || var.kind == "bool" || TEXT_KEYS.contains(key)) continue;
+        number_entry(e, label(e)).name = [k = key] { return QStringLiteral("bv:") + k; };
     }
-    const int n = std::min(nspans(), int(v_span_rows.size()));
-    for (int j = 0; j < 3; ++j)
-        for (int k = 0; k < n; ++k) {
-            const QLineEdit* e = v_span_rows[size_t(k)][size_t(j)];
-            if (!e->isEnabled()) continue;
-            auto v = read_num(e, 0.0);
-            if (!v || (j == 2 && *v < 0)) return e;
+    // L, lb and n of every span in use; a locked entry (a cantilever's lb and n) shows its own value.
+    static const char* const items[] = {"L", "lb", "n"};
+    for (int k = 0; k < int(v_span_rows.size()); ++k)
+        for (int j = 0; j < 3; ++j) {
+            QLineEdit* e = v_span_rows[size_t(k)][size_t(j)];
+            NumberEntry& n = number_entry(e, label(e));
+            n.name = [k, j] { return QStringLiteral("span%1.%2").arg(k).arg(QLatin1String(items[j])); };
+            n.in_use = [this, k, e] { return k < nspans() && e->isEnabled(); };
+            if (j == 2)
+                n.reads = [](const QString& t) {
+                    const auto v = read_num_text(t, 0.0);
+                    return v && *v >= 0;
+                };
         }
-    if (e_self_w && e_self_w->isEnabled() && !read_num(e_self_w, 0.0)) return e_self_w;
-    if (e_N && !read_num(e_N, 0.0)) return e_N;
-    if (mv_scallop_r && !read_num(mv_scallop_r, 35.0)) return mv_scallop_r;
-    if (mv_bolt_n)
-        if (QLineEdit* le = mv_bolt_n->findChild<QLineEdit*>(); le && mv_bolt_n->isEnabled() && !read_num(le, 0.0))
-            return mv_bolt_n;
-    if (e_defl) {
-        auto v = read_num(e_defl, 300.0);
-        if (!v || *v <= 0) return e_defl;
-    }
-    return nullptr;
+    auto of_span = [this](const QString& item) { return [this, item] { return QStringLiteral("s%1.").arg(cur) + item; }; };
+    NumberEntry& self = number_entry(e_self_w, label(e_self_w));
+    self.name = of_span(QStringLiteral("self_w"));
+    self.in_use = [this] { return e_self_w->isEnabled(); };
+    number_entry(e_N, label(e_N)).name = of_span(QStringLiteral("N"));
+    number_entry(mv_scallop_r, label(mv_scallop_r)).name = of_span(QStringLiteral("scallop_r"));
+    NumberEntry& bolts = number_entry(mv_bolt_n, label(mv_bolt_n));
+    bolts.name = of_span(QStringLiteral("bolt_n"));
+    bolts.in_use = [this] { return mv_bolt_n->isEnabled(); };
+    // The deflection limit is common to every case: a limit that is not taken stays out of them.
+    NumberEntry& defl = number_entry(e_defl, label(e_defl));
+    defl.name = [] { return QString(); };
+    defl.reads = [](const QString& t) {
+        const auto v = read_num_text(t, 300.0);
+        return v && *v > 0;
+    };
 }
 
 QString SBeamApp::_entry_label(const QWidget* e) const {
@@ -840,6 +867,7 @@ void SBeamApp::_load_span_body() {
         sv_print->setChecked(beam::flag_or(s, "printout", true));
     }
     _load_member();
+    _restore_unread();
     _refresh_span_views();
 }
 

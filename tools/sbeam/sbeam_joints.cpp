@@ -66,6 +66,7 @@ QTreeWidget* make_list(QWidget* parent, const QStringList& heads, const std::vec
     const int line = screen::list_row_height() > 0 ? screen::list_row_height() : tv->fontMetrics().height() + 4;
     tv->setMinimumHeight(line * rows + tv->header()->sizeHint().height() + 4);
     tv->setMinimumWidth(std::min(total + 24, px(1400)));
+    screen::fit_columns(tv);
     return tv;
 }
 

@@ -551,7 +551,7 @@ QString report_case(const ojson& stored, const SteelResult& r) {
     const ojson& c = r.case_used.is_object() ? r.case_used : stored;
     const std::string member = member_of(c);
     QStringList parts;
-    parts << QStringLiteral("<h2>%1</h2>").arg(esc(get_string(stored, "title")));
+    parts << QStringLiteral("<h2>%1</h2>").arg(esc(heading_title(get_string(stored, "title"))));
 
     // Conditions.
     QStringList cond;
@@ -600,17 +600,22 @@ QString report_case(const ojson& stored, const SteelResult& r) {
     return QStringLiteral("<div class=\"case\">") + parts.join("\n") + QStringLiteral("</div>");
 }
 
-QString build_report_html(const std::vector<ojson>& cases) {
+QString build_report_html(const std::vector<ojson>& cases, const ResultFn& result) {
     QStringList body;
-    for (const ojson& stored : cases) {
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ojson& stored = cases[i];
         const QString title = esc(get_string(stored, "title"));
         auto failed = [&](const QString& message) {
             body << QStringLiteral("<h2>%1</h2><p>入力エラー：%2</p>").arg(title, esc(message));
         };
         // Any failure of one case stays in that case: the rest of the report is written.
         try {
-            const SteelResult r = sbeam::calc_multi(stored);
-            body << report_case(stored, r);
+            if (result) {
+                body << report_case(stored, result(i, stored));
+            } else {
+                const SteelResult r = sbeam::calc_multi(stored);
+                body << report_case(stored, r);
+            }
         } catch (const InputError& e) {
             failed(QString::fromUtf8(e.what()));
         } catch (const std::exception& e) {
@@ -621,8 +626,7 @@ QString build_report_html(const std::vector<ojson>& cases) {
     page.replace(QStringLiteral("<title>小梁の設計 計算書</title>"), QStringLiteral("<title>Zizの設計 計算書</title>"));
     page.replace(QStringLiteral(".case{page-break-after:always;}"), QStringLiteral(".case{page-break-after:auto;}"));
     page.replace(QStringLiteral("</style>"), REPORT_CSS + QStringLiteral("</style>"));
-    page.replace(QStringLiteral("{{BODY}}"), body.join("\n"));
-    return page;
+    return fill_body(page, body, QStringLiteral("\n"));
 }
 
 }  // namespace torvi::sbeam_report

@@ -2,6 +2,7 @@
 // The steel beam calculation report (計算書) without widgets: the page on the beam report's
 // template, the block of one case and the pieces it is made of. Every function works on cases
 // and steel calculation results; the window's report commands hand build_report_html on.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +18,14 @@ namespace torvi::sbeam_report {
 // The steel rules added at the end of the page template's style element.
 extern const QString REPORT_CSS;
 
+// The result of case `index` of the list, or an exception for a case that fails.
+using ResultFn = std::function<const sbeam::SteelResult&(size_t index, const ojson& c)>;
+
 // The whole document: every case recalculated from its stored inputs (the automatic sizes are
-// chosen again; the cases are not touched). A case that fails in any way gives its title and the
+// chosen again; the cases are not touched), or its result taken from `result` (the window's
+// results kept from an earlier report). A case that fails in any way gives its title and the
 // "入力エラー：" line outside any case block; the others follow normally.
-QString build_report_html(const std::vector<ojson>& cases);
+QString build_report_html(const std::vector<ojson>& cases, const ResultFn& result = {});
 // The block of one case (class `case`) from its steel beam result.
 QString report_case(const ojson& c, const sbeam::SteelResult& r);
 

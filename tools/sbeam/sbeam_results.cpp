@@ -112,6 +112,7 @@ void SBeamApp::_build_result_views(QWidget* tab, QVBoxLayout* left, QHBoxLayout*
         tv_res->setColumnWidth(c, px(widths[c]));
         tv_res->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     }
+    screen::fit_columns(tv_res);
     tv_res->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int line = std::max(screen::list_row_height(), tv_res->fontMetrics().height() + 4);
     tv_res->setFixedHeight(line * 4 + tv_res->header()->sizeHint().height() + 2 * tv_res->frameWidth());

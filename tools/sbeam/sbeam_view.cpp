@@ -399,7 +399,10 @@ MarkList mark_list(const std::vector<ojson>& cases, const std::vector<int>& targ
     if (!unmarked.empty()) groups.push_back({QString(), std::move(unmarked)});
 
     MarkList out;
-    for (const auto& [mark, members] : groups) {
+    for (const auto& group : groups) {
+        // Named references rather than a structured binding: the lambda below captures them.
+        const QString& mark = group.first;
+        const auto& members = group.second;
         const bool named = !mark.isEmpty();
         // The reference of an item: the value most spans hold, the first met on equal counts.
         auto reference = [&](bool bolts) -> std::optional<QString> {

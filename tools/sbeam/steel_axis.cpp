@@ -100,7 +100,27 @@ std::vector<AxisSpan> analyze_axis_plain(ojson& model) {
 }
 }  // namespace
 
+namespace {
+// The length of span i; a span without one is named in the steel tool's own words (it has no B
+// or D entries).
+double span_length(const ojson& span, size_t i) {
+    std::optional<double> L;
+    try {
+        L = beam::opt_number(span, "L", "L");
+    } catch (const InputError&) {
+        L.reset();
+    }
+    if (!L || !(*L > 0)) throw InputError(std::to_string(i + 1) + "番目の梁の L を確認してください");
+    return *L;
+}
+void check_lengths(const ojson& model) {
+    const ojson& spans = beam::spans_of(model);
+    for (size_t i = 0; i < spans.size(); ++i) span_length(spans[i], i);
+}
+}  // namespace
+
 std::vector<AxisSpan> analyze_axis(ojson& model) {
+    check_lengths(model);
     bool sub = false;
     for (const auto& s : beam::spans_of(model))
         if (s.contains("n_sup") && s["n_sup"].is_number() && s["n_sup"].get<double>() > 0) sub = true;
@@ -247,14 +267,7 @@ std::vector<AxisSpan> analyze_sub(ojson& model) {
     std::vector<double> Ls(n), EIs(n);
     std::vector<int> nsub(n, 0);
     for (int i = 0; i < n; ++i) {
-        std::optional<double> L;
-        try {
-            L = beam::opt_number(spans[i], "L", "L");
-        } catch (const InputError&) {
-            L.reset();
-        }
-        if (!L || !(*L > 0)) throw InputError(std::to_string(i + 1) + "番目の梁の L を確認してください");
-        Ls[i] = *L;
+        Ls[i] = span_length(spans[i], size_t(i));
         EIs[i] = beam::number_or(spans[i], "EI", 0.0, "曲げ剛性 EI");
         if (!(EIs[i] > 0)) throw InputError(std::to_string(i + 1) + "番目の梁の曲げ剛性 EI を確認してください");
         const double ns = beam::number_or(spans[i], "n_sup", 0.0, "弱軸の中間支点");

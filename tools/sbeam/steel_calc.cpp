@@ -1,5 +1,6 @@
 #include "tools/sbeam/steel_calc.h"
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "tools/sbeam/sbeam_case.h"
 #include "tools/sbeam/steel_axis.h"
@@ -12,6 +13,23 @@ constexpr int MAX_PASSES = 8;
 
 bool is_auto(const ojson& sp) {
     return has_table(get_string(sp, "family", "H-細幅")) && get_string(sp, "size", AUTO) == AUTO;
+}
+
+// The figures of a span's check and of its axis results that the tables, the moment diagrams
+// and the report show.
+void check_finite(const SteelSpanResult& sr) {
+    const SpanCheck& k = sr.chk;
+    entry::FiniteCheck fin;
+    for (const AxisSpan* a : {&sr.strong, sr.weak ? &*sr.weak : nullptr})
+        if (a) fin({a->ML, a->MR, a->QL, a->QR, a->delta_e})(a->curve);
+    fin({k.F, k.ft, k.fb, k.fs, k.lam, k.lb, k.lky, k.Ly, k.Aw, k.Zx_e, k.dIs, k.dx, k.dy, k.N, k.Ra, k.rM, k.rQ,
+         k.delta, k.dL, k.dlim, k.rlim})(k.fc)(k.rMN)(k.Mw);
+    for (const CheckPos& p : k.pos) {
+        fin({p.Mw, p.Qw, p.Mx, p.My, p.sbx, p.sby, p.rM, p.tM.first, p.tM.second, p.r_web, p.tau, p.Qb, p.rQ})(p.x)(p.M)(
+            p.Q)(p.rMN)(p.r_bolt);
+        if (p.tMN) fin(p.tMN->terms);
+    }
+    fin.require();
 }
 
 }  // namespace
@@ -34,6 +52,10 @@ SteelResult calc_multi(const ojson& case_in) {
     std::vector<size_t> choice(n, 0);
     for (size_t i = 0; i < n; ++i) {
         family[i] = get_string(spans[i], "family", "H-細幅");
+        // A size that is no text (-1, true) would be taken as the automatic choice unseen.
+        if (const auto it = spans[i].find("size");
+            has_table(family[i]) && it != spans[i].end() && !it->is_string() && !it->is_null())
+            throw InputError("断面 " + it->dump() + " が " + family[i] + " の一覧にありません");
         automatic[i] = is_auto(spans[i]);
         if (automatic[i]) choice[i] = table_size(family[i]) / 2;
     }
@@ -109,6 +131,7 @@ SteelResult calc_multi(const ojson& case_in) {
                 if (!passed) labels += (labels.empty() ? "" : "、") + label;
             res.info.push_back(steel_span_name(c, i) + "：NG（" + labels + "）");
         }
+        check_finite(sr);
         res.spans.push_back(std::move(sr));
     }
     res.case_used = std::move(c);

@@ -6,11 +6,13 @@
 
 #include "common/conditions/fb_c.h"
 #include "common/conditions/judge.h"
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "tools/sbeam/bolts.h"
 #include "tools/sbeam/sbeam_case.h"
+#include "tools/sbeam/steel_axis.h"
 
 namespace torvi::sbeam {
 
@@ -155,7 +157,7 @@ SpanCheck check_span(const ojson& c, size_t i, const SectionProps& p, const Axis
 
     // 2. Unbraced length, mm.
     const double span_lb = stored_number(sp, "lb", 0.0, "横座屈長さ lb を確認してください");
-    if (span_lb < 0) throw InputError("横座屈長さ lb を確認してください");
+    if (span_lb < 0 || span_lb > entry::sane::LENGTH_M) throw InputError("横座屈長さ lb を確認してください");
     if (!get_bool(c, "ltb", true))
         k.lb = 0;
     else if (cant)
@@ -173,7 +175,10 @@ SpanCheck check_span(const ojson& c, size_t i, const SectionProps& p, const Axis
     k.fb = fr.fb * kf;
     k.fbinfo = fr.detail;
 
-    // 4. Slenderness.
+    // 4. Slenderness. The supports are counted as stored, so that 2³² + 3 is not read as none.
+    if (!cant)
+        entry::whole_or(entry::member(sp, "n_sup"), 0, 0, MAX_SUB_SUPPORTS,
+                        entry::Name(std::to_string(i + 1), "番目の梁の弱軸の中間支点"));
     k.Ly = L / (n_sup(c, i) + 1);
     k.lky = k.lb > 0 ? k.lb : k.Ly * 1000;
     k.lam = std::max(L * 1000 / p.ix, k.lky / p.iy);
@@ -182,6 +187,7 @@ SpanCheck check_span(const ojson& c, size_t i, const SectionProps& p, const Axis
     // and cosine, so a negative angle never lowers a stress.
     k.N = stored_number(sp, "N", 0.0, "軸力 N を確認してください");
     const double theta = stored_number(c, "theta", 0.0, "傾き θ を確認してください");
+    if (std::fabs(theta) > 360) throw InputError("傾き θ を確認してください");
     const double cs = std::fabs(std::cos(theta * std::numbers::pi / 180));
     const double sn = std::fabs(std::sin(theta * std::numbers::pi / 180));
     if (k.N > 0) k.fc = fc_allow(k.F, k.lam) * kf;
@@ -189,6 +195,11 @@ SpanCheck check_span(const ojson& c, size_t i, const SectionProps& p, const Axis
     // 6. Scallops.
     const auto [s_on, s_r] = span_scallop(c, i);
     k.scallop = s_on && p.kind == "H";
+    // The radius is read leniently for the form; the check takes no text for a number.
+    if (k.scallop) {
+        const ojson* r_at = entry::member(sp, "scallop_r");
+        entry::optional_number(r_at ? r_at : entry::member(c, "scallop_r"), "スカラップの半径");
+    }
     if (k.scallop) {
         if (!(s_r >= 0) || s_r >= (p.H - 2 * p.tf) / 2) throw InputError("スカラップの半径を確認してください");
         k.scallop_r = s_r;
@@ -330,6 +341,8 @@ SpanCheck check_span(const ojson& c, size_t i, const SectionProps& p, const Axis
     k.dL = std::sqrt(std::pow(k.dx / (L * 1000), 2) + std::pow(k.dy / (k.Ly * 1000), 2));
     double lim = stored_number(c, "defl_limit", 300.0, "たわみの制限値を確認してください");
     if (lim == 0) lim = 300.0;
+    // δ/L ≤ 1/limit: a limit below 1 would let any deflection pass.
+    if (!(lim >= 1)) throw InputError("たわみの制限値を確認してください");
     if (cant) lim /= 2;
     k.dlim = lim;
 

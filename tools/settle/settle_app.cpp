@@ -6,6 +6,7 @@
 
 #include "common/guard.h"
 #include "common/screen.h"
+#include "core/text.h"
 #include "tools/settle/settle_chart.h"
 #include "tools/settle/settle_file.h"
 #include "tools/settle/settle_inputs.h"
@@ -56,6 +57,7 @@ void SettleApp::_build_inputs(QWidget* parent) {
     inputs = new SettleInputs(font_bold_, font_small_, parent);
     col->addWidget(inputs);
     for (const QString& k : input_keys()) _var(k, inputs->input(k));
+    _register_entries();
     lbl_q = inputs->lbl_q;
     cb_soil = inputs->cb_soil;
     connect(inputs->btn_reset, &QPushButton::clicked, this, [this] { guarded(this, app_name(), [this] { reset_soils(); }); });
@@ -73,6 +75,34 @@ void SettleApp::_build_results(QWidget* parent) {
     tv_his = results->tv_his;
     cv = results->cv;
     res = results->res;
+}
+
+void SettleApp::_register_entries() {
+    // The labels are the engine's names of the values, so that the window and the report say the same.
+    const std::pair<const char*, const char*> foundation[] = {
+        {"B", "短辺 B"}, {"L", "長辺 L"}, {"A", "基礎底面積 A"}, {"N", "支点反力 ΣN"}, {"Df", "基礎下端深度 Df"}};
+    for (const auto& [key, label] : foundation) number_entry(inputs->input(QString::fromLatin1(key)), QString::fromUtf8(label), entry_rule::REQUIRED);
+    for (int r = 0; r < MAX_LAYER; ++r) {
+        const QString k = QString::number(r + 2);
+        QWidget* z = inputs->input(QStringLiteral("z%1").arg(r));
+        number_entry(z, QStringLiteral("地層 k=%1 の下端深度").arg(k));
+        // A row without a depth is not calculated: its other values are not read either.
+        const std::pair<const char*, const char*> rest[] = {{"n", " N値"}, {"y", " Yg"}, {"t", " St"}};
+        for (const auto& [prefix, what] : rest) {
+            QWidget* w = inputs->input(QString::fromLatin1(prefix) + QString::number(r));
+            number_entry(w, QStringLiteral("地層 k=%1 の%2").arg(k, QString::fromUtf8(what)), entry_rule::REQUIRED).in_use =
+                [z] { return !trim_blanks(entry_text(z)).isEmpty(); };
+        }
+    }
+    for (int r = 0; r < MAX_SOIL; ++r) {
+        QWidget* name = inputs->input(QStringLiteral("sn%1").arg(r));
+        for (const auto& [prefix, what] : {std::pair{"sg", " γ"}, std::pair{"sv", " νs"}}) {
+            QWidget* w = inputs->input(QString::fromLatin1(prefix) + QString::number(r));
+            // An emptied value is stored as 0, which the engine refuses as it stands.
+            number_entry(w, [name, what] { return QStringLiteral("土質定数表の「%1」の%2").arg(trim_blanks(entry_text(name)), QString::fromUtf8(what)); })
+                .in_use = [name] { return !trim_blanks(entry_text(name)).isEmpty(); };
+        }
+    }
 }
 
 // Every entry is stored as typed (the engine reports what does not read), so every edit is taken.

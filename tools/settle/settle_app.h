@@ -71,6 +71,8 @@ protected:
     QString _report_case(const ojson& c) override;
 
 private:
+    // The numeric entries with the names the engine gives their values.
+    void _register_entries();
     std::optional<SettleResult> calc_;
 };
 

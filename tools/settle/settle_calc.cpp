@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -76,9 +77,7 @@ std::string cell_text(const ojson* v) {
 
 std::string layer_name(int k, const char* what) { return "地層 k=" + std::to_string(k) + " の" + what; }
 
-[[noreturn]] void out_of_range(const std::string& what) {
-    throw InputError(what + " が計算できる範囲を超えています");
-}
+[[noreturn]] void out_of_range(const std::string& what) { entry::refuse_not_finite(what); }
 
 struct SoilConst {
     std::string name;
@@ -162,14 +161,9 @@ void run_pass(Pass& p, const Cond& cond, const std::vector<LayerResult>& layers)
 }  // namespace
 
 double _num(const ojson& value, const std::string& name, bool positive) {
-    std::optional<double> v;
-    if (value.is_number()) {
-        const double x = value.get<double>();
-        if (finite(x)) v = x;
-    } else if (value.is_string()) {
-        v = parse_number(value.get_ref<const std::string&>());
-    }
-    if (!v) throw InputError(name + " を数値で入力してください");
+    const entry::Reading r = entry::read(&value);
+    const std::optional<double> v = r.kind == entry::Reading::Kind::number ? std::optional<double>(r.value) : std::nullopt;
+    if (!v) throw InputError(entry::not_a_number(name));
     if (positive && !(*v > 0)) throw InputError(name + " は正の数値で入力してください");
     return *v;
 }
@@ -182,11 +176,12 @@ SettleInput read_input(const ojson& c) {
         return v ? *v : missing;
     };
     SettleInput in;
-    in.B_m = _num(value(c, "B"), "短辺 B");
-    in.L_m = _num(value(c, "L"), "長辺 L");
-    in.A_m2 = _num(value(c, "A"), "基礎底面積 A");
-    in.N_kN = _num(value(c, "N"), "支点反力 ΣN");
-    in.Df_m = _num(value(c, "Df"), "基礎下端深度 Df");
+    using entry::sane::LENGTH_M;
+    in.B_m = entry::at_most(_num(value(c, "B"), "短辺 B"), LENGTH_M, "短辺 B");
+    in.L_m = entry::at_most(_num(value(c, "L"), "長辺 L"), LENGTH_M, "長辺 L");
+    in.A_m2 = entry::at_most(_num(value(c, "A"), "基礎底面積 A"), LENGTH_M * LENGTH_M, "基礎底面積 A");
+    in.N_kN = entry::at_most(_num(value(c, "N"), "支点反力 ΣN"), entry::sane::FORCE, "支点反力 ΣN");
+    in.Df_m = entry::at_most(_num(value(c, "Df"), "基礎下端深度 Df"), LENGTH_M, "基礎下端深度 Df");
 
     const std::vector<SoilConst> soils = soil_map(c);
     make_cond(in);
@@ -210,7 +205,7 @@ SettleInput read_input(const ojson& c) {
     for (const ojson* row : kept) {
         LayerInput l;
         l.k = k;
-        l.z_m = _num(value(*row, "z"), layer_name(k, "下端深度"));
+        l.z_m = entry::at_most(_num(value(*row, "z"), layer_name(k, "下端深度")), LENGTH_M, layer_name(k, "下端深度"));
         if (l.z_m <= top) throw InputError(layer_name(k, "下端深度は上の層（基礎下端）より深くしてください"));
         l.N = _num(value(*row, "N"), layer_name(k, " N値"));
         l.soil = cell_text(find(*row, "soil"));

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "common/screen.h"
 #include "tools/settle/settle_file.h"
 
 namespace torvi::settle {
@@ -50,8 +52,9 @@ SettleInputs::SettleInputs(const QFont& bold, const QFont& small, QWidget* paren
     title_row->addStretch(1);
     col->addLayout(title_row);
     nb = new QTabWidget(this);
-    nb->addTab(build_conditions(bold, small), QStringLiteral("設計条件"));
-    nb->addTab(build_soils(bold, small), QStringLiteral("土質定数表"));
+    // Each tab keeps its rows at their size and scrolls in a window smaller than it.
+    nb->addTab(screen::scrolling(build_conditions(bold, small)), QStringLiteral("設計条件"));
+    nb->addTab(screen::scrolling(build_soils(bold, small)), QStringLiteral("土質定数表"));
     col->addWidget(nb, 1);
     for (const QString& k : input_keys()) inputs_.at(k)->setObjectName(QStringLiteral("in:") + k);
 }

@@ -5,10 +5,12 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "common/screen.h"
 #include "tools/settle/settle_chart.h"
 
 namespace torvi::settle {
@@ -69,6 +71,7 @@ QTreeWidget* _tree(QWidget* parent, const QStringList& columns, const QStringLis
         if (size_t(c) < widths.size()) tv->setColumnWidth(c, widths[size_t(c)]);
     }
     tv->setObjectName(QStringLiteral("tree:") + columns.join(QLatin1Char(',')));
+    screen::fit_columns(tv);
     if (!expand) {
         tv->setFixedHeight(tv->header()->sizeHint().height() + ROW_H * height + 2 * tv->frameWidth() + 2);
     }
@@ -129,7 +132,8 @@ SettleResults::SettleResults(const QFont& bold, const QFont& big, const QFont& s
     cc->addWidget(tv_is);
     cc->addWidget(note(cond, QStringLiteral("※z：基礎下端からの深さ　F1・F2・Is：5.3.4～5.3.6式")));
     cc->addStretch(1);
-    nb->addTab(cond, QStringLiteral("①算定条件"));
+    // The two tables keep their height and scroll in a window lower than them.
+    nb->addTab(screen::scrolling(cond), QStringLiteral("①算定条件"));
 
     auto* his = new QWidget(nb);
     auto* hc = new QVBoxLayout(his);
@@ -154,7 +158,10 @@ void SettleResults::clear() {
 
 void SettleResults::show_result(const ResultTexts& t, const ChartSeries& chart) {
     clear();
-    lbl_cond->setText(t.cond_line);
+    // The line breaks between its items only, never inside one ("基礎下 GL-2.50 m").
+    QStringList items = t.cond_line.split(QStringLiteral(", "));
+    for (QString& item : items) item.replace(QLatin1Char(' '), QChar(0x00A0));
+    lbl_cond->setText(items.join(QStringLiteral(", ")));
     lbl_conv->setText(t.conv_line);
     lbl_conv->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(t.converged ? FG_OK : FG_NG)));
     for (int c = 0; c < 3; ++c) {

@@ -29,6 +29,7 @@
 #include "common/rebar_table_dialog.h"
 #include "common/std_props_dialog.h"
 #include "common/screen.h"
+#include "core/entry_rule.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/slab/slab_file.h"
@@ -176,6 +177,13 @@ bool SlabApp::_write(const QString& path) {
         prompter().error(this, APP_NAME, QString::fromUtf8(e.what()));
         return false;
     }
+    // A case left with an entry that does not read: the file cannot hold its text, and writing
+    // the value before it would save what the entry no longer shows.
+    for (int i = 0; i < case_count(); ++i)
+        if (std::optional<QString> unread = unread_error(cases[size_t(i)])) {
+            prompter().error(this, APP_NAME, QStringLiteral("%1：%2").arg(case_title(i), *unread));
+            return false;
+        }
     try {
         _sync_rebar();
         std::vector<SlabInput> cs;
@@ -251,7 +259,7 @@ void SlabApp::edit_std_props() {
     for (ojson& c : cases) {
         SlabInput s = SlabInput::from_dict(c);
         resolve_props(s);
-        c = s.to_dict();
+        _store(c, s);
     }
     dirty_ = true;
     _update_title();
@@ -503,6 +511,7 @@ void SlabApp::_build_input_area(QWidget* parent) {
         }
     });
     _build_panels();
+    _register_entries();
 }
 
 void SlabApp::_build_result_area(QWidget* parent) { _build_result_panel(parent); }
@@ -537,7 +546,7 @@ void SlabApp::_changed(const QString& key) {
             }
             SlabInput c = shown();
             resolve_props(c);
-            case_() = c.to_dict();
+            _store(case_(), c);
             LoadingGuard loading(_loading);
             v[QStringLiteral("gamma")].set(num_text(c.gamma));
             v[QStringLiteral("deform_factor")].set(num_text(c.deform_factor));
@@ -732,17 +741,48 @@ void SlabApp::form_to_case() {
         if (x) c.*field = *x;
     }
     c.rebar_table = rebar_table;
-    case_() = c.to_dict();
+    _store(case_(), c);
     if (first_error) throw InputError(*first_error);
+}
+
+void SlabApp::_store(ojson& record, const SlabInput& c) {
+    // The entries that do not read stay noted with the case (the typed record has no place for them).
+    const auto it = record.is_object() ? record.find(entry_rule::RECORD_KEY) : record.end();
+    ojson unread = record.is_object() && it != record.end() ? *it : ojson();
+    record = c.to_dict();
+    if (!unread.is_null()) record[entry_rule::RECORD_KEY] = std::move(unread);
+}
+
+void SlabApp::_register_entries() {
+    for (const NumField& f : NUM_FIELDS) {
+        NumberEntry& e = number_entry(v[QString::fromLatin1(f.key)].widget, QString::fromUtf8(f.label));
+        // The properties are the table's while 自動計算 is on.
+        if (f.prop) e.in_use = [this] { return var_text(QStringLiteral("v_auto")) != QLatin1String("1"); };
+    }
+    for (const auto& [face, label] : {std::pair{"top", "上2段 の dt"}, std::pair{"bot", "下2段 の dt"}}) {
+        const QString manual = QStringLiteral("dt2_%1_manual").arg(QLatin1String(face));
+        number_entry(v[QStringLiteral("dt2_%1").arg(QLatin1String(face))].widget, QString::fromUtf8(label)).in_use =
+            [this, manual] { return bv[manual]->isChecked(); };
+    }
+}
+
+bool SlabApp::_records_unread() const { return true; }
+
+QString SlabApp::_unread_message(const QString& label, const QString& text) const {
+    return QStringLiteral("%1 の値が不正です：%2").arg(label, text.trimmed());
 }
 
 // ---- recalculation and results ------------------------------------------------------------------
 
-void SlabApp::_recalc_body() {
+void SlabApp::_support_states() {
     const QString sup = var_text(QStringLiteral("support"));
     v[QStringLiteral("p")].widget->setEnabled(sup == QStringLiteral("片持ち版"));
     v[QStringLiteral("Ly")].widget->setEnabled(sup != QStringLiteral("片持ち版") && sup != QStringLiteral("一方向版(両端固定)") &&
                                                sup != QStringLiteral("一方向版(両端ピン)"));
+}
+
+void SlabApp::_recalc_body() {
+    _support_states();
     calc_.reset();
     form_to_case();
     const SlabInput c = shown();
@@ -755,6 +795,7 @@ void SlabApp::_recalc_body() {
 }
 
 void SlabApp::_show_input_error(const QString& message) {
+    _support_states();
     calc_.reset();
     _clear_results();
     _set_info({{QStringLiteral("入力エラー：") + message, QStringLiteral("ng")}});

@@ -187,8 +187,17 @@ protected:
     void _recalc_body() override;
     void _show_input_error(const QString& message) override;
     void _on_case_switch() override;
+    // A case keeps numbers only: the text of an entry that does not read is noted in its record,
+    // which every store of the form keeps; the summary is the form's "{label} の値が不正です：{text}".
+    bool _records_unread() const override;
+    QString _unread_message(const QString& label, const QString& text) const override;
 
 private:
+    // The case record of a typed case, keeping the record of its entries that do not read.
+    static void _store(ojson& record, const SlabInput& c);
+    void _register_entries();
+    // p only for a cantilever slab, Ly not for the three one-way supports.
+    void _support_states();
     void _build_panels();
     void _build_mark_panel();
     void _build_adjust_panel();

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include <QString>
 
 #include "common/conditions/judge.h"
 #include "common/materials/conc_std.h"
 #include "common/materials/rebar.h"
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/slab/slab_coef.h"
@@ -93,7 +95,50 @@ std::string current_bar_name(const std::string& bar) {
     return bar;
 }
 
-// Reads one stored record, naming the case and the key of any value of the wrong type.
+// What the slab form calls the value stored under `key` (a key the form does not show, or a
+// name already given, stays as it is).
+std::string shown_name(const std::string& key) {
+    static const std::map<std::string, std::string> names = {
+        {"title", "表題"},
+        {"mark", "符号"},
+        {"comment", "コメント"},
+        {"comment_print", "コメントの印刷"},
+        {"Lx", "Lx（短辺）"},
+        {"Ly", "Ly（長辺）"},
+        {"t", "t（スラブ厚）"},
+        {"dt", "dt"},
+        {"dt_top", "dt（上1段）"},
+        {"dt_bot", "dt（下1段）"},
+        {"dt2_top", "dt（上2段）"},
+        {"dt2_bot", "dt（下2段）"},
+        {"dt2_top_manual", "dt（上2段）の直接入力"},
+        {"dt2_bot_manual", "dt（下2段）の直接入力"},
+        {"layer2_off", "2段目の段差"},
+        {"alpha_s", "α（割増係数）"},
+        {"w", "w（荷重）"},
+        {"p", "p（先端荷重）"},
+        {"support", "支持条件"},
+        {"load_type", "荷重の種別"},
+        {"stress_factor", "β（応力割増率）"},
+        {"deform_factor", "κ（変形増大係数）"},
+        {"gamma", "γ（躯体重量）"},
+        {"Fc", "コンクリート"},
+        {"light", "コンクリート"},
+        {"E", "E（ヤング係数）"},
+        {"prop_auto", "性能計算の自動計算"},
+        {"grade", "鉄筋の材質"},
+        {"rebar_table", "鉄筋材料"},
+        {"bars", "配筋"},
+        {"bars2", "2段目の配筋"},
+        {"use_count", "並び本数の指定"},
+        {"use_multi", "多段筋の指定"},
+    };
+    const auto it = names.find(key);
+    return it == names.end() ? key : it->second;
+}
+
+// Reads one stored record, naming the case and the value (as the form names it) of any value of
+// the wrong type.
 class Reader {
 public:
     explicit Reader(const ojson& rec) : rec_(rec) {
@@ -102,16 +147,13 @@ public:
 
     [[noreturn]] void fail(const std::string& key) const {
         throw InputError(QStringLiteral("検討データ「%1」の %2 を確認してください")
-                             .arg(QString::fromStdString(title_), QString::fromStdString(key)));
+                             .arg(QString::fromStdString(title_), QString::fromStdString(shown_name(key))));
     }
 
+    // A stored number must be there: the slab files write 0 for an empty entry.
     static std::optional<double> real_of(const ojson& v) {
-        if (v.is_number()) {
-            const double x = v.get<double>();
-            return finite(x) ? std::optional<double>(x) : std::nullopt;
-        }
-        if (v.is_string()) return parse_number(v.get<std::string>());
-        return std::nullopt;
+        const entry::Reading r = entry::read(&v);
+        return r.kind == entry::Reading::Kind::number ? std::optional<double>(r.value) : std::nullopt;
     }
 
     void real(const char* key, double& out) const {
@@ -176,7 +218,7 @@ public:
         if (!m.is_object()) fail(key);
         for (const auto pos : POSITIONS) {
             const std::string p(pos);
-            const std::string where = std::string(key) + "「" + p + "」";
+            const std::string where = shown_name(key) + "「" + p + "」";
             if (!m.contains(p)) {
                 if (second) continue;
                 fail(where);
@@ -189,6 +231,13 @@ private:
     const ojson& rec_;
     std::string title_;
 };
+
+bool count_reads(const ojson& v) {
+    std::optional<double> x;
+    if (v.is_number()) x = v.get<double>();
+    else if (v.is_string()) x = parse_number(v.get<std::string>());
+    return x && finite(*x);
+}
 
 }  // namespace
 
@@ -298,9 +347,12 @@ SlabInput SlabInput::from_dict(const ojson& rec) {
         for (const auto& [key, m] : {std::pair{"bars", &c.bars}, std::pair{"bars2", &c.bars2}})
             for (const auto& [pos, v] : *m) {
                 try {
+                    // An older file's count that does not read as a number fails the file: it
+                    // is not taken as one bar per spacing.
+                    if (v.has_count && !count_reads(v.count)) throw InputError("並び本数");
                     if (v.has_count && bar_count(v, true) > 1) c.use_count = true;
                 } catch (const InputError&) {
-                    r.fail(std::string(key) + "「" + pos + "」");
+                    r.fail(shown_name(key) + "「" + pos + "」");
                 }
             }
     }
@@ -462,7 +514,7 @@ void require_finite(const SlabInput& c) {
 
 const BarValue& first_layer(const SlabInput& c, const std::string& pos) {
     auto it = c.bars.find(pos);
-    if (it == c.bars.end()) throw InputError("bars に " + pos + " がありません");
+    if (it == c.bars.end()) throw InputError("配筋に " + pos + " がありません");
     return it->second;
 }
 
@@ -480,6 +532,10 @@ std::optional<double> spacing_real(const ojson& v) {
 }
 
 }  // namespace
+
+std::string turned_note(double lx, double ly) {
+    return "※Ly<Lx のため短辺 Ly を lx として計算：lx = " + fmt_fixed(lx, 2) + "m，ly = " + fmt_fixed(ly, 2) + "m";
+}
 
 SlabResult calculate(const SlabInput& input) {
     SlabInput c = input;
@@ -504,6 +560,16 @@ SlabResult calculate(const SlabInput& input) {
     if (kappa <= 0) throw InputError("変形増大係数 κ は正の値を入力してください");
     if (code == 3 && ((w >= 0 && p < 0) || (w < 0 && p > 0)))
         throw InputError("先端荷重 p は w と同じ向き（同じ符号）で入力してください");
+    // Sizes and loads beyond any slab, and a concrete beyond the tables: a slip of the keyboard,
+    // never a result.
+    entry::at_most(Lx, entry::sane::LENGTH_M, "Lx");
+    entry::at_most(Ly, entry::sane::LENGTH_M, "Ly");
+    entry::at_most(t, entry::sane::SECTION_MM, "t");
+    entry::within(w, -entry::sane::FORCE, entry::sane::FORCE, "w");
+    entry::within(p, -entry::sane::FORCE, entry::sane::FORCE, "p");
+    entry::at_most(Fc, entry::sane::CONCRETE_FC, "Fc");
+    entry::at_most(gam, 100.0, "躯体重量");
+    entry::at_most(E_in, entry::sane::MODULUS / 1e4, "ヤング係数");
 
     SlabResult R;
     R.method = sup.method;
@@ -515,14 +581,19 @@ SlabResult calculate(const SlabInput& input) {
     if (code == 1 || code == 2) {
         if (Ly < Lx) {
             // Formula (10.1) and the tables take Lx as the shorter span: compute the panel turned.
-            R.info.emplace_back("※Ly<Lx：入力を確認してください");
             std::swap(Lx, Ly);
+            R.turned = true;
+            R.info.emplace_back(LY_LT_LX);
+            R.info.push_back(turned_note(Lx, Ly));
         }
         R.lam = Ly / Lx;
         if (R.lam > 4) R.info.emplace_back("※λ>4：係数はλ=4の値を使用");
     } else {
         R.lam = Ly / Lx;
     }
+
+    R.lx = Lx;
+    R.ly = Ly;
 
     const double dt_e = w >= 0 ? c.dt_top : c.dt_bot;
     R.d_x = t - dt_e;
@@ -579,6 +650,7 @@ SlabResult calculate(const SlabInput& input) {
         double s2 = 0;
         if (v2.bar != NONE && !v2.is_auto())
             if (const auto s = spacing_real(v2.spacing)) s2 = *s;
+        if (s2 > entry::sane::SECTION_MM) throw InputError("bars2「" + pos + "」の間隔を確認してください");
         const double a2 = s2 > 0 ? P.n2 * bar_area(v2.bar) * 1000.0 / s2 : 0.0;
 
         P.ft = ft_bar(c, v1.bar, short_term);
@@ -620,10 +692,10 @@ SlabResult calculate(const SlabInput& input) {
                     break;
                 }
             }
-        } else if (const auto sv = spacing_real(v1.spacing)) {
+        } else if (const auto sv = spacing_real(v1.spacing); sv && *sv > 0 && *sv <= entry::sane::SECTION_MM) {
             s = *sv;
         } else {
-            throw InputError("bars「" + pos + "」の間隔を確認してください");
+            throw InputError("配筋「" + pos + "」の間隔を確認してください");
         }
         P.spacing = s;
         const Trial T = trial(s);
@@ -723,9 +795,11 @@ SlabResult calculate(const SlabInput& input) {
     std::vector<double> figures{R.d_x, R.Ec, R.D, R.EI, R.wx, R.Qx, R.Qy, R.tau, R.delta_e, R.delta,
                                 R.t_req, R.tl, R.pt_x, R.pt_y};
     for (const PosResult& P : R.pos) figures.insert(figures.end(), {P.M, P.at1, P.at, P.as_, P.dt, P.d, P.ratio});
+    entry::FiniteCheck fin;
+    fin(figures);
     for (double x : figures)
-        if (!finite(x) || (x != 0 && std::abs(x) < std::numeric_limits<double>::min()))
-            throw InputError("入力値を確認してください（計算できない大きさの値があります）");
+        if (x != 0 && std::abs(x) < std::numeric_limits<double>::min()) entry::refuse_not_finite();
+    fin.require();
 
     R.delta_ratio = R.delta > 0 ? _fmt_ratio(R.delta / Lmm) : "—";
     R.tl_str = _fmt_ratio(R.tl);

@@ -140,6 +140,10 @@ struct PosResult {
 };
 
 struct SlabResult {
+    // The spans the calculation used, m: a four-edge panel entered with Ly < Lx is turned, so
+    // that lx is always its short span (`turned`).
+    double lx = 0, ly = 0;
+    bool turned = false;
     double lam = 0;
     std::string method;
     int code = 0, table_no = 0;
@@ -163,6 +167,10 @@ struct SlabResult {
     bool all_ok = false;
     std::vector<std::string> info;
 };
+
+// The warning of a panel entered with Ly < Lx, and the line that tells how it was calculated.
+inline constexpr std::string_view LY_LT_LX = "※Ly<Lx：入力を確認してください";
+std::string turned_note(double lx, double ly);
 
 // Calculates one case (a copy: the case itself is left as it is; its properties are resolved
 // on the copy). InputError with the message for bad input.

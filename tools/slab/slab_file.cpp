@@ -9,7 +9,7 @@ RcsData read_rcs(const QString& path) { return parse_rcs(read_json_file(path)); 
 
 RcsData parse_rcs(const ojson& data) {
     if (!data.is_object()) throw InputError("データファイルの形式が正しくありません");
-    if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("cases がありません");
+    if (!data.contains("cases") || !data["cases"].is_array()) throw InputError("検討データがありません");
     if (data["cases"].size() > MAX_CASES)
         throw InputError(QStringLiteral("検討データが多すぎます（%1 件まで）").arg(MAX_CASES));
     const ojson stored_table = data.contains("rebar_table") ? data["rebar_table"] : ojson();

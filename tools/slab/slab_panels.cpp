@@ -67,31 +67,6 @@ void order_groups(std::vector<std::pair<QString, T>>& groups) {
     });
 }
 
-// Keeps a list's columns at their given widths while they fit, and widens them in proportion
-// when the window gives the list more room.
-class StretchColumns : public QObject {
-public:
-    StretchColumns(QTreeWidget* tv, std::vector<int> widths) : QObject(tv), tv_(tv), widths_(std::move(widths)) {
-        tv->viewport()->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Resize) spread();
-        return false;
-    }
-    void spread() {
-        int total = 0;
-        for (int w : widths_) total += w;
-        const int room = tv_->viewport()->width();
-        if (total <= 0) return;
-        const double k = std::max(1.0, double(room) / total);
-        for (int i = 0; i < int(widths_.size()); ++i) tv_->setColumnWidth(i, int(widths_[size_t(i)] * k));
-    }
-
-private:
-    QTreeWidget* tv_;
-    std::vector<int> widths_;
-};
-
 }  // namespace
 
 // ---- the link buttons -------------------------------------------------------------------------
@@ -116,7 +91,7 @@ std::vector<SlabApp::CalcRow> SlabApp::_calc_all() {
         auto [c, ok] = read_case(cases[size_t(i)]);
         CalcRow row{i, std::move(c), std::nullopt};
         // Whatever stops one case marks that case only; the others are calculated all the same.
-        if (ok) {
+        if (ok && !unread_error(cases[size_t(i)])) {
             try {
                 row.r = calculate(row.c);
             } catch (...) {
@@ -256,14 +231,14 @@ QTreeWidget* SlabApp::_tree(QWidget* parent, const QStringList& heads, const std
     tv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tv->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tv->header()->setStretchLastSection(false);
-    std::vector<int> given;
     for (int i = 0; i < int(heads.size()); ++i) {
-        given.push_back(std::max(24, widths[size_t(i)]));
-        tv->setColumnWidth(i, given.back());
+        tv->setColumnWidth(i, std::max(24, widths[size_t(i)]));
         const bool l = std::find(left.begin(), left.end(), i) != left.end();
         tv->headerItem()->setTextAlignment(i, l ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     }
-    new StretchColumns(tv, given);
+    // Every column as wide as its longest text (two-layer bar texts), the list's spare width
+    // shared among the columns.
+    screen::fit_columns(tv, true);
     tv->setProperty("torvi_left_columns", QVariant::fromValue(QList<int>(left.begin(), left.end())));
     tv->setMinimumHeight(height * (tv->fontMetrics().height() + 6) + tv->header()->sizeHint().height());
     screen::tag_configure(tv, QStringLiteral("ng"), QColor(), QColor(FG_NG));
@@ -682,13 +657,13 @@ int SlabApp::_set_bars(const std::vector<BarChange>& changes) {
             flag_changed = true;
         }
         if (next1 == prev1 && next2 == prev2) {
-            if (flag_changed) cases[size_t(ch.index)] = c.to_dict();
+            if (flag_changed) _store(cases[size_t(ch.index)], c);
             continue;
         }
         record.push_back({ch.index, ch.pos, prev1, prev2});
         c.bars[ch.pos] = next1;
         c.bars2[ch.pos] = next2;
-        cases[size_t(ch.index)] = c.to_dict();
+        _store(cases[size_t(ch.index)], c);
     }
     if (record.empty()) {
         _adj_info(QStringLiteral("変更はありません。"));
@@ -722,7 +697,7 @@ void SlabApp::undo_adjust() {
             SlabInput c = SlabInput::from_dict(cases[size_t(u.index)]);
             c.bars[u.pos] = u.b1;
             c.bars2[u.pos] = u.b2;
-            cases[size_t(u.index)] = c.to_dict();
+            _store(cases[size_t(u.index)], c);
         } catch (const std::exception&) {
             continue;
         }
@@ -778,7 +753,7 @@ void SlabApp::open_file(const QString& path) {
 QString SlabApp::build_report() {
     _store_before_leave();
     _sync_rebar();
-    return slab::build_report(cases);
+    return slab::build_report(cases, [this](const ojson& c) { return unread_error(c); });
 }
 
 }  // namespace torvi::slab

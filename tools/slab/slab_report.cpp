@@ -86,15 +86,16 @@ QString report_block(const SlabInput& case_in, const SlabResult& R) {
     const QString nb = QStringLiteral("&nbsp;");
     QStringList h;
     h << QStringLiteral("<div class=\"blk\">");
-    QString head = esc(c.title);
+    QString head = esc(heading_title(c.title));
     if (!c.mark.empty()) head += QStringLiteral("　【符号：") + esc(c.mark) + QStringLiteral("】");
     h << QStringLiteral("<h3>") + head + QStringLiteral("</h3>");
     h << QStringLiteral("<table>");
     h << QStringLiteral("<colgroup><col class=\"c0\"><col class=\"cp\"><col class=\"cp\"><col class=\"cp\"><col class=\"cp\"></colgroup>");
 
     // Condition lines.
+    // The spans the calculation used, as λ, t/lx and δ/lx below are of them.
     QString l1 = QStringLiteral("lx = %1m,%2 ly = %3m,%2 t = %4mm,%2 dt 上端 %5mm・下端 %6mm")
-                     .arg(f(c.Lx, 2), nb, f(c.Ly, 2), qfmt_g(c.t), qfmt_g(c.dt_top), qfmt_g(c.dt_bot));
+                     .arg(f(R.lx, 2), nb, f(R.ly, 2), qfmt_g(c.t), qfmt_g(c.dt_top), qfmt_g(c.dt_bot));
     const PosResult& end_x = R.pos[0];
     const PosResult& mid_x = R.pos[1];
     if (end_x.dt2 && end_x.side == "上端") l1 += QStringLiteral("（上2段 ") + f(*end_x.dt2, 0) + QStringLiteral("mm）");
@@ -104,6 +105,9 @@ QString report_block(const SlabInput& case_in, const SlabResult& R) {
     if (c.support == "片持ち版") l2 += QStringLiteral(",%1 p = %2kN/m").arg(nb, qfmt_g(c.p));
     if (R.code == 1 || R.code == 2) l2 += QStringLiteral("%1 &rarr;%1 ly/lx = %2").arg(nb, f(R.lam, 2));
     h << cond_row(l2);
+    if (R.turned)
+        h << cond_row(QStringLiteral("<span class=\"ng\">") + html_escape(q(LY_LT_LX)) + QStringLiteral("<br>") +
+                      esc(turned_note(R.lx, R.ly)) + QStringLiteral("</span>"));
     h << cond_row(QStringLiteral("支持条件：") + esc(c.support) + QStringLiteral("，使用材料：") +
                   html_escape(conc_std::label(c.Fc, c.light)) + QStringLiteral("，") + html_escape(used_grades(c)));
     h << cond_row(QStringLiteral("荷重の種別：") + esc(c.load_type) + QStringLiteral("，応力の割増率：") + f(c.stress_factor, 2) +
@@ -174,14 +178,18 @@ QString report_block(const SlabInput& case_in, const SlabResult& R) {
 
 QString report_error_block(const QString& title, const QString& message) {
     // Kept in a block of its own, so that the heading never stands apart from its message.
-    return QStringLiteral("<div class=\"blk\">\n<h3>%1</h3>\n<p>入力エラー：%2</p>\n</div>").arg(html_escape(title), html_escape(message));
+    return QStringLiteral("<div class=\"blk\">\n<h3>%1</h3>\n<p>入力エラー：%2</p>\n</div>").arg(html_escape(heading_title(title)), html_escape(message));
 }
 
-QString build_report(const std::vector<ojson>& records) {
+QString build_report(const std::vector<ojson>& records, const entry_rule::Refusal& refused) {
     QStringList blocks;
     blocks.reserve(qsizetype(records.size()));
     for (const ojson& d : records) {
         const QString title = d.is_object() && d.contains("title") && d["title"].is_string() ? q(d["title"].get<std::string>()) : QString();
+        if (std::optional<QString> why = refused ? refused(d) : std::nullopt) {
+            blocks << report_error_block(title, *why);
+            continue;
+        }
         // One case that fails gives its error block; the others are written all the same.
         try {
             const SlabInput c = SlabInput::from_dict(d);

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "core/entry_rule.h"
 #include "tools/slab/slab_calc.h"
 
 namespace torvi::slab {
@@ -26,7 +27,8 @@ QString report_error_block(const QString& title, const QString& message);
 // Every case calculated afresh and written in list order (a failing case gives its error block
 // and never stops the others), the blocks joined by line breaks in place of {{BODY}}.
 QString build_report(const std::vector<SlabInput>& cases);
-// The same from the stored records: a record that does not read gives its error block too.
-QString build_report(const std::vector<ojson>& records);
+// The same from the stored records: a record that does not read gives its error block too, as
+// does one that `refused` names an error for (an entry of the window that does not read).
+QString build_report(const std::vector<ojson>& records, const entry_rule::Refusal& refused = {});
 
 }  // namespace torvi::slab

@@ -11,14 +11,15 @@
 
 namespace torvi::slab {
 
-// The notes below the steps, as they stand.
-extern const QStringList CALC_NOTES;
+// The notes below the steps, worded after the judgement limit `limit` that the automatic
+// spacing is chosen by.
+QStringList calc_notes(double limit);
 
 // The steps of one result of the case c, then a blank line and the notes.
 QString detail_text(const SlabInput& c, const SlabResult& r);
 
 // The message lines: each line of the result's info, tagged "ng" when it begins with "NG" or
-// holds "エラー"; without any, the single line of success.
+// "※Ly<Lx" or holds "エラー"; without any, the single line of success.
 std::vector<std::pair<QString, QString>> info_lines(const SlabResult& r);
 
 }  // namespace torvi::slab

@@ -23,6 +23,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "common/dialog_buttons.h"
 #include "common/form_services.h"
@@ -90,7 +91,7 @@ void sub_heading(QWidget* parent, QVBoxLayout* lay, const QString& text) {
 
 void place_beside(QDialog* d) {
     if (QWidget* owner = d->parentWidget() ? d->parentWidget()->window() : nullptr)
-        QTimer::singleShot(0, d, [d, owner] { d->move(owner->frameGeometry().topLeft() + QPoint(120, 60)); });
+        QTimer::singleShot(0, d, [d, owner] { screen::move_within_area(d, owner->frameGeometry().topLeft() + QPoint(120, 60)); });
 }
 
 // ---- 共通条件 ------------------------------------------------------------------------------
@@ -336,7 +337,9 @@ std::vector<form::Step> StiffApp::steps(const ojson& c, const ojson&, bool repor
     return stiff::steps(c, typed(c), report);
 }
 
-QString StiffApp::build_report() { return stiff::build_report(cases); }
+QString StiffApp::build_report() {
+    return stiff::build_report(cases, [this](const ojson& c) { return unread_error(c); });
+}
 
 void StiffApp::on_input_changed(const QString& key) {
     if (key == QStringLiteral("fc")) resolve_props(current());
@@ -509,6 +512,17 @@ void StiffApp::build_inputs(QWidget*) {
     inner_grid->addWidget(n, _row++, 0, 1, 4, Qt::AlignLeft);
     inner_grid->addWidget(field_raw(inner, "out_fig", "check", {}, 0, QStringLiteral("出力に断面図を記載する")), _row++, 0,
                           1, 4, Qt::AlignLeft);
+    // The names of the entries whose rows hold more than one.
+    for (const auto& [key, name] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ba_l", "協力幅 ba 左"}, {"ba_r", "協力幅 ba 右"}, {"koshi_t", "腰壁 厚さ"}, {"koshi_h", "腰壁 長さ"},
+             {"tare_t", "垂壁 厚さ"}, {"tare_h", "垂壁 長さ"}})
+        set_entry_label(QString::fromLatin1(key), QString::fromUtf8(name));
+    for (int layer = 1; layer <= 3; ++layer)
+        for (const auto& [side, name] : {std::pair{"top", "上端筋"}, std::pair{"bot", "下端筋"}})
+            set_entry_label(QStringLiteral("%1.n%2").arg(QLatin1String(side)).arg(layer),
+                            QStringLiteral("%1 %2段 本数").arg(QString::fromUtf8(name)).arg(layer));
+    set_entry_label(QStringLiteral("top.dt"), QStringLiteral("上端筋 1段 dt"));
+    set_entry_label(QStringLiteral("bot.dt"), QStringLiteral("下端筋 1段 dt"));
 }
 
 void StiffApp::_rebar_grid() {
@@ -661,7 +675,8 @@ void StiffApp::_build_body() {
     txt_steps->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txt_steps->setReadOnly(true);
     v1->addWidget(txt_steps, 1);
-    nb->addTab(t1, QStringLiteral("増大率算定"));
+    // The factor table keeps its width and scrolls in a window narrower than it.
+    nb->addTab(screen::scrolling(t1), QStringLiteral("増大率算定"));
     tabs[QStringLiteral("増大率算定")] = t1;
 
     auto* t2 = new QWidget;
@@ -684,14 +699,24 @@ void StiffApp::_fit_height() {
     }
     const int top = form_scroll->mapTo(this, QPoint(0, 0)).y();
     const int need = top + inner->height() + 2 * form_scroll->frameWidth() + 12;
-    setMinimumSize(960, need);
-    if (height() < need) resize(std::max(width(), 960), need);
+    // A screen too low for the whole form gets a window of its height whose form scrolls.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const int room = screen::available_area(this).height() - frame.top() - frame.bottom();
+    form_scrolls = room > 0 && need > room;
+    if (form_scrolls) {
+        form_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        wheel::mark_scroll_area(form_scroll);
+    }
+    const int h = form_scrolls ? room : need;
+    setMinimumSize(960, h);
+    if (height() < h) resize(std::max(width(), 960), h);
+    screen::fit_to_area(this);
 }
 
 bool StiffApp::eventFilter(QObject* obj, QEvent* e) {
     if (form_scroll && (obj == form_scroll->viewport() || obj == form_scroll || obj == inner)) {
-        if (e->type() == QEvent::Wheel) return true;  // the form never scrolls
-        if (e->type() == QEvent::Resize) {
+        if (e->type() == QEvent::Wheel && !form_scrolls) return true;  // the form never scrolls
+        if (e->type() == QEvent::Resize && !form_scrolls) {
             form_scroll->verticalScrollBar()->setValue(0);
             form_scroll->horizontalScrollBar()->setValue(0);
         }

@@ -145,6 +145,8 @@ public:
     QFrame* tb_phi = nullptr;
     QWidget* tb_fin = nullptr;
     stiff_draw::SectionCanvas* cv_sec = nullptr;
+    // True on a screen too low for the whole form: the form then scrolls.
+    bool form_scrolls = false;
 
 protected:
     void _setup_fonts() override;

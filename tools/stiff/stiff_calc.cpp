@@ -9,6 +9,7 @@
 
 #include "common/materials/conc_std.h"
 #include "common/materials/rebar.h"
+#include "core/entries.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -56,7 +57,6 @@ const char* const MSG_EC = "ヤング係数 E が 0 です（メニュー「標�
 const char* const MSG_KAPPA = "せん断形状係数 κ が 0 です（メニュー「標準性能」を確認してください）";
 const char* const MSG_DIA = "主筋の径を選択してください";
 const char* const MSG_COUNT = "主筋の本数は1段あたり100本以下で入力してください";
-const char* const MSG_NOT_FINITE = "計算結果が有限の数値になりません（ポアソン比 ν や寸法の値を確認してください）";
 const char* const MSG_SIDE_MAP = "主筋の入力（top・bot）の形式が正しくありません";
 
 // ---- lenient readers ----------------------------------------------------------------------
@@ -184,16 +184,33 @@ double ceil_disp(double x, int digits) {
 
 namespace {
 
+// The engine's reading of an entry: blank gives the default, a flag or a text that does not
+// read is refused with the entry's name (the lenient readers above would take it as nothing).
+double real_entry(const ojson& c, const char* key, double d, const entry::Name& name) {
+    return entry::number_or(&member(c, key), d, name);
+}
+// A size of the section: blank 0 (none), else from 0 to the size of any section.
+double size_entry(const ojson& c, const char* key, const entry::Name& name) {
+    return entry::within(real_entry(c, key, 0.0, name), 0.0, entry::sane::SECTION_MM, name);
+}
+
 Rebar side_of(const ojson& c, const char* key, int dia) {
     Rebar r;
     r.dia = dia;
     const ojson& m = member(c, key);
     if (!has(c, key)) return r;
     if (!m.is_object()) throw InputError(MSG_SIDE_MAP);
-    r.n1 = _i(member(m, "n1"));
-    r.n2 = _i(member(m, "n2"));
-    r.n3 = _i(member(m, "n3"));
-    r.dt = _f(member(m, "dt"), 100.0);
+    const std::string side = std::string(key) == "top" ? "上端筋" : "下端筋";
+    int* counts[] = {&r.n1, &r.n2, &r.n3};
+    for (int k = 0; k < 3; ++k) {
+        const std::string n = "n" + std::to_string(k + 1);
+        const std::string layer = " " + std::to_string(k + 1) + "段の本数";
+        // Zero is no layer; a negative count is no count, and one beyond the limit is refused
+        // as read, before it could wrap into an int.
+        *counts[k] = int(entry::whole_or(&member(m, n.c_str()), 0, 0, entry::sane::COUNT, entry::Name(side, layer)));
+    }
+    r.dt = entry::within(real_entry(m, "dt", 100.0, entry::Name(side, "の dt")), 0.0, entry::sane::SECTION_MM,
+                         entry::Name(side, "の dt"));
     return r;
 }
 
@@ -211,16 +228,21 @@ std::string option_of(const ojson& c, const char* key, auto const& names, const 
 std::pair<Beam, Common> to_objects(const ojson& c) {
     Beam bm;
     bm.name = truthy(member(c, "mark")) ? text_value(member(c, "mark")) : text_value(member(c, "title"));
-    bm.b = _f(member(c, "b"));
-    bm.D = _f(member(c, "D"));
-    bm.koshi_t = _f(member(c, "koshi_t"));
-    bm.koshi_h = _f(member(c, "koshi_h"));
-    bm.tare_t = _f(member(c, "tare_t"));
-    bm.tare_h = _f(member(c, "tare_h"));
-    bm.ts = _f(member(c, "ts"));
-    bm.ba_l = std::max(0.0, _f(member(c, "ba_l")));
-    bm.ba_r = std::max(0.0, _f(member(c, "ba_r")));
+    // Zero (or blank) is no wall, no slab; a negative size is no size anyone means and is
+    // refused rather than read as none.
+    bm.b = entry::at_most(real_entry(c, "b", 0.0, "梁幅 B"), entry::sane::SECTION_MM, "梁幅 B");
+    bm.D = entry::at_most(real_entry(c, "D", 0.0, "梁成 D"), entry::sane::SECTION_MM, "梁成 D");
+    bm.koshi_t = size_entry(c, "koshi_t", "腰壁の厚さ");
+    bm.koshi_h = size_entry(c, "koshi_h", "腰壁の長さ");
+    bm.tare_t = size_entry(c, "tare_t", "垂壁の厚さ");
+    bm.tare_h = size_entry(c, "tare_h", "垂壁の長さ");
+    bm.ts = size_entry(c, "ts", "スラブ厚 ts");
+    bm.ba_l = size_entry(c, "ba_l", "協力幅 ba（左）");
+    bm.ba_r = size_entry(c, "ba_r", "協力幅 ba（右）");
     bm.ba = bm.ba_l + bm.ba_r;
+    if (has(c, "slab_flush") && !truthy(member(c, "slab_flush")))
+        entry::within(real_entry(c, "drop", 0.0, "天端の差"), -entry::sane::SECTION_MM, entry::sane::SECTION_MM,
+                      "天端の差");
     bm.drop = -slab_drop(c);
     if (bm.drop == 0.0) bm.drop = 0.0;  // no negative zero
 
@@ -240,6 +262,7 @@ std::pair<Beam, Common> to_objects(const ojson& c) {
             bm.Fc = 0.0;  // the check names the concrete
         }
     }
+    entry::at_most(bm.Fc, entry::sane::CONCRETE_FC, "コンクリートの Fc");
 
     const ojson& dia = member(c, "dia");
     const int size = has(c, "dia") ? dia_no(dia) : 25;
@@ -250,11 +273,12 @@ std::pair<Beam, Common> to_objects(const ojson& c) {
     const ojson& wall = member(c, "wall");
     const int m = has(c, "wall") ? wall_no(wall) : 4;
     cm.wall_method = m >= 1 && m <= 4 ? m : 4;
-    cm.gamma = _f(member(c, "gamma"), 23.0);
-    cm.Ec = _f(member(c, "Ec"), 0.0);
+    cm.gamma = real_entry(c, "gamma", 23.0, "γc");
+    cm.Ec = entry::at_most(real_entry(c, "Ec", 0.0, "ヤング係数 E"), entry::sane::MODULUS, "ヤング係数 E");
     cm.Es = ES;
-    cm.nu = _f(member(c, "nu"), NU);
-    cm.kappa = _f(member(c, "kappa"), KAPPA);
+    // A Poisson's ratio of −1 divides by zero; no concrete has one outside 0 to 0.5.
+    cm.nu = entry::within(real_entry(c, "nu", NU, "ポアソン比 ν"), 0.0, 0.5, "ポアソン比 ν");
+    cm.kappa = entry::at_most(real_entry(c, "kappa", KAPPA, "せん断形状係数 κ"), 10.0, "せん断形状係数 κ");
     cm.include_sI = truthy(member(c, "include_sI"));
     cm.pitch_table = pitch_table(c);
     return {std::move(bm), std::move(cm)};
@@ -446,20 +470,14 @@ namespace {
 
 // Every number of the record is finite: C++ arithmetic gives inf or NaN silently where a
 // Poisson's ratio of −1 divides by zero or a huge length overflows.
-bool all_finite(const Result& r) {
-    const double scalars[] = {r.Ec, r.G, r.n, r.Io, r.A0, r.Aso, r.Aw, r.Dw, r.ygw, r.I1, r.phw, r.phwQ, r.phwN,
-                              r.ba, r.ts, r.Asl, r.ys, r.ygs, r.Is, r.phs, r.phsQ, r.ba_l, r.ba_r, r.xgs, r.Sa,
-                              r.ygr, r.sI, r.Ir, r.phr, r.phrn, r.I_exact, r.yg_exact, r.phI_exact, r.phI, r.phQ,
-                              r.phn, r.I, r.As, r.An};
-    for (double x : scalars)
-        if (!finite(x)) return false;
-    for (const auto& w : r.walls)
-        for (double x : {w.t, w.h, w.A, w.yc, w.ytop, w.ybot, w.Iown, w.Ad2})
-            if (!finite(x)) return false;
-    for (const auto& L : r.layers)
-        for (double x : {L.dn, L.as_, L.y, L.dist, L.pitch, L.ay2})
-            if (!finite(x)) return false;
-    return true;
+void check_finite(const Result& r) {
+    entry::FiniteCheck fin;
+    fin({r.Ec, r.G, r.n, r.Io, r.A0, r.Aso, r.Aw, r.Dw, r.ygw, r.I1, r.phw, r.phwQ, r.phwN, r.ba, r.ts, r.Asl, r.ys,
+         r.ygs, r.Is, r.phs, r.phsQ, r.ba_l, r.ba_r, r.xgs, r.Sa, r.ygr, r.sI, r.Ir, r.phr, r.phrn, r.I_exact,
+         r.yg_exact, r.phI_exact, r.phI, r.phQ, r.phn, r.I, r.As, r.An});
+    for (const auto& w : r.walls) fin({w.t, w.h, w.A, w.yc, w.ytop, w.ybot, w.Iown, w.Ad2});
+    for (const auto& L : r.layers) fin({L.dn, L.as_, L.y, L.dist, L.pitch, L.ay2});
+    fin.require();
 }
 
 }  // namespace
@@ -476,7 +494,7 @@ Result calculate(const ojson& c) {
     apply_options(c, r, bm, cm);
     r.beam = std::move(bm);
     r.common = std::move(cm);
-    if (!all_finite(r)) throw InputError(MSG_NOT_FINITE);
+    check_finite(r);
     return r;
 }
 

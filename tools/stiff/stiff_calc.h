@@ -63,7 +63,6 @@ extern const char* const MSG_EC;         // ヤング係数 E が 0 です…
 extern const char* const MSG_KAPPA;      // せん断形状係数 κ が 0 です…
 extern const char* const MSG_DIA;        // 主筋の径を選択してください
 extern const char* const MSG_COUNT;      // 主筋の本数は1段あたり100本以下で入力してください
-extern const char* const MSG_NOT_FINITE; // a result that is not a finite number
 extern const char* const MSG_SIDE_MAP;   // top or bot not a record
 // The largest bar count of one layer: the section drawing draws every bar.
 inline constexpr int MAX_BARS_PER_LAYER = 100;

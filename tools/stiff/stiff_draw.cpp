@@ -133,7 +133,12 @@ Ops section_ops(const stiff::Result& R, int W, int H, double fz) {
     for (const Centroid& ct : cents) {
         o.line(X(xmin) - 6, Y(ct.y), X(xmax) + 8, Y(ct.y), ct.color, 1.0, true);
         double yl = Y(ct.y) + 4;
-        while (std::any_of(placed.begin(), placed.end(), [&](double p) { return std::abs(yl - p) < gap; })) yl += gap;
+        // A label moves past the few placed before it; the bound keeps a coordinate too large for
+        // its gap to move it from stepping forever.
+        for (size_t moves = 0; moves <= cents.size() &&
+                               std::any_of(placed.begin(), placed.end(), [&](double p) { return std::abs(yl - p) < gap; });
+             ++moves)
+            yl += gap;
         placed.push_back(yl);
         o.text(X(xmax) + 12, yl, QStringLiteral("yg（") + ct.name + QStringLiteral("）") + f1(ct.y), 10,
                QStringLiteral("start"), ct.color);

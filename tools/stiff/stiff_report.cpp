@@ -292,9 +292,11 @@ QString factor_table(const Result& R) {
     return s;
 }
 
-QString case_block(const ojson& c) {
+QString case_block(const ojson& c, const entry_rule::Refusal& refused) {
     const ojson* title = c.is_object() && c.contains("title") ? &c["title"] : nullptr;
-    const QString head = "<h2>" + html_escape(QString::fromStdString(title ? text_value(*title) : std::string())) + "</h2>";
+    const QString head = "<h2>" + html_escape(heading_title(QString::fromStdString(title ? text_value(*title) : std::string()))) + "</h2>";
+    if (std::optional<QString> why = refused ? refused(c) : std::nullopt)
+        return head + QStringLiteral("<p class=ng>入力エラー：") + html_escape(*why) + "</p>";
     QStringList parts;
     // Any failure of one case becomes its error line; the other cases are reported normally.
     try {
@@ -325,7 +327,7 @@ QString case_block(const ojson& c) {
 
 }  // namespace
 
-QString build_report(const std::vector<ojson>& cases) {
+QString build_report(const std::vector<ojson>& cases, const entry_rule::Refusal& refused) {
     QString page = QString::fromUtf8(form::REPORT_HTML);
     page.replace(QStringLiteral("{{TITLE}}"), html_escape(QString::fromUtf8(REPORT_TITLE)));
     const QString h1 = "<h1>" + html_escape(QString::fromUtf8(REPORT_TITLE)) + QStringLiteral(" 計算書</h1>\n");
@@ -335,7 +337,7 @@ QString build_report(const std::vector<ojson>& cases) {
     if (at_style >= 0) page.insert(at_style, QString::fromUtf8(REPORT_STYLE));
     QStringList blocks;
     blocks.reserve(qsizetype(cases.size()));
-    for (const ojson& c : cases) blocks << case_block(c);
+    for (const ojson& c : cases) blocks << case_block(c, refused);
     const qsizetype at_body = page.indexOf(QStringLiteral("{{BODY}}"));
     page.replace(at_body, 8, blocks.join(QStringLiteral("\n<div class=\"pg\"></div>\n")));
     return page;

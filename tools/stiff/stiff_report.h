@@ -12,6 +12,7 @@
 
 #include "common/form_model.h"
 #include "core/data_file.h"
+#include "core/entry_rule.h"
 #include "tools/stiff/stiff_calc.h"
 
 namespace torvi::stiff {
@@ -81,7 +82,8 @@ inline constexpr const char* REPORT_TITLE = "RC梁 剛度増大率";
 inline constexpr const char* REPORT_PREFIX = "rcstiff_";
 
 // The report HTML of the cases in list order: one block per case, a page-break block between
-// two; a case that cannot be calculated keeps its heading and its error line.
-QString build_report(const std::vector<ojson>& cases);
+// two; a case that cannot be calculated keeps its heading and its error line, as does one that
+// `refused` names an error for (an entry of the window that does not read).
+QString build_report(const std::vector<ojson>& cases, const entry_rule::Refusal& refused = {});
 
 }  // namespace torvi::stiff

@@ -11,6 +11,7 @@
 
 #include "common/conditions/judge.h"
 #include "core/input_error.h"
+#include "tests/fuzz/bond/report_hooks.h"
 #include "tests/fuzz/harness.h"
 #include "tests/support/corpus_files.h"
 #include "tests/support/test_support.h"
@@ -24,15 +25,6 @@ namespace {
 QString corpus() { return QDir(test::source_dir()).filePath("tests/fuzz/bond"); }
 
 using fuzz::all_finite;
-
-form::ReportHooks hooks() {
-    form::ReportHooks h;
-    h.calculate = [](const ojson& c) { return bond::to_json(bond::calculate(c)); };
-    h.summary = [](const ojson& c, const ojson&) { return bond::summary(bond::calculate(c)); };
-    h.result_tables = [](const ojson& c, const ojson&) { return bond::result_tables(bond::calculate(c)); };
-    h.steps = [](const ojson& c, const ojson&) { return bond::steps(bond::calculate(c)); };
-    return h;
-}
 
 }  // namespace
 
@@ -58,7 +50,7 @@ TEST(BondFuzzReplay, EverySeedGivesAResultOrAClearMessage) {
         ASSERT_TRUE(want.is_array()) << "read although expected unreadable";
         judge::from_data(d.data);
         ASSERT_EQ(d.cases.size(), want.size());
-        const QString report = form::build_report("RC梁 付着の検討", d.cases, hooks());
+        const QString report = form::build_report("RC梁 付着の検討", d.cases, bond::report_hooks());
         for (size_t i = 0; i < d.cases.size(); ++i) {
             const std::string w = want[i].get<std::string>();
             try {

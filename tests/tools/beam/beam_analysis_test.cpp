@@ -360,7 +360,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"point_count", [](ojson& c) {
                       c["spans"][0]["loads"].push_back({{"shape", "P_n"}, {"prm", {{"P", 1.0}, {"n", 1000}}}});
                   }, "個数 n", true},
-        ErrorCase{"overflow", [](ojson& c) { c["spans"][0]["D"] = 1e120; }, "計算結果が数値になりません", true},
+        ErrorCase{"depth_beyond_any_beam", [](ojson& c) { c["spans"][0]["D"] = 1e120; }, "1番目の梁の L・B・D を確認してください", true},
+        ErrorCase{"span_a_flag", [](ojson& c) { c["spans"][0]["L"] = true; }, "1番目の梁の L・B・D を確認してください", true},
+        ErrorCase{"overflow", [](ojson& c) {
+                      c["spans"][0]["loads"] = ojson::array({{{"shape", "uni"}, {"prm", {{"A", 1.0}, {"w", 1e306}}}}});
+                  }, "計算できませんでした（1番目の梁 の数値が", true},
         ErrorCase{"missing_cantilever", [](ojson& c) { c.erase("cantilever"); }, "片持梁の位置", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -382,4 +386,50 @@ TEST(Analysis, IntegrateCurve) {
     auto [th, y] = _integrate_curve(x, k, 0.0, 1.0);
     EXPECT_DOUBLE_EQ(th[3], 5.0);
     EXPECT_DOUBLE_EQ(y[3], 6.0);
+}
+
+// Several faults at once: the first in the order the case is read is the one reported.
+TEST(Analysis, TheFirstFaultInReadingOrderIsReported) {
+    struct Two {
+        void (*edit)(ojson&);
+        const char* message;
+    };
+    const Two cases[] = {
+        {[](ojson& c) { c["fix_L"] = "x"; c["spans"][1]["L"] = 0.0; }, "左端の固定度 を確認してください"},
+        {[](ojson& c) { c["spans"][2]["B"] = -1; c["E"] = 0.0; }, "3番目の梁の L・B・D を確認してください"},
+        {[](ojson& c) { c["E"] = 0.0; c["spans"][0]["phi"] = 0.0; }, "ヤング係数を入力してください"},
+        {[](ojson& c) {
+             c["spans"][0]["self_auto"] = false;
+             c["spans"][0]["self_w"] = "x";
+             c["spans"][1]["loads"][0]["shape"] = "wave";
+         }, "自重 を確認してください"},
+        {[](ojson& c) {
+             c["spans"][0]["loads"][0]["prm"]["w"] = "y";
+             c["spans"][0]["loads"][0]["prm"]["A"] = "x";
+         }, "荷重の値 A を確認してください"},
+    };
+    for (const Two& t : cases) {
+        ojson c = make_beam({6, 5, 4}, 2, EXACT);
+        t.edit(c);
+        EXPECT_EQ(error_of(c), t.message);
+    }
+}
+
+// The curves analyze makes two spans at a time are those of deflection_curve, bit for bit, for
+// odd and even counts of ordinary spans and beside cantilevers.
+TEST(Analysis, DeflectionCurvesAreTheOnesOfEachSpan) {
+    for (int n = 1; n <= 5; ++n)
+        for (const char* cl : {"なし", "両端"}) {
+            std::vector<double> lengths;
+            for (int i = 0; i < n; ++i) lengths.push_back(4.0 + 0.7 * i);
+            ojson c = make_beam(lengths, 3.0);
+            c["cantilever"] = cl;
+            c["spans"][0]["loads"].push_back({{"shape", "P_half"}, {"prm", {{"P", 7.0}}}});
+            const auto r = analyze(c);
+            for (const SpanResult& s : r) {
+                SCOPED_TRACE(std::to_string(n) + " spans, " + cl);
+                EXPECT_EQ(s.y, deflection_curve(s));
+                EXPECT_EQ(s.y.empty(), s.cant.has_value());
+            }
+        }
 }

@@ -215,9 +215,15 @@ TEST(SpanLoadBuild, UnknownShapeIsAnInputErrorNamingIt) {
 }
 
 TEST(SpanLoadBuild, PointsOutsideTheSpanAndBothSides) {
-    const SpanLoad sl = span_of(6, {shape("P1P2", {{"A", 6.001}, {"P1", 10.0}, {"B", -6.001}, {"P2", 7.0}})});
-    ASSERT_EQ(sl.pts.size(), 2u);  // P1 beyond L dropped; P2 at 0 and P3 (0 kN) at 0 kept
-    EXPECT_EQ(sl.pts[0], (PointLoad{0.0, 7.0}));
+    // A loaded point off the span would be dropped unseen and the beam pass without it.
+    EXPECT_THROW(span_of(6, {shape("P1P2", {{"A", 6.001}, {"P1", 10.0}, {"B", -6.001}, {"P2", 7.0}})}), InputError);
+    EXPECT_THROW(span_of(6, {shape("P1P2", {{"A", -1.0}, {"P1", 10.0}})}), InputError);
+    EXPECT_THROW(span_of(6, {shape("C_Pa", {{"A", -1.0}, {"P", 10.0}})}, 'R'), InputError);
+    // An unloaded point off the span stays harmless, a cantilever's load beyond the tip stands there.
+    const SpanLoad sl = span_of(6, {shape("P1P2", {{"A", 6.0}, {"P1", 10.0}, {"B", 1.0}, {"P2", 0.0}})});
+    ASSERT_EQ(sl.pts.size(), 1u);  // P2 and P3 (0 kN) beyond L dropped
+    EXPECT_EQ(sl.pts[0], (PointLoad{6.0, 10.0}));
+    EXPECT_NO_THROW(span_of(2, {shape("C_Pa", {{"A", 3.0}, {"P", 10.0}})}, 'R'));
     const SpanLoad both = span_of(6, {shape("uni", {{"A", 1.0}, {"w", 2.0}}, true), shape("P_half", {{"P", 3.0}}, true)},
                                   std::nullopt, 1.5);
     EXPECT_DOUBLE_EQ(both.q[100], 1.5 + 4.0);

@@ -192,7 +192,7 @@ private slots:
         QVERIFY(!w->dirty());
     }
 
-    void results_stay_after_an_input_error_and_cantilevers_show_a_dash() {
+    void results_go_after_an_input_error_and_cantilevers_show_a_dash() {
         QVERIFY(w->result.is_object());
         QCOMPARE(w->lbl_info->text().left(4), QStringLiteral("すべて "));
         w->case_()["cantilever"] = "右端";
@@ -202,8 +202,7 @@ private slots:
         w->recalc();
         QVERIFY(w->result.is_null());
         QVERIFY(w->lbl_info->text().startsWith(QStringLiteral("入力エラー：")));
-        QCOMPARE(w->tv_res->topLevelItemCount(), 5);
-        QCOMPARE(w->tv_res->topLevelItem(4)->text(2), QStringLiteral("—"));
+        QCOMPARE(w->tv_res->topLevelItemCount(), 0);
         w->show_info();  // unavailable without a result
         QVERIFY(prompter->messages.empty());
     }

@@ -136,19 +136,19 @@ private slots:
     }
 
     // A bad value stops the apply step there: fields after it are not written, those before are;
-    // nothing is recalculated, but the written fields mark the window changed.
+    // nothing is recalculated. The case notes the typed text (a change to save), not its old value.
     void bad_value_stops_later_fields() {
         QTest::qWait(20);
         const int before = w->recalc_count;
         QLineEdit* fix = line(*w, "fix_L");
         fix->clear();
         QTest::keyClicks(fix, "abc");
-        QVERIFY(!w->dirty());
+        QCOMPARE(entry_rule::text_of(w->case_(), "bv:fix_L"), std::optional<QString>("abc"));
+        QVERIFY(w->dirty());
         QVERIFY(!w->_after->isActive());
         line(*w, "mapp_R")->clear();
         QTest::keyClicks(line(*w, "mapp_R"), "12");
         QCOMPARE(w->case_()["mapp_R"].get<double>(), 0.0);
-        QVERIFY(!w->dirty());
         choose(combo(*w, "method"), QStringLiteral("精算（収束計算）"));
         QCOMPARE(QString::fromStdString(w->case_()["method"].get<std::string>()), QStringLiteral("精算（収束計算）"));
         QCOMPARE(w->case_()["mapp_R"].get<double>(), 0.0);
@@ -162,6 +162,7 @@ private slots:
         QTRY_COMPARE(w->recalc_count, before + 1);
         QCOMPARE(w->case_()["fix_L"].get<double>(), 0.5);
         QCOMPARE(w->case_()["mapp_R"].get<double>(), 12.0);
+        QVERIFY(!w->case_().contains(entry_rule::RECORD_KEY));
     }
 
     void burst_of_edits_recalculates_once() {
@@ -495,12 +496,13 @@ private slots:
         QCOMPARE(prompter->messages[0].kind, QStringLiteral("save_file"));
     }
 
-    void failed_calculation_keeps_results_and_shows_the_error() {
+    // No result of the value before stays on screen beside the error.
+    void failed_calculation_clears_results_and_shows_the_error() {
         w->case_()["spans"][0]["B"] = 0.0;
         w->recalc();
         QVERIFY(w->result.is_null());
         QVERIFY(w->lbl_info->text().startsWith(QStringLiteral("入力エラー：")));
-        QCOMPARE(w->tv_res->topLevelItemCount(), 5);
+        QCOMPARE(w->tv_res->topLevelItemCount(), 0);
         QCOMPARE(w->txt_proc->toPlainText(), QStringLiteral("入力エラーのため計算できません。"));
         QCOMPARE(w->sec_cells[std::make_pair(1, 0)]->text(), QStringLiteral("0 x 900"));
     }

@@ -437,12 +437,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"bottom dt at D", with({{"dt_bot", 1800.0}}), "下端1 の主筋重心 dt = 1800 mm が梁成 D = 1800 mm 以上です"},
         ErrorCase{"third layer below D", bars_with("上端3", {2, 2, 2}, with({{"D", 250.0}, {"dt_top", 100.0}})),
                   "上端3 の主筋重心 dt = 254 mm が梁成 D = 250 mm 以上です"},  // 100 + 2·77
-        ErrorCase{"overflow", with({{"Fc", 1e308}}), "計算結果が有限の値になりません（③ 上端1 左端 τbu）"},
-        // Reproduces a drawing length of 0 for a failing end: 4003 rounded up to 1e18 is taken
-        // as 0 by the tolerance of the quotient.
-        ErrorCase{"unit beyond any length", with({{"round_unit", 1e18}}, sample_case()), "カットオフ長さが求められません（上端左端"},
-        // Reproduces a drawing length that overflows the whole number: l' = ln/4 ≈ 2.5e19 mm.
-        ErrorCase{"span beyond any length", with({{"L0", 1e20}}, sample_case()), "カットオフ長さが求められません（上端左端"}));
+        ErrorCase{"Fc beyond any concrete", with({{"Fc", 1e308}}), "Fc は 200 以下の値を入力してください"},
+        ErrorCase{"Fc 10000", with({{"Fc", 10000.0}}), "Fc は 200 以下の値を入力してください"},
+        ErrorCase{"b beyond any beam", with({{"b", 1e15}}), "梁幅 b は 10000 以下の値を入力してください"},
+        ErrorCase{"Dci negative", with({{"Dci", -1000.0}}), "I端の柱せい Dci は 0 以上の値を入力してください"},
+        ErrorCase{"Dci huge negative", with({{"Dci", -1e308}}), "I端の柱せい Dci は 0 以上の値を入力してください"},
+        ErrorCase{"cover negative", with({{"cover", -50.0}}), "かぶり は 0 以上の値を入力してください"},
+        ErrorCase{"st_n as a flag", with({{"st_n", true}}), "あばら筋 組数 n を数値で入力してください"},
+        ErrorCase{"st_n beyond an int", with({{"st_n", 4294967299.0}}), "あばら筋 組数 n は 1000 以下の値を入力してください"},
+        // The strength ×1.1 of this grade overflowed an int into −2147483648.
+        ErrorCase{"grade beyond any steel", with({{"grade", "SD99999999999"}}), "の規格降伏点は 2000 N/mm2 以下"},
+        ErrorCase{"unit beyond any length", with({{"round_unit", 1e18}}, sample_case()), "カットオフ長さの切上げ単位 は 1000000 以下"},
+        ErrorCase{"span beyond any length", with({{"L0", 1e20}}, sample_case()), "梁長さ L0 は 1000000 以下"}));
 
 TEST(BondFault, DepthRulesOnlyConcernSidesAndLayersWithBars) {
     ojson c = form_new_case("t");

@@ -85,6 +85,32 @@ private slots:
             "bond", "rcf", rp, {QString("サンプル"), 1, QString("RC梁 付着の検討")}, w);
     }
 
+    // The engine fixtures of absurd values (a grade of SD99999999999, Dci of −1e308, Fc 10000):
+    // each case shows the engine's message after "入力エラー：" in the NG colour, the first
+    // (unchanged) case its verdict.
+    void absurdValuesShowTheEnginesMessage() {
+        test::RecordingPrompter rp;
+        const QString dir = test::source_dir() + "/tests/fuzz/bond/";
+        const ojson want = read_json_file(dir + "expect.json")["case_absurd_values.rcf"];
+        auto w = open(dir + "case_absurd_values.rcf");
+        QVERIFY(rp.messages.empty());
+        QCOMPARE(w->case_count(), int(want.size()));
+        for (int i = 0; i < w->case_count(); ++i) {
+            w->goto_case(i);
+            w->recalc();
+            const QString sum = w->lbl_sum->text();
+            const std::string expected = want[size_t(i)].get<std::string>();
+            if (expected == "ok") {
+                QVERIFY2(!sum.startsWith(QStringLiteral("入力エラー：")), qPrintable(sum));
+                continue;
+            }
+            QVERIFY2(sum.startsWith(QStringLiteral("入力エラー：")) && sum.contains(QString::fromStdString(expected)),
+                     qPrintable(QString::number(i) + ": " + sum));
+            QVERIFY(shows(w->lbl_sum, FormApp::FG_NG));
+            if (i == 1) w->grab().save(test::screenshot_path("bond_grade_overflow.png"));
+        }
+    }
+
     void newCaseIsAllOkInGreenWithoutLengths() {
         test::RecordingPrompter rp;
         auto w = open();

@@ -504,7 +504,7 @@ const FailCase FAILS[] = {
     {"no spans", [](ojson& c) { c["spans"] = ojson::array(); }, "スパンを入力してください"},
     {"no wheels", [](ojson& c) { c["wheels"] = ojson::array(); }, "車輪を入力してください"},
     {"zero span", [](ojson& c) { c["spans"][0]["L"] = 0.0; }, "スパン長 L と I は正の値を入力してください"},
-    {"negative spacing", [](ojson& c) { c["wheels"][1]["a"] = -1.0; }, "車輪の間隔 a は 0 以上の値を入力してください"},
+    {"negative spacing", [](ojson& c) { c["wheels"][1]["a"] = -1.0; }, "車輪 2 の間隔 a は 0 以上の値を入力してください"},
     {"negative E", [](ojson& c) { c["E"] = -205000.0; }, "ヤング係数 E は 0 以上の値を入力してください"},
     {"negative fixed load", [](ojson& c) { c["w_dead"] = -1.0; }, "固定荷重 w は 0 以上の値を入力してください"},
     {"members differ",
@@ -523,8 +523,8 @@ const FailCase FAILS[] = {
          for (int i = 0; i < 11; ++i) c["wheels"].push_back(wheel(10, 0.5));
      },
      "車輪数は 12 以下としてください"},
-    {"ndiv 201", [](ojson& c) { c["ndiv"] = 201; }, "断面の分割数 ndiv は 200 以下の値を入力してください"},
-    {"n 21", [](ojson& c) { c["spans"][0]["n"] = 21; }, "弱軸支点数 n は 20 以下の値を入力してください"},
+    {"ndiv 201", [](ojson& c) { c["ndiv"] = 201; }, "検討断面の分割数 ndiv は 200 以下の値を入力してください"},
+    {"n 21", [](ojson& c) { c["spans"][0]["n"] = 21; }, "スパン 1 の弱軸支点数 n は 20 以下の値を入力してください"},
     // (6 + 3)/0.005 = 1800 positions are fine; 251 m of girder at 5 mm are not.
     {"too many positions",
      [](ojson& c) {
@@ -532,7 +532,7 @@ const FailCase FAILS[] = {
          c["step"] = 0.005;
      },
      "走行位置の数（(全長 + 車輪列の長さ)/刻み）が 50000 を超えます。刻みを大きくしてください"},
-    {"E not a number", [](ojson& c) { c["E"] = "abc"; }, "E の値を確認してください"},
+    {"E not a number", [](ojson& c) { c["E"] = "abc"; }, "ヤング係数 E を数値で入力してください"},
     {"bad member", [](ojson& c) { c["sec"] = ojson{{"type", "H"}, {"dims", {300, 150, 6.5, 150, 13}}}; },
      "部材 H-300x150x6.5x150 の寸法を確認してください"},
 };

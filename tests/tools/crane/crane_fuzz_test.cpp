@@ -27,7 +27,9 @@ QString corpus(const char* sub) { return QDir(test::source_dir()).filePath(QStri
 QStringList files_in(const char* sub) {
     const QDir d(corpus(sub));
     QStringList out;
-    for (const QString& f : d.entryList(QDir::Files, QDir::Name)) out << d.filePath(f);
+    // The data files and section files only: expect.json beside them is the fixtures' table.
+    for (const QString& f : d.entryList({"*.crn", "*.json"}, QDir::Files, QDir::Name))
+        if (f != "expect.json") out << d.filePath(f);
     return out;
 }
 

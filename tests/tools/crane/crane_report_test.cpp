@@ -251,11 +251,15 @@ TEST(CraneReport, FailingCaseKeepsItsPlace) {
     EXPECT_TRUE(contains(h2, "<div class=\"case\">\n<h2>C</h2>"));
 }
 
-// A case just added and not yet filled in is a full calculation of the default girder under its
-// empty title.
+// A case just added and not yet filled in is a full calculation of the default girder, headed
+// "（無題）" as a blank title is in every report; a blank title that fails is headed alike.
 TEST(CraneReport, BlankCaseIsReportedWithItsDefaults) {
     const std::string h = report_of(new_case(""));
-    EXPECT_TRUE(contains(h, "<div class=\"case\">\n<h2></h2>"));
+    EXPECT_TRUE(contains(h, "<div class=\"case\">\n<h2>（無題）</h2>"));
+    EXPECT_FALSE(contains(h, "<h2></h2>"));
+    ojson bad = new_case("\u3000 ");
+    bad["spans"] = ojson::array();
+    EXPECT_TRUE(contains(build_report({bad}), "<h2>（無題）</h2>\n<p class=\"ng\">入力エラー："));
     EXPECT_TRUE(contains(h, "H-500x200x10x16"));
     EXPECT_FALSE(contains(h, "入力エラー"));
     expect_figures_sound(h);

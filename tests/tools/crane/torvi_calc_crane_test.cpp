@@ -60,7 +60,7 @@ TEST_F(TorviCalcCrane, FailingCasesAndUnreadableFiles) {
     const CalcRun r = run_calc(data("failing.crn"));
     EXPECT_EQ(r.code, 0);
     ASSERT_EQ(r.lines.size(), 3u);
-    EXPECT_EQ(r.lines[0], (ojson{{"error", "車輪の間隔 a は 0 以上の値を入力してください"}}));
+    EXPECT_EQ(r.lines[0], (ojson{{"error", "車輪 2 の間隔 a は 0 以上の値を入力してください"}}));
     // A 300 mm girder under two 120 kN wheels over 12 m: NG.
     ASSERT_TRUE(r.lines[1].contains("all_ok")) << r.lines[1].dump();
     EXPECT_EQ(r.lines[1]["all_ok"], false);

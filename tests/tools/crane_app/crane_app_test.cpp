@@ -370,6 +370,37 @@ private slots:
         QVERIFY(status().startsWith(QStringLiteral("総合判定 ")));
     }
 
+    // The engine fixtures of absurd values (a wheel of 1e308 kN, a span of 1e-300 m, 10¹⁵
+    // divisions): every result tab and every chart tab opens on each case, the window neither
+    // dies nor hangs, and each case shows the engine's message or its verdict.
+    void absurdValuesShowTheEnginesMessageOnEveryTab() {
+        const QString f = test::source_dir() + "/tests/fuzz/crane/crn/good_absurd_values.crn";
+        const ojson want = read_json_file(test::source_dir() + "/tests/fuzz/crane/crn/expect.json")["good_absurd_values.crn"];
+        open(f, true);
+        QCOMPARE(w->case_count(), int(want.size()));
+        QList<QTabWidget*> inner = w->findChildren<QTabWidget*>();
+        inner.removeAll(w->nb);
+        for (int i = 0; i < w->case_count(); ++i) {
+            w->goto_case(i);
+            const std::string expected = want[size_t(i)].get<std::string>();
+            for (int t = 1; t < w->nb->count(); ++t) {
+                w->nb->setCurrentIndex(t);
+                for (QTabWidget* tabs : inner)
+                    for (int k = 0; k < tabs->count(); ++k) tabs->setCurrentIndex(k);
+                QApplication::processEvents();
+                const QString st = status();
+                if (expected == "ok") {
+                    QVERIFY2(st.startsWith(QStringLiteral("総合判定 ")), qPrintable(st));
+                } else {
+                    QVERIFY2(st.startsWith(QStringLiteral("入力エラー：")) && st.contains(QString::fromStdString(expected)),
+                             qPrintable(QString::number(i) + ": " + st));
+                    QVERIFY(!w->crane_result);
+                }
+            }
+            if (i == 5) grab(w.get(), QStringLiteral("crane_wheel_1e308.png"));
+        }
+    }
+
     // ---- input form ----
 
     void theSampleShowsItsFieldsAndTrainLabel() {
@@ -440,12 +471,16 @@ private slots:
         QVERIFY(entry("lb0")->text().isEmpty());
     }
 
+    // A condition out of its range keeps the last calculation; an entry that does not read
+    // leaves no result of the value it no longer shows.
     void refusedConditionsKeepTheLastResult() {
         struct Row {
             const char* key;
             const char* text;
+            bool reads;
         };
-        const Row rows[] = {{"ndiv", "0"}, {"E", "0"}, {"w_dead", "-1"}, {"defl_limit", "0"}, {"L0", ""}, {"P0", "x"}};
+        const Row rows[] = {{"ndiv", "0", true},      {"E", "0", true}, {"w_dead", "-1", true},
+                            {"defl_limit", "0", true}, {"L0", "", false}, {"P0", "x", false}};
         open();
         w->nb->setCurrentIndex(1);
         const CraneResultPtr kept = w->crane_result;
@@ -458,7 +493,13 @@ private slots:
             QCOMPARE(status(), QString::fromUtf8(MSG_CHECK_INPUT));
             QCOMPARE(w->status_color(), painted("#d00000"));
             QVERIFY2(!w->_after->isActive(), r.key);
-            QCOMPARE(w->crane_result, kept);
+            if (r.reads) QCOMPARE(w->crane_result, kept);
+            else QVERIFY2(!w->crane_result, r.key);
+            type(entry(r.key), r.key == std::string("P0") ? QStringLiteral("120") : QStringLiteral("6"));
+            if (r.key == std::string("ndiv")) type(entry(r.key), QStringLiteral("100"));
+            if (r.key == std::string("E")) type(entry(r.key), QStringLiteral("205000"));
+            if (r.key == std::string("w_dead")) type(entry(r.key), QStringLiteral("1.5"));
+            if (r.key == std::string("defl_limit")) type(entry(r.key), QStringLiteral("1000"));
         }
         QCOMPARE(calls, 1);
     }

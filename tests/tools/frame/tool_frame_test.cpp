@@ -357,7 +357,7 @@ private slots:
         };
         const Bad bad[] = {
             {"empty", R"({"cases": []})", "検討データがありません"},
-            {"cases not a list", R"({"cases": {"title": "x"}})", "cases がありません"},
+            {"cases not a list", R"({"cases": {"title": "x"}})", "検討データがありません"},
             {"case not a record", R"({"cases": [{"title": "x"}, 1]})", "2番目の検討データの形式が正しくありません"},
             {"not JSON", R"({"cases": [)", {}},
             {"conversion fails", R"({"cases": [{"title": "x", "a": "abc"}]})", "a が数値ではありません"},

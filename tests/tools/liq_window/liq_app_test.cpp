@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(entry("M")->text(), QStringLiteral("abc"));
         QCOMPARE(entry("gwl")->text(), QStringLiteral("0.123456789"));
         QCOMPARE(w->grid->entry(0, 0)->text(), QStringLiteral("1.23456789"));
-        QCOMPARE(err(), QStringLiteral("入力エラー：マグニチュード Mを入力してください"));
+        QCOMPARE(err(), QStringLiteral("入力エラー：マグニチュード M を数値で入力してください"));
         type(entry("M"), QStringLiteral("7.5"));
         QVERIFY(w->_write(p));
         const ojson c = read_json_file(p)["cases"][0];

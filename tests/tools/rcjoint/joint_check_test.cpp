@@ -136,6 +136,7 @@ TEST(HandComputation, TeJointWithLdhAndAnInclinedOrthogonalBeam) {
     const GuaRec& gn = d.gua_neg;
     EXPECT_NEAR(gn.Tu, 1094.89864, 1e-9);  // Tut_R (with slab 633.5 mm²) − 0.6 Tut_U
     EXPECT_NEAR(gn.Tu2, 0.0, kTol);
+    EXPECT_EQ(gn.Tu2_how, "");  // no left beam and no component: nothing composed
     EXPECT_NEAR(gn.Mb, 819.1342107771428, 1e-9);
     EXPECT_NEAR(gn.Mb2, -141.6578625, 1e-9);
     EXPECT_NEAR(gn.Qcu, 199.25774949327732, 1e-9);

@@ -70,8 +70,8 @@ const Step kSteps[] = {
     {"スラブ筋の径を入力してください", [](ojson& c) { c["sdia"] = "D13"; }},
     {"主筋の本数を入力してください", [](ojson& c) { c["R"]["nt1"] = 3; }},
     {"梁の有効せいが 0 以下です", [](ojson& c) { c["R"]["dt_bot"] = 100.0; }},
-    {"一次設計の割増係数 α は正の値を入力してください", [](ojson& c) { c["alpha_s"] = 1.0; }},
-    {"保証設計の割増係数 α は正の値を入力してください", [](ojson& c) { c["alpha_u"] = 1.1; }},
+    {"一次設計の割増係数 α は 1 以上の値を入力してください", [](ojson& c) { c["alpha_s"] = 1.0; }},
+    {"保証設計の割増係数 α は 1 以上の値を入力してください", [](ojson& c) { c["alpha_u"] = 1.1; }},
     {"右側の梁の内法スパン L が 0 以下です（ℓb・L を確認してください）", [](ojson& c) { c["R"]["span"] = 6000.0; }},
 };
 
@@ -99,8 +99,22 @@ const ErrorCase kErrors[] = {
      "梁を配置してください（上側・下側・左側・右側の少なくとも1本）"},
     {"negative column width", [](ojson& c) { c["Dy"] = -750.0; }, "Fc・柱せい・柱幅を入力してください"},
     {"negative Fc", [](ojson& c) { c["fc"] = "Fc-30"; }, "Fc・柱せい・柱幅を入力してください"},
-    {"cleared first-stage α", [](ojson& c) { c["alpha_s"] = 0.0; }, "一次設計の割増係数 α は正の値を入力してください"},
-    {"cleared guarantee α", [](ojson& c) { c["alpha_u"] = 0.0; }, "保証設計の割増係数 α は正の値を入力してください"},
+    {"cleared first-stage α", [](ojson& c) { c["alpha_s"] = 0.0; }, "一次設計の割増係数 α は 1 以上の値を入力してください"},
+    {"cleared guarantee α", [](ojson& c) { c["alpha_u"] = 0.0; }, "保証設計の割増係数 α は 1 以上の値を入力してください"},
+    // Increase factors below 1 lowered the design force until every joint passed.
+    {"guarantee α 0.5", [](ojson& c) { c["alpha_u"] = 0.5; }, "保証設計の割増係数 α は 1 以上の値を入力してください"},
+    {"first-stage α 0.5", [](ojson& c) { c["alpha_s"] = 0.5; }, "一次設計の割増係数 α は 1 以上の値を入力してください"},
+    {"Dj factor 0 for a one-beam joint", [](ojson& c) { c["L"]["none"] = true, c["dj_coef"] = 0.0; },
+     "ト・L形の Dj 係数 は正の値を入力してください"},
+    {"Dj factor negative for a one-beam joint", [](ojson& c) { c["L"]["none"] = true, c["dj_coef"] = -0.75; },
+     "ト・L形の Dj 係数 は正の値を入力してください"},
+    // Sizes beyond any building made every strength so large that the joint passed.
+    {"beam width 1e15", [](ojson& c) { c["R"]["bb"] = 1e15; }, "右側の梁「8G2」の梁幅 は 10000 以下の値を入力してください"},
+    {"column depth 1e15", [](ojson& c) { c["Dx"] = 1e15; }, "柱せい Dx は 10000 以下の値を入力してください"},
+    {"negative bar depth", [](ojson& c) { c["R"]["dt_top"] = -80.0; }, "右側の梁「8G2」の dt（上端） は 0 以上の値を入力してください"},
+    {"negative hoop spacing of the columns", [](ojson& c) { c["hsa"] = -100.0; }, "上下柱の帯筋間隔 は 0 以上の値を入力してください"},
+    {"a flag in a number field", [](ojson& c) { c["R"]["bb"] = true; }, "右側の梁「8G2」の梁幅 の値は数値で入力してください"},
+    {"a count beyond an int", [](ojson& c) { c["L"]["nt1"] = 4294967299.0; }, "左側の梁「8G1」の nt1 は 10000 以下の値を入力してください"},
     {"column below of height 0", [](ojson& c) { c["hl"] = 0.0; }, "下の柱の高さ hl は正の値を入力してください"},
     {"column above of negative height", [](ojson& c) { c["hu"] = -10.0; }, "上の柱の高さ hu は正の値を入力してください"},
     {"cosθ 0", [](ojson& c) { c["R"]["cos"] = 0.0; }, "右側の梁「8G2」の cosθ は 0 < cosθ ≤ 1 の値を入力してください"},
@@ -126,9 +140,18 @@ const ErrorCase kErrors[] = {
     {"text in a count", [](ojson& c) { c["L"]["nt1"] = "three"; }, "左側の梁「8G1」の nt1 の値「three」は数値ではありません"},
     {"infinity in a text", [](ojson& c) { c["hl"] = "inf"; }, "下の柱の高さ hl の値「inf」は数値ではありません"},
     {"an entry so large that a shear overflows", [](ojson& c) { c["X"]["pos"]["QD"] = 1e308; },
-     "計算結果が有限の数値になりません。入力値を確認してください"},
+     "計算できませんでした（数値が大きすぎるか小さすぎます）"},
     {"a list where a number belongs", [](ojson& c) { c["X"]["pos"]["QD"] = ojson::array({1}); },
      "X方向 正加力の QD の値は数値で入力してください"},
+    // An unknown collapse mode used to count as beam collapse and leave the case OK.
+    {"markup as the collapse mode", [](ojson& c) { c["modeX"] = "<img src=x onerror=alert(1)>"; },
+     "保証設計の崩壊形（X方向 正加力）「<img src=x onerror=alert(1)>」が不明です（梁 または 柱）"},
+    {"an unknown negative-loading mode", [](ojson& c) { c["modeXn"] = "beam"; },
+     "保証設計の崩壊形（X方向 負加力）「beam」が不明です（梁 または 柱）"},
+    {"a number as the Y mode", [](ojson& c) { c["U"]["none"] = false, c["D"]["none"] = false, c["modeY"] = 1; },
+     "保証設計の崩壊形（Y方向 正加力）「1」が不明です（梁 または 柱）"},
+    {"an unknown Y negative-loading mode", [](ojson& c) { c["U"]["none"] = false, c["D"]["none"] = false, c["modeYn"] = "柱崩壊"; },
+     "保証設計の崩壊形（Y方向 負加力）「柱崩壊」が不明です（梁 または 柱）"},
 };
 
 class ErrorTest : public testing::TestWithParam<ErrorCase> {};

@@ -82,8 +82,8 @@ TEST(JointReport, DocumentExamplesAndTheFailingCase) {
     EXPECT_EQ(count(h, cmt), 1u);
     EXPECT_GT(h.find(cmt), e2);
     EXPECT_LT(h.find(cmt), h.find("<div class=\"land\">"));
-    // The error row: the title and the message, spanning the other 23 columns (6 + 4 + 7 + 3 + 4).
-    EXPECT_NE(h.find("<tr class=\"top\"><td class=\"l\">壊れ" + NASTY_ESC + "</td><td class=\"l\" colspan=\"23\">入力エラー：規準「" +
+    // The error row: the title and the message, spanning the other 25 columns (6 + 4 + 7 + 3 + 4 + 2).
+    EXPECT_NE(h.find("<tr class=\"top\"><td class=\"l\">壊れ" + NASTY_ESC + "</td><td class=\"l\" colspan=\"25\">入力エラー：規準「" +
                      NASTY_ESC + "」が不明です</td></tr>"),
               std::string::npos);
     // One body per case: 6 samples, the bad one and the imported one.
@@ -185,7 +185,8 @@ TEST_P(GroupTest, HeadingsAndNoteLines) {
     EXPECT_EQ(h.find("保証設計：技術基準解説書2025年版・質疑 No.23\u3000QAj ≧ QDjU＝α·QDu（QAj：RC規準2024 15条）") !=
                   std::string::npos,
               p.v2025);
-    const int cols = 6 + (p.first ? 4 : 0) + (p.gua ? 7 : 0) + (p.v2020 ? 3 : 0) + (p.v2025 ? 4 : 0);
+    EXPECT_NE(h.find("<th colspan=\"2\">仕口部の帯筋</th>"), std::string::npos);
+    const int cols = 6 + (p.first ? 4 : 0) + (p.gua ? 7 : 0) + (p.v2020 ? 3 : 0) + (p.v2025 ? 4 : 0) + 2;
     EXPECT_EQ(count(h, "<col style="), size_t(cols));
     EXPECT_NE(h.find("<br>負加力の値は絶対値。崩壊形が柱の場合、Tu・Tu'・Mb・Mb' は柱の値</p>"), std::string::npos);
 }
@@ -202,10 +203,11 @@ TEST(JointReportList, RowsOfOneCase) {
         "<tr class=\"top\"><td class=\"l\" rowspan=\"2\">8FL X2-Y1（十字形）</td><td rowspan=\"2\">X</td>"
         "<td rowspan=\"2\">十字形</td><td rowspan=\"2\">1.0</td><td rowspan=\"2\">0.85</td><td>正</td>"
         "<td>3545</td><td>1666</td><td>0.47</td><td>OK</td><td>梁</td><td>1586</td><td>1378</td><td>1131</td>"
-        "<td>1038</td><td>752</td><td>2211</td><td>3805</td><td>1.72</td><td>OK</td><td></td><td></td><td></td><td></td></tr>";
+        "<td>1038</td><td>752</td><td>2211</td><td>3805</td><td>1.72</td><td>OK</td><td></td><td></td><td></td><td></td>"
+        "<td rowspan=\"2\">0.34</td><td rowspan=\"2\">OK</td></tr>";
     EXPECT_NE(h.find(row1), std::string::npos) << h;
     // The 新規準 copy fills the 2025 group: QDjU = 1.1 × 2211.43 = 2432.6, / 3544.875 = 0.686.
-    EXPECT_NE(h.find("<td>3805</td><td>1.72</td><td>OK</td><td>3545</td><td>2433</td><td>0.686</td><td>OK</td></tr>"),
+    EXPECT_NE(h.find("<td>3805</td><td>1.72</td><td>OK</td><td>3545</td><td>2433</td><td>0.686</td><td>OK</td><td rowspan=\"2\">"),
               std::string::npos);
 }
 
@@ -229,6 +231,65 @@ TEST(JointReportList, AbsoluteValuesVerdictsAndTheLimitNote) {
     EXPECT_NE(h.find("<p class=\"note\">一次設計（短期）：RC規準 15条\u3000QDj/QAj ≦ 0.90<br>"), std::string::npos);
 }
 
+// The list says what the window's summary says: a hoop verdict per direction, spanning both
+// signs, with hoops not entered as 未判定 in bold.
+struct HoopCase {
+    const char* what;
+    void (*spoil)(ojson&);
+    const char* cells;  // the hoop cells of the X 正 row
+    const char* summary_head;
+};
+
+const HoopCase kHoops[] = {
+    {"2-D13@100: OK", [](ojson&) {}, "<td rowspan=\"2\">0.34</td><td rowspan=\"2\">OK</td></tr>", "OK"},
+    {"spacing 200: NG", [](ojson& c) { c["hs"] = 200.0; },
+     "<td rowspan=\"2\">0.17</td><td rowspan=\"2\"><span class=\"b\">NG</span></td></tr>", "NG あり"},
+    {"no legs: not judged", [](ojson& c) { c["hnx"] = 0; },
+     "<td rowspan=\"2\">未入力</td><td rowspan=\"2\"><span class=\"b\">未判定</span></td></tr>", "未判定あり"},
+};
+
+class HoopColumn : public testing::TestWithParam<HoopCase> {};
+
+TEST_P(HoopColumn, ShowsTheWindowsVerdict) {
+    const HoopCase& p = GetParam();
+    ojson c = test_cases::sample(0);
+    p.spoil(c);
+    const CalcResult r = calculate(c);
+    EXPECT_TRUE(summary(c, r).first.startsWith(QString::fromUtf8(p.summary_head))) << summary(c, r).first.toStdString();
+    const std::string h = report({c});
+    const size_t x_pos = h.find("<td rowspan=\"2\">X</td>");
+    ASSERT_NE(x_pos, std::string::npos);
+    const size_t row_end = h.find("</tr>", x_pos);
+    const std::string row = h.substr(x_pos, row_end + 5 - x_pos);
+    EXPECT_TRUE(row.ends_with(p.cells)) << p.what << "\n" << row;
+    // the negative row has no hoop cells of its own
+    const std::string neg = h.substr(row_end + 5, h.find("</tr>", row_end + 5) - row_end - 5);
+    EXPECT_EQ(neg.find("rowspan"), std::string::npos) << neg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HoopColumn, testing::ValuesIn(kHoops));
+
+TEST(JointReportList, CollapseModeIsEscaped) {
+    ojson c = test_cases::sample(0);
+    CalcResult r = calculate(c);
+    r.X->gua_pos.mode = "</style><script>alert(1)</script>";
+    r.X->gua_neg.mode = "<img src=x onerror=alert(1)>";
+    ReportItem it;
+    it.c = &c;
+    it.result = r;
+    const std::string h = report_list({it}, 1.0);
+    EXPECT_EQ(h.find("<script>"), std::string::npos);
+    EXPECT_EQ(h.find("<img"), std::string::npos);
+    EXPECT_NE(h.find("<td>&lt;/style&gt;&lt;script&gt;alert(1)&lt;/script&gt;</td>"), std::string::npos);
+    EXPECT_NE(h.find("<td>&lt;img src=x onerror=alert(1)&gt;</td>"), std::string::npos);
+    // as the data file gives it, the mode is an input error, escaped in its error row
+    c["modeX"] = "<img src=x onerror=alert(1)>";
+    const std::string page = report({c});
+    EXPECT_EQ(page.find("<img"), std::string::npos);
+    EXPECT_NE(page.find("入力エラー：保証設計の崩壊形（X方向 正加力）「&lt;img src=x onerror=alert(1)&gt;」が不明です"),
+              std::string::npos);
+}
+
 TEST(JointReportList, QajZeroIsNgInBold) {
     ojson c = test_cases::sample(1);
     c["phiAX"] = 0.0;
@@ -237,7 +298,7 @@ TEST(JointReportList, QajZeroIsNgInBold) {
     const std::string h = report({c});
     // First stage: QAj 0, no ratio, NG; 2025 group: QAj 0, ratio −, NG.
     EXPECT_NE(h.find("<td>0</td><td>59</td><td>\u2212</td><td><span class=\"b\">NG</span></td>"), std::string::npos) << h;
-    EXPECT_NE(h.find("<td>0</td><td>462</td><td>\u2212</td><td><span class=\"b\">NG</span></td></tr>"), std::string::npos);
+    EXPECT_NE(h.find("<td>0</td><td>462</td><td>\u2212</td><td><span class=\"b\">NG</span></td><td rowspan=\"2\">"), std::string::npos);
 }
 
 // The preview places each case's marker before the text of its example heading.
@@ -308,6 +369,41 @@ TEST(JointReport, PagesThroughTheBrowser) {
     EXPECT_GT(last.width(), last.height());
     for (int i = 0; i < doc->page_count() && i < 12; ++i)
         EXPECT_TRUE(doc->render(i, 1.5).save(test::screenshot_path(QStringLiteral("rcjoint_report_p%1.png").arg(i + 1))));
+}
+
+// The pages an engineer signs: the worked example of an L-shaped joint without its absent
+// beam's Tu lines, and the list where a hoop spacing of 200 reads NG in the hoop column.
+TEST(JointReport, LJointExampleAndHoopNgThroughTheBrowser) {
+    if (QStandardPaths::findExecutable("chromium").isEmpty() && QStandardPaths::findExecutable("google-chrome").isEmpty())
+        GTEST_SKIP() << "no Chromium on this machine";
+    test::TempSettings settings;
+    std::vector<ojson> cases;
+    for (const ojson& c : sample_cases())
+        if (c["title"] == "RFL X1-Y1（L形）") cases.push_back(c);
+    ASSERT_EQ(cases.size(), 1u);
+    cases[0]["is_example"] = true;
+    ojson hoop = test_cases::sample(0);
+    hoop["title"] = "帯筋@200";
+    hoop["hs"] = 200.0;
+    cases.push_back(hoop);
+    QTemporaryDir dir;
+    auto doc = test::report_pdf(print_settings::apply(QString::fromStdString(report(cases))), dir, "rcjoint_l_hoop");
+    ASSERT_TRUE(doc);
+    QStringList steps, list;
+    for (int i = 0; i < doc->page_count(); ++i) {
+        EXPECT_TRUE(doc->render(i, 1.5).save(test::screenshot_path(QStringLiteral("rcjoint_l_hoop_p%1.png").arg(i + 1))));
+        QStringList& words = doc->page_size(i).width() > doc->page_size(i).height() ? list : steps;
+        for (const auto& w : doc->words(i)) words << w.text;
+    }
+    ASSERT_FALSE(steps.isEmpty());
+    ASSERT_FALSE(list.isEmpty());
+    const QString st = steps.join(' ');
+    EXPECT_TRUE(st.contains(QStringLiteral("計算例1")));
+    EXPECT_FALSE(st.contains(QStringLiteral("0.0×0"))) << st.toStdString();
+    const QString ls = list.join(' ');
+    EXPECT_TRUE(ls.contains(QStringLiteral("仕口部の帯筋")));
+    EXPECT_TRUE(list.contains(QStringLiteral("0.17"))) << ls.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("NG")));
 }
 
 }  // namespace

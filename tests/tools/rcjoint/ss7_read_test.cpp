@@ -126,7 +126,7 @@ TEST(Ss7Csv, AFileOverTheLimitIsRefusedBeforeReading) {
     ASSERT_TRUE(f.resize(SS7_MAX_FILE_BYTES + 1));  // sparse: no 256 MB written
     f.close();
     EXPECT_EQ(error_of([&] { read_csv_file(path); }), "big.csv：ファイルが 256 MB を超えています");
-    EXPECT_NE(error_of([&] { read_csv_file(dir.filePath("none.csv")); }).find("none.csv：ファイルを開けません"), std::string::npos);
+    EXPECT_NE(error_of([&] { read_csv_file(dir.filePath("none.csv")); }).find("none.csv：ファイルが見つかりません（"), std::string::npos);
 }
 
 // ---- decoding -------------------------------------------------------------------------------

@@ -666,7 +666,8 @@ private slots:
         w->case_()["col_name"] = "C9";
         w->recalc();
         QVERIFY(w->lbl_sum->text().startsWith("入力エラー："));
-        check();
+        // The failed calculation leaves no table of the result before.
+        for (const auto& t : tables) QCOMPARE(tree(*w, t.name)->topLevelItemCount(), 0);
     }
 
     // Column widths 290 and 92 px, the first left-aligned and the others centred; a drag on a

@@ -17,6 +17,7 @@
 #include "tests/tools/tool_window_test.h"
 #include "tools/beam/beam_canvas.h"
 #include "tools/sbeam/sbeam_app.h"
+#include "common/entry_mark.h"
 #include "tools/sbeam/sbeam_calc.h"
 
 using namespace torvi;
@@ -211,23 +212,55 @@ private slots:
 
     // The two fields apply each on its own: a refused deflection limit does not hold back the
     // combination rule, and the info line names the entry until it reads again.
-    void common_fields_apply_each_on_its_own() {
+    // A deflection limit that is not taken changes no case, not even the combination chosen with
+    // it, and marks nothing changed; a limit that reads applies both to every case.
+    void invalid_deflection_limit_changes_no_case_data() {
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("0") << "0";
+        QTest::newRow("-100") << "-100";
+        QTest::newRow("x") << "x";
+    }
+    void invalid_deflection_limit_changes_no_case() {
+        QFETCH(QString, limit);
         SBeamApp& w = open();
         w.cases.push_back(w.cases[0]);
+        w.cases[1]["weak_comb"] = sbeam::WEAK_AT_STRONG;
+        const std::vector<ojson> before = w.cases;
         w._common_win->show_panel();
-        put(w.e_defl, "abc");
+        put(w.e_defl, limit);
+        choose(w.cb_weak_comb, QString::fromUtf8(sbeam::WEAK_AT_STRONG));
+        QCOMPARE(w.cases, before);
         QVERIFY(!w.dirty());
+        QVERIFY(!w.windowTitle().startsWith('*'));
+        QVERIFY(!w._after->isActive());
         QCOMPARE(w.lbl_info->text(), QStringLiteral("入力エラー：たわみ δ/L を確認してください"));
         QVERIFY(!w.sresult);
-        choose(w.cb_weak_comb, QString::fromUtf8(sbeam::WEAK_AT_STRONG));
-        for (const ojson& c : w.cases) QCOMPARE(c["weak_comb"], ojson(sbeam::WEAK_AT_STRONG));
-        QVERIFY(w.dirty());
-        QVERIFY(!w._after->isActive());
+        QVERIFY(entry_mark::is_marked(w.e_defl));
+        QCOMPARE(w.e_defl->text(), limit);
+        // The limit reads again: both values go into every case, the second case changes too.
         put(w.e_defl, "250");
-        QVERIFY(w._after->isActive());
+        for (const ojson& c : w.cases) {
+            QCOMPARE(c["weak_comb"], ojson(sbeam::WEAK_AT_STRONG));
+            QCOMPARE(c["defl_limit"], ojson(250.0));
+        }
+        QVERIFY(w.dirty());
+        QVERIFY(!entry_mark::is_marked(w.e_defl));
         settle(w);
         QVERIFY(w.sresult);
         QCOMPARE(w.sresult->spans[0].chk.dlim, 250.0);
+    }
+
+    // The values the window shows once more after a limit that was not taken: no case changes,
+    // and the result comes back.
+    void same_limit_again_changes_nothing() {
+        SBeamApp& w = open();
+        w._common_win->show_panel();
+        const QString shown = w.e_defl->text();
+        put(w.e_defl, "x");
+        put(w.e_defl, shown);
+        QVERIFY(!w.dirty());
+        settle(w);
+        QVERIFY(w.sresult);
     }
 
     // ---- basic and member inputs ----
@@ -863,7 +896,7 @@ private slots:
         w.nb->setCurrentIndex(1);
         QCoreApplication::processEvents();
         QVERIFY(w.grab().save(test::screenshot_path("sbeam_result_sample.png")));
-        QVERIFY(w.findChild<QFrame*>("member_box")->grab().save(test::screenshot_path("sbeam_member_sample.png")));
+        QVERIFY(w.findChild<QWidget*>("member_box")->grab().save(test::screenshot_path("sbeam_member_sample.png")));
         w._common_win->show_panel();
         QCoreApplication::processEvents();
         QVERIFY(w._common_win->grab().save(test::screenshot_path("sbeam_common_sample.png")));
@@ -882,7 +915,7 @@ private slots:
         w.nb->setCurrentIndex(1);
         QCoreApplication::processEvents();
         QVERIFY(w.grab().save(test::screenshot_path("sbeam_result_3span.png")));
-        QVERIFY(w.findChild<QFrame*>("member_box")->grab().save(test::screenshot_path("sbeam_member_3span.png")));
+        QVERIFY(w.findChild<QWidget*>("member_box")->grab().save(test::screenshot_path("sbeam_member_3span.png")));
         w._common_win->show_panel();
         QCoreApplication::processEvents();
         QVERIFY(w._common_win->grab().save(test::screenshot_path("sbeam_common_3span.png")));

@@ -56,7 +56,7 @@ struct Refused {
 
 const Refused REFUSED[] = {
     {"no cases", [] { return file_of({}); }, "検討データがありません"},
-    {"cases missing", [] { ojson d = file_of({}); d.erase("cases"); return d; }, "cases がありません"},
+    {"cases missing", [] { ojson d = file_of({}); d.erase("cases"); return d; }, "検討データがありません"},
     {"six spans named", [] { return file_of({new_case_multi("B1"), with_spans(6, "長い梁")}); },
      "検討データ「長い梁」のスパン数が 5 を超えています"},
     {"RC beam file", [] { ojson d = file_of({new_case_multi("B1")}); d["app"] = "ZIDoru"; return d; },

@@ -228,8 +228,8 @@ TEST(SettlePasses, LightlyLoadedCaseConvergesAtPassOne) {
 // case converges at pass 1 and every kv is empty.
 TEST(SettlePasses, NoPressureGivesRatioOneAndNoSpring) {
     ojson c = new_case();
-    c["N"] = 1e-300;
-    c["A"] = 1e300;
+    c["N"] = 1e-320;
+    c["A"] = 1e6;
     const SettleResult r = calculate(c);
     EXPECT_EQ(r.cond.q_kN_m2, 0.0);
     EXPECT_TRUE(r.converged);
@@ -249,8 +249,8 @@ TEST(SettlePasses, NoPressureGivesRatioOneAndNoSpring) {
 // passes. The calculation ends without an error on the hundredth pass.
 TEST(SettlePasses, NoConvergenceEndsAfterTheLastPassWithItsResults) {
     ojson c = new_case();
-    c["N"] = 1e60;
-    c["A"] = 1.0;
+    c["N"] = 1e7;
+    c["A"] = 1e-53;
     const SettleResult r = calculate(c);
     EXPECT_FALSE(r.converged);
     EXPECT_EQ(r.n_iter, MAX_ITER);

@@ -153,6 +153,12 @@ const MessageCase kMessageCases[] = {
     {"layers_not_a_list", [](ojson& c) { c["layers"] = "23.7"; }, "地層の形式が正しくありません"},
     {"layer_not_a_record", [](ojson& c) { c["layers"][1] = ojson::array({26.8, 28.67}); },
      "地層の 2 行目の形式が正しくありません"},
+    // Sizes beyond any foundation, and a flag where a number belongs.
+    {"width_beyond_any_foundation", [](ojson& c) { c["B"] = 1e300; }, "短辺 B は 1000 以下の値を入力してください"},
+    {"reaction_beyond_any_building", [](ojson& c) { c["N"] = 1e300; }, "支点反力 ΣN は 10000000 以下の値を入力してください"},
+    {"depth_beyond_any_boring", [](ojson& c) { c["layers"][0]["z"] = 1e300; },
+     "地層 k=2 の下端深度 は 1000 以下の値を入力してください"},
+    {"width_a_flag", [](ojson& c) { c["B"] = true; }, "短辺 B を数値で入力してください"},
     {"soils_not_a_list", [](ojson& c) { c["soils"] = ojson::object(); }, "土質定数表の形式が正しくありません"},
     {"soil_row_short", [](ojson& c) { c["soils"][2] = ojson::array({"砂質シルト", 18.0}); },
      "土質定数表の 3 行目は［土質, γ, νs］の3項目で入力してください"},
@@ -160,41 +166,41 @@ const MessageCase kMessageCases[] = {
      "土質定数表の 1 行目は［土質, γ, νs］の3項目で入力してください"},
     // Values out of the range of the arithmetic, named by the layer where they arise.
     {"Vs_squared_overflows", [](ojson& c) { c["layers"][0]["Yg"] = 1e200; },
-     "地層 k=2 の Es1 が計算できる範囲を超えています"},
+     "計算できませんでした（地層 k=2 の Es1 の数値が大きすぎるか小さすぎます）"},
     {"Vs_overflows",
      [](ojson& c) {
          c["layers"][1]["Yg"] = 1e200;
          c["layers"][1]["St"] = "1e200";
      },
-     "地層 k=3 の Vs が計算できる範囲を超えています"},
+     "計算できませんでした（地層 k=3 の Vs の数値が大きすぎるか小さすぎます）"},
     {"Es1_underflows",
      [](ojson& c) {
          c["layers"][0]["Yg"] = 1e-200;
          c["layers"][0]["St"] = 1e-200;
      },
-     "地層 k=2 の Es1 が計算できる範囲を超えています"},
+     "計算できませんでした（地層 k=2 の Es1 の数値が大きすぎるか小さすぎます）"},
     // An overflow in a layer is met before a later layer is read.
     {"overflow_before_a_later_failure",
      [](ojson& c) {
          c["layers"][0]["Yg"] = 1e200;
          c["layers"][1]["N"] = "x";
      },
-     "地層 k=2 の Es1 が計算できる範囲を超えています"},
-    {"pressure_overflows", [](ojson& c) { c["N"] = 1e300; c["A"] = 1e-10; },
-     "荷重度 q = ΣN / A が計算できる範囲を超えています"},
-    {"side_ratio_overflows", [](ojson& c) { c["B"] = 1e-300; c["L"] = 1e300; },
-     "L'/B' が計算できる範囲を超えています"},
+     "計算できませんでした（地層 k=2 の Es1 の数値が大きすぎるか小さすぎます）"},
+    {"pressure_overflows", [](ojson& c) { c["N"] = 1e7; c["A"] = 1e-310; },
+     "計算できませんでした（荷重度 q = ΣN / A の数値が大きすぎるか小さすぎます）"},
+    {"side_ratio_overflows", [](ojson& c) { c["B"] = 1e-310; c["L"] = 1000.0; },
+     "計算できませんでした（L'/B' の数値が大きすぎるか小さすぎます）"},
     {"depth_ratio_overflows", [](ojson& c) { c["B"] = 1e-300; c["L"] = 1e-300; },
-     "地層 k=2 の沈下係数 Is が計算できる範囲を超えています"},
-    // q·B' = 1e307·1000 overflows in the first pass.
+     "計算できませんでした（地層 k=2 の沈下係数 Is の数値が大きすぎるか小さすぎます）"},
+    // q·B' = 1e307·500 overflows in the first pass.
     {"settlement_overflows",
      [](ojson& c) {
-         c["N"] = 1e307;
-         c["A"] = 1.0;
-         c["B"] = 2000.0;
-         c["L"] = 2000.0;
+         c["N"] = 1e7;
+         c["A"] = 1e-300;
+         c["B"] = 1000.0;
+         c["L"] = 1000.0;
      },
-     "地層 k=2 の沈下量 SE が計算できる範囲を超えています"},
+     "計算できませんでした（地層 k=2 の沈下量 SE の数値が大きすぎるか小さすぎます）"},
 };
 
 class SettleMessages : public ::testing::TestWithParam<MessageCase> {};

@@ -237,7 +237,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->recalc_count, before + 1, 3000);
         QTest::qWait(w->settings.RECALC_DELAY_MS + 100);
         QCOMPARE(w->recalc_count, before + 1);
-        QVERIFY(w->lbl_cond->text().startsWith(QStringLiteral("(1) B = 31.00 m")));
+        QVERIFY(w->lbl_cond->text().replace(QChar(0x00A0), QLatin1Char(' ')).startsWith(QStringLiteral("(1) B = 31.00 m")));
     }
 
     // A blank title is stored as "無題" while the entry stays blank; the selector follows a

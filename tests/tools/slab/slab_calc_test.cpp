@@ -166,10 +166,13 @@ const ErrorRow kErrors[] = {
      [](SlabInput& c) { c.support = "片持ち版"; c.p = -1; }, "先端荷重 p は w と同じ向き（同じ符号）で入力してください"},
     {"cantilever p with an upward w",
      [](SlabInput& c) { c.support = "片持ち版"; c.w = -4; c.p = -1; }, ""},
-    {"thickness beyond arithmetic", [](SlabInput& c) { c.t = 1e200; }, "入力値を確認してください（計算できない大きさの値があります）"},
+    {"thickness beyond any slab", [](SlabInput& c) { c.t = 1e200; }, "t は 10000 以下の値を入力してください"},
+    {"span beyond any slab", [](SlabInput& c) { c.Lx = 1e6; }, "Lx は 1000 以下の値を入力してください"},
+    {"load beyond any slab", [](SlabInput& c) { c.w = -1e300; }, "w は -10000000 以上の値を入力してください"},
+    {"concrete beyond the tables", [](SlabInput& c) { c.Fc = 10000; }, "Fc は 200 以下の値を入力してください"},
     {"spacing beyond arithmetic",
      [](SlabInput& c) { c.bars["短辺中央"] = {"D10", 1e-320, {}, false}; },
-     "入力値を確認してください（計算できない大きさの値があります）"},
+     "計算できませんでした（数値が大きすぎるか小さすぎます）"},
     {"second layer outside the slab",
      [](SlabInput& c) {
          c.use_multi = true;
@@ -251,7 +254,23 @@ TEST_F(SlabEdge, PanelEnteredBothWaysGivesTheSameMoments) {
         EXPECT_DOUBLE_EQ(Ra.lam, 1.5);
         EXPECT_DOUBLE_EQ(Rb.lam, 1.5);
         EXPECT_EQ(Rb.info.front(), "※Ly<Lx：入力を確認してください");
+        // the spans used are those of the turned panel, as λ and δ/lx are
+        EXPECT_TRUE(Rb.turned);
+        EXPECT_FALSE(Ra.turned);
+        EXPECT_EQ(std::pair(Rb.lx, Rb.ly), std::pair(2.0, 3.0));
+        EXPECT_EQ(std::pair(Ra.lx, Ra.ly), std::pair(2.0, 3.0));
+        EXPECT_EQ(Rb.tl_str, Ra.tl_str);
+        EXPECT_EQ(Rb.info.at(1), "※Ly<Lx のため短辺 Ly を lx として計算：lx = 2.00m，ly = 3.00m");
     }
+    // a one-way slab has no long span to turn: no warning, the spans as entered
+    SlabInput one;
+    one.support = "一方向版(両端ピン)";
+    one.Lx = 3;
+    one.Ly = 2;
+    const SlabResult R1 = calculate(one);
+    EXPECT_FALSE(R1.turned);
+    EXPECT_EQ(std::pair(R1.lx, R1.ly), std::pair(3.0, 2.0));
+    EXPECT_EQ(std::find(R1.info.begin(), R1.info.end(), std::string(LY_LT_LX)), R1.info.end());
     // 2 × 3 m by formula (10.1): wx = 81/97·4, M(短辺端部) = wx·4/12 = 1.1134020619
     SlabInput c;
     c.Lx = 3;
@@ -465,23 +484,23 @@ TEST(SlabCase, FromDictOnOlderRecords) {
     EXPECT_EQ(SlabInput::from_dict(ojson::parse(R"({"E": null})")).E, 0.0);
 }
 
-TEST(SlabCase, WrongTypesAreRefusedNamingCaseAndKey) {
+TEST(SlabCase, WrongTypesAreRefusedNamingCaseAndValueAsTheFormDoes) {
     const struct {
         const char* json;
         const char* message;
     } rows[] = {
-        {R"({"title": "A", "Lx": "abc"})", "検討データ「A」の Lx を確認してください"},
-        {R"({"title": "A", "t": [180]})", "検討データ「A」の t を確認してください"},
-        {R"({"title": "A", "light": "yes"})", "検討データ「A」の light を確認してください"},
-        {R"({"title": "A", "support": 3})", "検討データ「A」の support を確認してください"},
-        {R"({"title": "A", "bars": {"短辺端部": ["D10", 200]}})", "検討データ「A」の bars「短辺中央」 を確認してください"},
+        {R"({"title": "A", "Lx": "abc"})", "検討データ「A」の Lx（短辺） を確認してください"},
+        {R"({"title": "A", "t": [180]})", "検討データ「A」の t（スラブ厚） を確認してください"},
+        {R"({"title": "A", "light": "yes"})", "検討データ「A」の コンクリート を確認してください"},
+        {R"({"title": "A", "support": 3})", "検討データ「A」の 支持条件 を確認してください"},
+        {R"({"title": "A", "bars": {"短辺端部": ["D10", 200]}})", "検討データ「A」の 配筋「短辺中央」 を確認してください"},
         {R"({"title": "A", "bars": {"短辺端部": ["D10"], "短辺中央": ["D10", 200], "長辺端部": ["D10", 200], "長辺中央": ["D10", 200]}})",
-         "検討データ「A」の bars「短辺端部」 を確認してください"},
+         "検討データ「A」の 配筋「短辺端部」 を確認してください"},
         {R"({"title": "A", "bars": {"短辺端部": ["D10", "x"], "短辺中央": ["D10", 200], "長辺端部": ["D10", 200], "長辺中央": ["D10", 200]}})",
-         "検討データ「A」の bars「短辺端部」 を確認してください"},
-        {R"({"title": "A", "bars2": {"短辺端部": "D10"}})", "検討データ「A」の bars2「短辺端部」 を確認してください"},
-        {R"({"title": "A", "rebar_table": "x"})", "検討データ「A」の rebar_table を確認してください"},
-        {R"({"title": "A", "bars2": {"短辺端部": ["D10", 200, 1e300]}})", "検討データ「A」の bars2「短辺端部」 を確認してください"},
+         "検討データ「A」の 配筋「短辺端部」 を確認してください"},
+        {R"({"title": "A", "bars2": {"短辺端部": "D10"}})", "検討データ「A」の 2段目の配筋「短辺端部」 を確認してください"},
+        {R"({"title": "A", "rebar_table": "x"})", "検討データ「A」の 鉄筋材料 を確認してください"},
+        {R"({"title": "A", "bars2": {"短辺端部": ["D10", 200, 1e300]}})", "検討データ「A」の 2段目の配筋「短辺端部」 を確認してください"},
     };
     for (const auto& r : rows) {
         try {

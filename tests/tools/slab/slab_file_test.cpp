@@ -32,13 +32,20 @@ ojson many_rows(size_t n) {
 TEST(SlabFileRead, RefusalsNameTheReason) {
     const Refusal rows[] = {
         {"not an object", ojson::array({1}), "データファイルの形式が正しくありません"},
-        {"no cases", ojson{{"app", "ZIVuvi"}}, "cases がありません"},
-        {"cases not a list", ojson{{"cases", ojson::object()}}, "cases がありません"},
+        {"no cases", ojson{{"app", "ZIVuvi"}}, "検討データがありません"},
+        {"cases not a list", ojson{{"cases", ojson::object()}}, "検討データがありません"},
         {"empty list", ojson{{"cases", ojson::array()}}, "検討データがありません"},
         {"case not an object", ojson{{"cases", ojson::array({ojson::object(), 3})}}, "2番目の検討データの形式が正しくありません"},
         {"wrong type", ojson{{"cases", ojson::array({ojson{{"title", "床1"}, {"w", true}}})}},
-         "検討データ「床1」の w を確認してください"},
+         "検討データ「床1」の w（荷重） を確認してください"},
         {"too many cases", ojson{{"cases", many_cases(MAX_CASES + 1)}}, "検討データが多すぎます（10000 件まで）"},
+        // An older file (no use_count) whose count does not read is refused, not read as one bar.
+        {"older count not a number",
+         ojson{{"cases", ojson::array({ojson{{"title", "床1"}, {"bars", ojson{{"短辺端部", {"D10", 200, "abc"}},
+                                                                           {"短辺中央", {"D10", 200}},
+                                                                           {"長辺端部", {"D10", 200}},
+                                                                           {"長辺中央", {"D10", 200}}}}}})}},
+         "検討データ「床1」の bars「短辺端部」 を確認してください"},
         {"too many table rows", ojson{{"rebar_table", many_rows(MAX_TABLE_ROWS + 1)}, {"cases", many_cases(1)}},
          "rebar_table の行が多すぎます（1000 行まで）"},
     };

@@ -107,3 +107,24 @@ TEST(SlabReportPdf, SevenCasesKeepTheirBlocksWhole) {
     EXPECT_LT(doc->page_count(), 7);
     EXPECT_GE(*std::max_element(per_page.begin(), per_page.end()), 2);
 }
+
+// A panel entered with Ly < Lx prints the spans it was calculated with and the warning, on paper.
+TEST(SlabReportPdf, TurnedPanel) {
+    if (!have_browser()) GTEST_SKIP() << "no Chromium on this machine";
+    test::TempSettings settings;
+    judge::reset();
+    SlabInput c = sample_case();
+    c.title = "S1 turned";
+    c.Lx = 6;
+    c.Ly = 4;
+    QTemporaryDir dir;
+    auto doc = test::report_pdf(print_settings::apply(build_report(std::vector<ojson>{c.to_dict()})), dir, "slab_turned");
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->render(0, 1.5).save(test::screenshot_path(QStringLiteral("slab_report_turned.png"))));
+    QStringList words;
+    for (const auto& w : doc->words(0)) words << w.text;
+    const QString text = words.join(' ');
+    EXPECT_TRUE(text.contains(QStringLiteral("4.00m"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("入力を確認してください")));
+    EXPECT_TRUE(text.contains(QStringLiteral("lx"))) << text.toStdString();
+}

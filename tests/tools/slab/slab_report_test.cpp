@@ -125,6 +125,43 @@ TEST_P(SlabReportHead, HeadingAndEscaping) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SlabReportHead, ::testing::ValuesIn(HEADS));
 
+// A four-edge panel entered with Ly < Lx is calculated turned: the report prints the spans it
+// used, beside the λ, t/lx and δ/lx of those, and the warning in the NG style under them.
+struct TurnCase {
+    const char* what;
+    const char* support;
+    double Lx, Ly;
+    const char* line0;
+    const char* warning;  // the third condition line, or "" when there is none
+};
+class SlabReportTurn : public SlabReport, public ::testing::WithParamInterface<TurnCase> {};
+const TurnCase TURNS[] = {
+    {"entered turned", "四辺固定(略算)", 6, 4, "lx = 4.00m,&nbsp; ly = 6.00m",
+     "<span class=\"ng\">※Ly&lt;Lx：入力を確認してください<br>※Ly&lt;Lx のため短辺 Ly を lx として計算：lx = 4.00m，ly = 6.00m</span>"},
+    {"entered as it stands", "四辺固定(精算)", 4, 6, "lx = 4.00m,&nbsp; ly = 6.00m", ""},
+    {"a one-way slab is never turned", "一方向版(両端固定)", 6, 4, "lx = 6.00m,&nbsp; ly = 4.00m", ""},
+};
+TEST_P(SlabReportTurn, SpansAsUsed) {
+    const TurnCase& p = GetParam();
+    SlabInput c = named("S1");
+    c.support = p.support;
+    c.Lx = p.Lx;
+    c.Ly = p.Ly;
+    const SlabResult R = calculate(c);
+    const QStringList lines = cond_lines(report_block(c, R));
+    ASSERT_GE(lines.size(), 6) << p.what;
+    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(p.line0))) << p.what << " " << lines[0].toStdString();
+    const bool warned = *p.warning;
+    EXPECT_EQ(lines.size(), warned ? 7 : 6) << p.what;
+    if (warned) {
+        EXPECT_EQ(lines[2], QString::fromUtf8(p.warning));
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral("ly/lx = 1.50")));
+        EXPECT_TRUE(lines[5].contains(QStringLiteral("t/lx = ") + QString::fromStdString(R.tl_str)));
+        EXPECT_EQ(R.tl_str, "1/22");  // 180 / 4000, the short span
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, SlabReportTurn, ::testing::ValuesIn(TURNS));
+
 // A comment not to be printed leaves no trace; one to be printed stands after the table.
 TEST_F(SlabReport, Comment) {
     SlabInput c = named("S1");

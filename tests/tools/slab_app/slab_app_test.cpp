@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -94,7 +96,10 @@ private slots:
         QCOMPARE(app->windowTitle(), QStringLiteral("無題 - スラブの設計"));
         QCOMPARE(app->cb_case()->currentText(), QStringLiteral("1. サンプル"));
         QVERIFY(app->last_result().has_value());
-        QCOMPARE(app->minimumSize(), QSize(1200, 640));
+        // At least 1200 × 640, raised to what the content needs so that shrinking squeezes nothing.
+        QVERIFY(app->minimumWidth() >= 1200);
+        QCOMPARE(app->minimumHeight(), 640);
+        QVERIFY(app->minimumWidth() >= app->minimumSizeHint().width());
         delete built;
 
         open();
@@ -445,7 +450,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QTest::newRow("not json") << QByteArray("{ x") << "";
-        QTest::newRow("no cases") << QByteArray(R"({"app": "ZIVuvi"})") << "cases がありません";
+        QTest::newRow("no cases") << QByteArray(R"({"app": "ZIVuvi"})") << "検討データがありません";
         QTest::newRow("empty list") << QByteArray(R"({"cases": []})") << "検討データがありません";
         QTest::newRow("case not a record") << QByteArray(R"({"cases": [3]})") << "1番目の検討データの形式が正しくありません";
         QTest::newRow("Lx text") << QByteArray(R"({"cases": [{"title": "A", "Lx": "abc"}]})") << "";
@@ -561,7 +566,7 @@ private slots:
         QCOMPARE(lines[1], QStringLiteral("辺長比 λ      : 1.167"));
         QCOMPARE(lines[2], QStringLiteral("有効せい d    : 短辺 140 / 長辺 130 mm"));
         QCOMPARE(lines[3], QStringLiteral("j = 7/8·d     : 短辺 122.50 / 長辺 113.75 mm"));
-        QVERIFY(text.endsWith(CALC_NOTES.join(QLatin1Char('\n'))));
+        QVERIFY(text.endsWith(calc_notes(1.0).join(QLatin1Char('\n'))));
         const QString golden_path = test::source_dir() + "/tests/tools/slab_app/data/sample_steps.txt";
         // TORVI_UPDATE_GOLDEN=1 writes the file afresh (then read it line by line before committing).
         if (qEnvironmentVariableIsSet("TORVI_UPDATE_GOLDEN")) QVERIFY(test::write_bytes(golden_path, text.toUtf8() + '\n'));
@@ -658,6 +663,49 @@ private slots:
         QCOMPARE(bend("M", "短辺端部")->text(), QString());
         QCOMPARE(w->lbl_judge->text(), QString());
         QCOMPARE(w->txt_steps->toPlainText(), QString());
+    }
+
+    // A panel entered with Ly < Lx: both warning lines red, the steps name the spans used.
+    void turnedPanelWarnsInRed() {
+        open();
+        type("Lx", "6");
+        type("Ly", "4");
+        w->recalc();
+        QVERIFY(w->txt_info->toPlainText().startsWith(QString::fromUtf8(LY_LT_LX.data(), qsizetype(LY_LT_LX.size()))));
+        auto red_at = [&](const QString& what) {
+            const QTextCursor cur = w->txt_info->document()->find(what);
+            return !cur.isNull() && cur.charFormat().foreground().color().name() == QStringLiteral("#d00000");
+        };
+        QVERIFY(red_at(QStringLiteral("入力を確認してください")));
+        QVERIFY(red_at(QStringLiteral("短辺 Ly を lx として計算：lx = 4.00m，ly = 6.00m")));
+        QVERIFY(w->txt_steps->toPlainText().contains(
+            QStringLiteral("スパン        : lx = 4.00 m / ly = 6.00 m（Ly<Lx のため短辺 Ly を lx として計算）")));
+        QVERIFY(w->grab().save(test::screenshot_path(QStringLiteral("slab_turned_window.png"))));
+    }
+
+    // The note on the automatic spacing says the limit it was chosen by.
+    void autoSpacingNote_data() {
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<bool>("below");
+        QTest::newRow("1.00") << 1.0 << QStringLiteral("上限以下で as≧at（検定比が判定条件以内）を満たす最大間隔。") << false;
+        QTest::newRow("1.10") << 1.1 << QStringLiteral("上限以下で 検定比 at/as ≦ 1.10（判定条件）を満たす最大間隔。") << true;
+        QTest::newRow("0.90") << 0.9 << QStringLiteral("上限以下で 検定比 at/as ≦ 0.90（判定条件）を満たす最大間隔。") << false;
+    }
+    void autoSpacingNote() {
+        QFETCH(double, limit);
+        QFETCH(QString, rule);
+        QFETCH(bool, below);
+        const QString notes = calc_notes(limit).join(QLatin1Char('\n'));
+        QVERIFY2(notes.contains(rule), qPrintable(notes));
+        QCOMPARE(notes.contains(QStringLiteral("as＜at")), below);
+        QCOMPARE(notes.contains(QStringLiteral("as≧at（")), limit == 1.0);
+        // the steps of the window follow the limit in force
+        QVERIFY(judge::set_limit(limit));
+        open();
+        w->recalc();
+        QVERIFY(w->txt_steps->toPlainText().endsWith(notes));
+        judge::reset();
     }
 
     // ---- the dialogs and the common conditions ----

@@ -1,0 +1,5 @@
+{
+ "app": "Liquefaction",
+ "version": 2,
+ "cases": []
+}

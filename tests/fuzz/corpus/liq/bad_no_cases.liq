@@ -1,0 +1,4 @@
+{
+ "app": "Liquefaction",
+ "version": 2
+}

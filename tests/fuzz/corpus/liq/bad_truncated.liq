@@ -1,0 +1,1 @@
+{"app": "Liquefaction", "version": 2, "cases": [{"title": "a", "layers": [{"z": 1.3

@@ -1,0 +1,72 @@
+{
+ "app": "Liquefaction",
+ "version": 2,
+ "cases": [
+  {
+   "title": "サンプル",
+   "M": 7.5,
+   "gwl": 0.3,
+   "accels": [
+    150.0,
+    200.0
+   ],
+   "split_gwl": false,
+   "layers": [
+    {
+     "z": 1.3,
+     "N": 1e+50,
+     "g": 17.5,
+     "Fc": 10
+    }
+   ],
+   "comment": "",
+   "comment_print": true
+  },
+  {
+   "title": "サンプル",
+   "M": 7.5,
+   "gwl": 0.3,
+   "accels": [
+    150.0,
+    200.0
+   ],
+   "split_gwl": false,
+   "layers": [
+    {
+     "z": 1.3,
+     "N": 3,
+     "g": 1e+308,
+     "Fc": 10
+    },
+    {
+     "z": 2.3,
+     "N": 3,
+     "g": 1e+308,
+     "Fc": 10
+    }
+   ],
+   "comment": "",
+   "comment_print": true
+  },
+  {
+   "title": "サンプル",
+   "M": 7.5,
+   "gwl": 0.3,
+   "accels": [
+    150.0,
+    200.0
+   ],
+   "split_gwl": false,
+   "layers": [
+    {
+     "z": 1e+308,
+     "N": 3,
+     "g": 17.5,
+     "Fc": 10
+    }
+   ],
+   "comment": "",
+   "comment_print": true
+  }
+ ]
+}
