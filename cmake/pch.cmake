@@ -1,6 +1,6 @@
-# Precompiled headers. Most of a unit's compile time goes into the same heavy headers (the
-# standard library, the JSON library, Qt, GoogleTest), so every target reuses one precompiled set
-# of its kind: Qt Core or Qt Widgets, each with or without GoogleTest, and the Qt Test set of the
+# Precompiled headers. A good part of every unit's compile time goes into the same heavy headers
+# (the standard library, the JSON library, Qt, GoogleTest), so every target reuses one precompiled
+# set of its kind: Qt Core or Qt Widgets, each with or without GoogleTest, and the Qt Test set of the
 # window tests. Each set is made once by a small producer library and reused by every target of
 # its kind. The compilers accept the reuse because all targets are built with the same options,
 # and those of one kind with the same definitions of the macros the headers read (the Qt Test
@@ -76,24 +76,17 @@ function(torvi_collect_all_targets dir out)
 endfunction()
 
 # Gives every C++ target of the build the precompiled set of its kind. Called once, after every
-# target is defined. A target with compile options of its own (another optimisation level, the
-# fuzzer's instrumentation) keeps compiling its headers itself.
+# target is defined. The test programs and their support libraries are compiled with the tests'
+# options (TORVI_TEST_COMPILE_OPTIONS) and get sets made with the same options. A target with
+# compile options of its own besides (the fuzzer's instrumentation) keeps compiling its headers
+# itself.
 function(torvi_apply_pch)
   if(NOT TORVI_PCH)
     return()
   endif()
-  torvi_pch_producer(torvi_pch_core HEADERS ${TORVI_PCH_CORE_HEADERS} LIBS Qt6::Core)
-  torvi_pch_producer(torvi_pch_gui HEADERS ${TORVI_PCH_GUI_HEADERS} LIBS Qt6::Widgets)
-  if(TORVI_BUILD_TESTS)
-    torvi_pch_producer(torvi_pch_core_gtest HEADERS ${TORVI_PCH_CORE_HEADERS} ${TORVI_PCH_GTEST_HEADERS}
-                       LIBS Qt6::Core GTest::gtest GTest::gmock)
-    torvi_pch_producer(torvi_pch_gui_gtest HEADERS ${TORVI_PCH_GUI_HEADERS} ${TORVI_PCH_GTEST_HEADERS}
-                       LIBS Qt6::Widgets GTest::gtest GTest::gmock)
-    torvi_pch_producer(torvi_pch_qtest HEADERS ${TORVI_PCH_GUI_HEADERS} ${CMAKE_SOURCE_DIR}/tests/support/qtest_json.h
-                       LIBS torvi_test_support Qt6::Test OPTIONS ${TORVI_PCH_QTEST_OPTIONS})
-  endif()
   get_property(common_options DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
   torvi_collect_all_targets(${CMAKE_SOURCE_DIR} targets)
+  set(assigned "")
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR t MATCHES "^torvi_pch_")
@@ -103,6 +96,22 @@ function(torvi_apply_pch)
     get_target_property(options ${t} COMPILE_OPTIONS)
     if(options)
       list(REMOVE_ITEM options ${common_options})
+    else()
+      set(options "")
+    endif()
+    # Compiled with the tests' options: those are no options of its own.
+    set(test FALSE)
+    if(TORVI_TEST_COMPILE_OPTIONS)
+      set(rest ${options})
+      list(REMOVE_ITEM rest ${TORVI_TEST_COMPILE_OPTIONS})
+      list(LENGTH rest n_rest)
+      list(LENGTH options n_options)
+      list(LENGTH TORVI_TEST_COMPILE_OPTIONS n_test)
+      math(EXPR n_expected "${n_rest} + ${n_test}")
+      if(n_options EQUAL n_expected)
+        set(test TRUE)
+        set(options ${rest})
+      endif()
     endif()
     if(NOT kind AND options)
       continue()
@@ -120,8 +129,42 @@ function(torvi_apply_pch)
       endif()
       if(TORVI_BUILD_TESTS AND "GTest::gtest" IN_LIST closure)
         set(producer ${producer}_gtest)
+      elseif(test)
+        set(producer ${producer}_test)
+      endif()
+    endif()
+    # The GoogleTest and Qt Test sets are made with the tests' options only.
+    if(producer MATCHES "_(gtest|qtest)$" AND NOT test AND TORVI_TEST_COMPILE_OPTIONS)
+      continue()
+    endif()
+    list(APPEND assigned ${t} ${producer})
+  endforeach()
+
+  set(made "")
+  while(assigned)
+    list(POP_FRONT assigned t producer)
+    if(NOT producer IN_LIST made)
+      list(APPEND made ${producer})
+      set(test_options ${TORVI_TEST_COMPILE_OPTIONS})
+      if(producer STREQUAL "torvi_pch_core")
+        torvi_pch_producer(${producer} HEADERS ${TORVI_PCH_CORE_HEADERS} LIBS Qt6::Core)
+      elseif(producer STREQUAL "torvi_pch_gui")
+        torvi_pch_producer(${producer} HEADERS ${TORVI_PCH_GUI_HEADERS} LIBS Qt6::Widgets)
+      elseif(producer STREQUAL "torvi_pch_core_test")
+        torvi_pch_producer(${producer} HEADERS ${TORVI_PCH_CORE_HEADERS} LIBS Qt6::Core OPTIONS ${test_options})
+      elseif(producer STREQUAL "torvi_pch_gui_test")
+        torvi_pch_producer(${producer} HEADERS ${TORVI_PCH_GUI_HEADERS} LIBS Qt6::Widgets OPTIONS ${test_options})
+      elseif(producer STREQUAL "torvi_pch_core_gtest")
+        torvi_pch_producer(${producer} HEADERS ${TORVI_PCH_CORE_HEADERS} ${TORVI_PCH_GTEST_HEADERS}
+                           LIBS Qt6::Core GTest::gtest GTest::gmock OPTIONS ${test_options})
+      elseif(producer STREQUAL "torvi_pch_gui_gtest")
+        torvi_pch_producer(${producer} HEADERS ${TORVI_PCH_GUI_HEADERS} ${TORVI_PCH_GTEST_HEADERS}
+                           LIBS Qt6::Widgets GTest::gtest GTest::gmock OPTIONS ${test_options})
+      elseif(producer STREQUAL "torvi_pch_qtest")
+        torvi_pch_producer(${producer} HEADERS ${TORVI_PCH_GUI_HEADERS} ${CMAKE_SOURCE_DIR}/tests/support/qtest_json.h
+                           LIBS torvi_test_support Qt6::Test OPTIONS ${TORVI_PCH_QTEST_OPTIONS} ${test_options})
       endif()
     endif()
     target_precompile_headers(${t} REUSE_FROM ${producer})
-  endforeach()
+  endwhile()
 endfunction()
