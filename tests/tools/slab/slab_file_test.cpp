@@ -45,7 +45,7 @@ TEST(SlabFileRead, RefusalsNameTheReason) {
                                                                            {"短辺中央", {"D10", 200}},
                                                                            {"長辺端部", {"D10", 200}},
                                                                            {"長辺中央", {"D10", 200}}}}}})}},
-         "検討データ「床1」の bars「短辺端部」 を確認してください"},
+         "検討データ「床1」の 配筋「短辺端部」 を確認してください"},
         {"too many table rows", ojson{{"rebar_table", many_rows(MAX_TABLE_ROWS + 1)}, {"cases", many_cases(1)}},
          "rebar_table の行が多すぎます（1000 行まで）"},
     };

@@ -63,7 +63,7 @@ protected:
     std::vector<test::Probe> probes() const override {
         return {{"beam", "span0.L", "X8-X9 L を確認してください", "1番目の梁の L・B・D を確認してください"},
                 {"beam", "fix_L", "固定度 左端 を確認してください", "固定度 左端 を確認してください"},
-                {"sbeam", "span0.L", "1-2 L を確認してください", "1番目の梁の L・B・D を確認してください"},
+                {"sbeam", "span0.L", "1-2 L を確認してください", "1番目の梁の L を確認してください"},
                 // An emptied lb is the span length (no bracing given).
                 {"sbeam", "span0.lb", "1-2 lb を確認してください", "(reads)"}};
     }
