@@ -1,6 +1,7 @@
 #include "common/case_window.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include "common/prompter.h"
 #include "common/report_output.h"
 #include "common/screen.h"
+#include "common/still_tabs.h"
 #include "common/theme.h"
 #include "core/input_error.h"
 #include "core/text.h"
@@ -57,6 +59,9 @@ CaseWindow::~CaseWindow() = default;
 
 void CaseWindow::init(const QString& path) {
     const Settings& s = window_settings();
+    // The style goes on before the first widget is made: each widget is then polished once, in
+    // its final style, instead of again when the finished window is dressed.
+    theme::apply(nullptr);
     _setup_fonts();
     resize(s.GEOMETRY);
     setMinimumSize(s.MIN_SIZE);
@@ -82,6 +87,7 @@ void CaseWindow::init(const QString& path) {
     _build_menu();
     _build_toolbar();
     _build_body();
+    keep_tabs_still(this);
     _bind_shortcuts();
 
     _loading = false;
@@ -209,8 +215,20 @@ void CaseWindow::_build_toolbar() {
     static_cast<QVBoxLayout*>(central->layout())->addWidget(toolbar);
 }
 
-void CaseWindow::recolor_after_refresh() {
-    if (themed_) theme::recolor_window(this);
+void CaseWindow::recolor_after_refresh(Recolor what) {
+    // A refresh run inside another leaves its recolouring to the outermost: the whole window
+    // when any of them changed it.
+    if (what == Recolor::Window) window_recolor_asked_ = true;
+    if (refresh_depth_ > 0) return;
+    const bool whole = std::exchange(window_recolor_asked_, false);
+    if (!themed_) return;
+    if (whole) {
+        theme::recolor_window(this);
+        return;
+    }
+    for (QObject* o : children())
+        if (o->isWidgetType())
+            if (auto* panel = static_cast<QWidget*>(o); panel->isWindow()) theme::recolor(panel);
 }
 
 // ---- refresh operations -----------------------------------------------------------------

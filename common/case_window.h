@@ -196,18 +196,20 @@ protected:
     // Shows "入力エラー：" + message in the tool's place for it.
     virtual void _show_input_error(const QString& message) = 0;
     // Runs a drawing or refresh body, then recolours the window once the theme is installed.
+    // A refresh run inside another (recalc refreshing its views) leaves the recolouring to the
+    // outermost one, so that one recalculation recolours the window once.
     template <class F>
     decltype(auto) refresh(F&& body) {
-        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-            std::forward<F>(body)();
-            recolor_after_refresh();
-        } else {
-            auto r = std::forward<F>(body)();
-            recolor_after_refresh();
-            return r;
-        }
+        return refresh_in(Recolor::Window, std::forward<F>(body));
     }
-    void recolor_after_refresh();
+    // The same for a refresh that changes only the window's panels and dialogs (their lists):
+    // those are recoloured, the main window is not walked.
+    template <class F>
+    decltype(auto) refresh_panels(F&& body) {
+        return refresh_in(Recolor::Panels, std::forward<F>(body));
+    }
+    enum class Recolor { Window, Panels };
+    void recolor_after_refresh(Recolor what = Recolor::Window);
 
     // ---- hooks of the case commands ----
     // The case 新規 appends (case_count() + 1 is its number).
@@ -274,6 +276,35 @@ protected:
     QString path_;
 
 private:
+    // Counts the refresh bodies running; left once, at the body's end or when it throws.
+    struct RefreshDepth {
+        int& depth;
+        bool left = false;
+        explicit RefreshDepth(int& d) : depth(d) { ++depth; }
+        ~RefreshDepth() { leave(); }
+        void leave() {
+            if (!left) --depth;
+            left = true;
+        }
+        RefreshDepth(const RefreshDepth&) = delete;
+        RefreshDepth& operator=(const RefreshDepth&) = delete;
+    };
+    int refresh_depth_ = 0;
+    bool window_recolor_asked_ = false;
+    template <class F>
+    decltype(auto) refresh_in(Recolor what, F&& body) {
+        RefreshDepth depth(refresh_depth_);
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+            std::forward<F>(body)();
+            depth.leave();
+            recolor_after_refresh(what);
+        } else {
+            auto r = std::forward<F>(body)();
+            depth.leave();
+            recolor_after_refresh(what);
+            return r;
+        }
+    }
     void _bind_shortcuts();
     void _forget_pending();
     // Shows the first case of a new list and leaves the window clean.

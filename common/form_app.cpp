@@ -25,6 +25,9 @@
 #include "common/form_services.h"
 #include "common/guard.h"
 #include "common/screen.h"
+#include "common/text_lines.h"
+#include "common/theme.h"
+#include "common/tree_rows.h"
 #include "common/wheel_scroll.h"
 #include "core/input_error.h"
 
@@ -315,7 +318,7 @@ void FormApp::_load_case_body() {
 
 void FormApp::_show_input_error(const QString& message) {
     lbl_sum->setText("入力エラー：" + message);
-    lbl_sum->setStyleSheet(QString("color:%1").arg(FG_NG));
+    theme::set_style_sheet(lbl_sum, QString("color:%1").arg(FG_NG));
     // The tab set stays, so that the user's tab is still chosen when the input reads again.
     for (auto& [name, w] : tabs)
         if (auto* tree = qobject_cast<QTreeWidget*>(w)) tree->clear();
@@ -358,15 +361,13 @@ void FormApp::_recalc_body() {
     const std::vector<form::Step> lines = steps(current(), r, false);
     result = r;
     lbl_sum->setText(sum.first);
-    lbl_sum->setStyleSheet(QString("color:%1").arg(sum.second ? FG_OK : FG_NG));
+    theme::set_style_sheet(lbl_sum, QString("color:%1").arg(sum.second ? FG_OK : FG_NG));
     QStringList names;
     for (const auto& t : tables) names << t.name;
     _ensure_tabs(names);
     for (const auto& t : tables)
         if (auto* tree = qobject_cast<QTreeWidget*>(tabs[t.name])) fill_table(tree, t);
     if (txt_steps) {
-        txt_steps->setReadOnly(false);
-        txt_steps->clear();
         // One line per step in the text's own fonts: headings bold, NG lines red.
         QTextCharFormat plain;
         plain.setFont(font_mono_);
@@ -375,33 +376,46 @@ void FormApp::_recalc_body() {
         head.setForeground(QColor("#223"));
         QTextCharFormat ng = plain;
         ng.setForeground(QColor(FG_NG));
-        QTextCursor cur(txt_steps->document());
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (i) cur.insertBlock(QTextBlockFormat(), plain);
-            const QString& tag = lines[i].tag;
-            cur.insertText(lines[i].text, tag == "h" ? head : tag == "ng" ? ng : plain);
-        }
-        txt_steps->setReadOnly(true);
+        std::vector<TextLine> text;
+        text.reserve(lines.size());
+        for (const form::Step& l : lines) text.push_back({l.text, l.tag == "h" ? head : l.tag == "ng" ? ng : plain, {}});
+        set_text_lines(txt_steps, text);
     }
 }
 
 void FormApp::fill_table(QTreeWidget* tree, const form::Table& t) {
-    tree->clear();
-    tree->setColumnCount(int(t.headings.size()));
-    tree->setHeaderLabels(t.headings);
+    // The rows are kept and written in place, their look once: a cell whose text and look stay
+    // is not repainted.
+    QStringList shown;
+    for (int c = 0; c < tree->columnCount(); ++c) shown << tree->headerItem()->text(c);
+    if (shown != t.headings) {
+        tree->clear();
+        tree->setColumnCount(int(t.headings.size()));
+        tree->setHeaderLabels(t.headings);
+    }
+    std::vector<QStringList> texts;
+    texts.reserve(t.rows.size());
+    for (const auto& row : t.rows) {
+        QStringList cells;
+        for (const auto& v : row) cells << form::fnum(v);
+        texts.push_back(cells);
+    }
+    set_tree_rows(tree, texts);
+    _style_table(tree, t);
+}
+
+void FormApp::_style_table(QTreeWidget* tree, const form::Table& t) {
     for (int c = 0; c < t.headings.size(); ++c) {
         tree->setColumnWidth(c, form::column_width(t, c));
         tree->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     }
-    for (size_t i = 0; i < t.rows.size(); ++i) {
-        auto* item = new QTreeWidgetItem(tree);
-        const bool ng = std::find(t.ng_rows.begin(), t.ng_rows.end(), int(i)) != t.ng_rows.end();
-        for (size_t c = 0; c < t.rows[i].size(); ++c) {
-            item->setText(int(c), form::fnum(t.rows[i][c]));
-            item->setTextAlignment(int(c), Qt::AlignCenter);
-            if (ng) item->setForeground(int(c), QColor(FG_NG));
-            if (i % 2 == 1) item->setBackground(int(c), QColor("#f4f6fa"));
-        }
+    const QBrush red{QColor(FG_NG)}, band{QColor("#f4f6fa")};
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        const bool ng = std::find(t.ng_rows.begin(), t.ng_rows.end(), i) != t.ng_rows.end();
+        for (int c = 0; c < tree->columnCount(); ++c) item->setTextAlignment(c, Qt::AlignCenter);
+        row_brush(item, Qt::ForegroundRole, ng ? &red : nullptr);
+        row_brush(item, Qt::BackgroundRole, i % 2 == 1 ? &band : nullptr);
         item->setData(0, Qt::UserRole, ng ? "ng" : (i % 2 ? "odd" : ""));
     }
 }

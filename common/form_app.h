@@ -144,6 +144,11 @@ protected:
     void _read_file_values(const ojson& data) override;
     void _write_file_values(ojson& data) override;
 
+    // The look of a result table's rows once their texts are written (alignment, colours in the
+    // theme's colours, row tags, column widths): the frame centres every cell, bands the odd rows
+    // and shows the NG rows in red.
+    virtual void _style_table(QTreeWidget* tree, const form::Table& t);
+
 private:
     void fill_table(QTreeWidget* tree, const form::Table& t);
     std::map<QString, QString> entry_labels_;

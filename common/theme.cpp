@@ -15,6 +15,7 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -173,6 +174,7 @@ bool whiteish(const QColor& c) {
 
 bool styled_ = false;
 bool busy_ = false;
+long long window_recolors_ = 0;
 
 // The background a widget shows: its own style-sheet or palette background, else its parent's,
 // else the application's window colour.
@@ -237,6 +239,82 @@ void recolor_items(QWidget* w) {
     }
 }
 
+// What set_style_sheet last set on a widget, and the theme's translation of it.
+constexpr char REQUESTED_CSS[] = "torvi_requested_css";
+constexpr char THEMED_CSS[] = "torvi_themed_css";
+
+// Style sheets repeat across widgets and across recolourings: each text is translated once.
+QString memo_mapped_sheet(const QString& css) {
+    static QHash<QString, QString> memo;
+    if (const auto it = memo.constFind(css); it != memo.constEnd()) return *it;
+    if (memo.size() > 4096) memo.clear();
+    return *memo.insert(css, map_style_sheet(css));
+}
+
+QString memo_sheet_background(const QString& css) {
+    static QHash<QString, QString> memo;
+    if (const auto it = memo.constFind(css); it != memo.constEnd()) return *it;
+    if (memo.size() > 4096) memo.clear();
+    return *memo.insert(css, style_background(css));
+}
+
+// The palettes the theme has already brought to its colours, by their cache key (never reused
+// for another palette) and the kind of widget that holds them.
+QSet<qint64>& palettes_seen() {
+    static QSet<qint64> seen;
+    if (seen.size() > 65536) seen.clear();
+    return seen;
+}
+
+qint64 palette_seen_key(const QPalette& p, bool entry, bool window) {
+    return (p.cacheKey() << 2) ^ (entry ? 1 : 0) ^ (window ? 2 : 0);
+}
+
+// The colours a widget's own palette sets.
+void recolor_palette(QWidget* w, bool is_label, bool is_entry) {
+    QPalette p = w->palette();
+    // A white value label's ground depends on its parent: it is looked at every time. Any
+    // other palette the theme has seen on a widget of the same kind needs nothing more.
+    const Qt::WindowType type = w->windowType();
+    const bool themed_window = w->isWindow() && type != Qt::Popup && type != Qt::ToolTip;
+    const bool white_label = is_label && w->autoFillBackground() && p.isBrushSet(QPalette::Active, QPalette::Window) &&
+                             whiteish(p.color(QPalette::Active, QPalette::Window));
+    if (!white_label && palettes_seen().contains(palette_seen_key(p, is_entry, themed_window))) return;
+    bool changed = false;
+    auto set = [&](QPalette::ColorGroup g, QPalette::ColorRole r, const QColor& c) {
+        if (p.color(g, r) != c || !p.isBrushSet(g, r)) {
+            p.setColor(g, r, c);
+            changed = true;
+        }
+    };
+    for (int gi = 0; gi < int(QPalette::NColorGroups); ++gi) {
+        const auto g = QPalette::ColorGroup(gi);
+        for (int ri = 0; ri < int(QPalette::NColorRoles); ++ri) {
+            const auto r = QPalette::ColorRole(ri);
+            if (r == QPalette::NoRole || !p.isBrushSet(g, r)) continue;
+            const QBrush& b = p.brush(g, r);
+            if (b.style() != Qt::SolidPattern) continue;
+            const QColor m = map_color(b.color());
+            if (m != b.color()) set(g, r, m);
+        }
+    }
+    if (is_entry && (p.isBrushSet(QPalette::Active, QPalette::Base) || p.isBrushSet(QPalette::Active, QPalette::Text))) {
+        for (auto g : {QPalette::Active, QPalette::Inactive}) {
+            set(g, QPalette::Base, color(INPUT));
+            set(g, QPalette::Text, color(SUMI));
+        }
+        set(QPalette::Disabled, QPalette::Base, color(INPUT_OFF));
+        set(QPalette::Disabled, QPalette::Text, color(NEZUMI));
+    }
+    if (white_label && label_on_ground(w)) {
+        for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) set(g, QPalette::Window, color(DISP));
+    }
+    if (themed_window && p.isBrushSet(QPalette::Active, QPalette::Window))
+        for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) set(g, QPalette::Window, color(KINARI));
+    if (changed) w->setPalette(p);
+    if (!white_label) palettes_seen().insert(palette_seen_key(w->palette(), is_entry, themed_window));
+}
+
 // Recolours one widget (not its children).
 void recolor_one(QWidget* w) {
     const bool is_label = qobject_cast<QLabel*>(w) != nullptr;
@@ -244,8 +322,8 @@ void recolor_one(QWidget* w) {
 
     const QString css = w->styleSheet();
     if (!css.isEmpty()) {
-        QString mapped = map_style_sheet(css);
-        if (is_label && whiteish(QColor(style_background(mapped))) && label_on_ground(w)) {
+        QString mapped = memo_mapped_sheet(css);
+        if (is_label && whiteish(QColor(memo_sheet_background(mapped))) && label_on_ground(w)) {
             mapped = edit_values(mapped, [](const QString& name, const QString& value) {
                 if (!is_background_name(name)) return value;
                 const QString tok = first_color_token(value);
@@ -255,46 +333,13 @@ void recolor_one(QWidget* w) {
                 return v;
             });
         }
-        if (mapped != css) w->setStyleSheet(mapped);
+        if (mapped != css) {
+            w->setStyleSheet(mapped);
+            if (w->property(REQUESTED_CSS).isValid()) w->setProperty(THEMED_CSS, mapped);
+        }
     }
 
-    if (w->testAttribute(Qt::WA_SetPalette)) {
-        QPalette p = w->palette();
-        bool changed = false;
-        auto set = [&](QPalette::ColorGroup g, QPalette::ColorRole r, const QColor& c) {
-            if (p.color(g, r) != c || !p.isBrushSet(g, r)) {
-                p.setColor(g, r, c);
-                changed = true;
-            }
-        };
-        for (int gi = 0; gi < int(QPalette::NColorGroups); ++gi) {
-            const auto g = QPalette::ColorGroup(gi);
-            for (int ri = 0; ri < int(QPalette::NColorRoles); ++ri) {
-                const auto r = QPalette::ColorRole(ri);
-                if (r == QPalette::NoRole || !p.isBrushSet(g, r)) continue;
-                const QBrush& b = p.brush(g, r);
-                if (b.style() != Qt::SolidPattern) continue;
-                const QColor m = map_color(b.color());
-                if (m != b.color()) set(g, r, m);
-            }
-        }
-        if (is_entry && (p.isBrushSet(QPalette::Active, QPalette::Base) || p.isBrushSet(QPalette::Active, QPalette::Text))) {
-            for (auto g : {QPalette::Active, QPalette::Inactive}) {
-                set(g, QPalette::Base, color(INPUT));
-                set(g, QPalette::Text, color(SUMI));
-            }
-            set(QPalette::Disabled, QPalette::Base, color(INPUT_OFF));
-            set(QPalette::Disabled, QPalette::Text, color(NEZUMI));
-        }
-        if (is_label && w->autoFillBackground() && p.isBrushSet(QPalette::Active, QPalette::Window) &&
-            whiteish(p.color(QPalette::Active, QPalette::Window)) && label_on_ground(w)) {
-            for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) set(g, QPalette::Window, color(DISP));
-        }
-        const Qt::WindowType type = w->windowType();
-        if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && p.isBrushSet(QPalette::Active, QPalette::Window))
-            for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) set(g, QPalette::Window, color(KINARI));
-        if (changed) w->setPalette(p);
-    }
+    if (w->testAttribute(Qt::WA_SetPalette)) recolor_palette(w, is_label, is_entry);
     recolor_items(w);
 }
 
@@ -567,6 +612,8 @@ void apply(QWidget* root) {
     recolor(root);
 }
 
+bool active() { return styled_; }
+
 void recolor(QWidget* w) {
     if (!w || busy_) return;
     busy_ = true;
@@ -581,7 +628,38 @@ void recolor_window(QWidget* w) {
     if (!w) return;
     QWidget* top = w;
     while (top->parentWidget()) top = top->parentWidget();
+    ++window_recolors_;
     recolor(top);
+}
+
+long long window_recolors() { return window_recolors_; }
+
+void set_style_sheet(QWidget* w, const QString& css) {
+    if (!w) return;
+    const QString now = w->styleSheet();
+    if (w->property(REQUESTED_CSS).toString() == css &&
+        (now == css || now == w->property(THEMED_CSS).toString()))
+        return;
+    w->setProperty(REQUESTED_CSS, css);
+    // Once the style is on, the sheet goes on in the theme's colours: the recolouring then has
+    // nothing to change (a frame restyled later is polished again with all it holds).
+    const QString shown = styled_ ? memo_mapped_sheet(css) : css;
+    w->setProperty(THEMED_CSS, shown != css ? QVariant(shown) : QVariant());
+    w->setStyleSheet(shown);
+}
+
+void set_palette_color(QWidget* w, QPalette::ColorRole role, const QColor& c) {
+    if (!w) return;
+    const QByteArray key = "torvi_requested_" + QByteArray::number(int(role));
+    const QVariant asked = w->property(key.constData());
+    const QColor now = w->palette().color(role);
+    if (asked.isValid() && asked.value<QColor>() == c && w->palette().isBrushSet(QPalette::Active, role) &&
+        (now == c || now == map_color(c) || (role == QPalette::Window && whiteish(c) && now == color(DISP))))
+        return;
+    w->setProperty(key.constData(), c);
+    QPalette p = w->palette();
+    p.setColor(role, c);
+    w->setPalette(p);
 }
 
 void recolor_canvas(QGraphicsScene* scene) {

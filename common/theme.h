@@ -26,6 +26,7 @@
 #include <utility>
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 
 class QApplication;
@@ -85,11 +86,15 @@ void apply(QWidget* root);
 // The same for the whole application, without recolouring a window.
 void apply(QApplication* app);
 inline void apply(std::nullptr_t) { apply(static_cast<QWidget*>(nullptr)); }
+// Whether the style is installed in this process (apply or install has run).
+bool active();
 // Recolours a widget and all its descendants (dialogs and panels owned by it included).
 void recolor(QWidget* w);
 // Recolours the whole tool window that holds `w`: its outermost owner with every dialog and
 // panel it owns.
 void recolor_window(QWidget* w);
+// How many whole-window recolourings (recolor_window) the process has run.
+long long window_recolors();
 // Runs a refresh operation's body, then recolours the whole window (recolor_window) and passes the
 // body's result on. A body that throws passes the error on and recolours nothing:
 //     void recalc() { theme::refreshed(this, [&] { ...; }); }
@@ -104,6 +109,14 @@ decltype(auto) refreshed(QWidget* w, F&& body) {
         return result;
     }
 }
+// Sets a widget's style sheet to `css` unless `css` is what was set on it through here last time
+// and the widget still shows it (as set, or as the theme translated it): the widget is then
+// neither restyled nor repainted. Once the style is installed the sheet goes on translated.
+// Refresh operations that colour a widget by its state each time (an OK/NG line, a value cell)
+// and frames that hold many widgets set their sheets through here.
+void set_style_sheet(QWidget* w, const QString& css);
+// The same for one colour of a widget's own palette (all colour groups).
+void set_palette_color(QWidget* w, QPalette::ColorRole role, const QColor& c);
 // Recolours the items of one scene.
 void recolor_canvas(QGraphicsScene* scene);
 // Adds the title band above the window's first toolbar (at the top when it has none); `sub`, when

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -37,6 +39,33 @@ bool install_qt_japanese() {
     return false;
 }
 
+namespace {
+
+// Ends the process once its first window has been painted (the start-up benchmark times a start
+// to what the user first sees; the environment variable TORVI_EXIT_AFTER_PAINT asks for it).
+class QuitAfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow() && w->windowType() != Qt::SplashScreen) {
+                qApp->removeEventFilter(this);
+                // After the paint, when the window's frame is on the screen.
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void quit_after_first_paint_if_asked() {
+    if (qEnvironmentVariableIsEmpty("TORVI_EXIT_AFTER_PAINT")) return;
+    qApp->installEventFilter(new QuitAfterFirstPaint(qApp));
+}
+
 int torvi_main(int argc, char** argv) {
     platform::set_dpi_aware();
     suite::migrate_settings();
@@ -53,6 +82,7 @@ int torvi_main(int argc, char** argv) {
     // Qt takes the user's locale at start-up; numbers are always written and read with a point.
     std::setlocale(LC_NUMERIC, "C");
     install_qt_japanese();
+    quit_after_first_paint_if_asked();
     if (start.tool_mode) {
         platform::set_app_id(tool_mode::app_id(start.key));
         // The tool runs in the program's folder: a relative data file is made absolute first.

@@ -1,12 +1,10 @@
-// The RC beam window: recalculation of the sample case as the window does it (engine, info
-// line, results list, span views, section pane, process text and moment diagram), and the
-// report HTML of a 100-case file.
+// The RC beam window: the report HTML of a 100-case file (the window's recalculation is timed
+// with every other window in bench/windows).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
 #include "bench/bench_app.h"
-#include "tools/beam/beam_app.h"
 #include "tools/beam/beam_calc.h"
 #include "tools/beam/beam_report.h"
 
@@ -15,15 +13,6 @@ using namespace torvi;
 namespace {
 
 QApplication& app() { return bench::offscreen_app("beam_app_bench"); }
-
-void BM_WindowRecalcSample(benchmark::State& state) {
-    app();
-    beam_app::BeamApp w;
-    w.init(QString());
-    w.nb->setCurrentIndex(2);
-    bench::recalc_loop(state, w);
-}
-BENCHMARK(BM_WindowRecalcSample)->Unit(benchmark::kMillisecond);
 
 void BM_ReportHtml100Cases(benchmark::State& state) {
     app();

@@ -1,6 +1,6 @@
 // The bond engine and window: calculate of the sample (reading the case, 36 end results at
-// most, the cut-off lengths), its record, the views, the window's recalculation and the report
-// HTML of a 100-case file.
+// most, the cut-off lengths), its record, the views and the report HTML of a 100-case file (the
+// window's recalculation is timed with every other window in bench/windows).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -56,14 +56,6 @@ void BM_ViewsSample(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ViewsSample)->Unit(benchmark::kMicrosecond);
-
-void BM_WindowRecalcSample(benchmark::State& state) {
-    app();
-    bond::BondApp w;
-    w.init(QString());
-    bench::recalc_loop(state, w);
-}
-BENCHMARK(BM_WindowRecalcSample)->Unit(benchmark::kMillisecond);
 
 void BM_ReportHtml100Cases(benchmark::State& state) {
     app();

@@ -1,7 +1,6 @@
-// The crane window's result side: the recalculation of the sample as the window runs it (engine
-// and every view, the cache missed on purpose), and one tick of the moving-load simulation with
-// its four charts, recorded alone and recorded then painted, for the sample and for ten 20 m
-// spans.
+// The crane window's result side: one tick of the moving-load simulation with its four charts,
+// recorded alone and recorded then painted, for the sample and for ten 20 m spans (the window's
+// recalculation is timed with every other window in bench/windows).
 #include <memory>
 
 #include <QImage>
@@ -43,19 +42,6 @@ std::unique_ptr<CraneApp> window(const ojson& c) {
     QApplication::processEvents();
     return w;
 }
-
-void BM_WindowRecalcSample(benchmark::State& state) {
-    auto w = window(sample_case());
-    w->nb->setCurrentIndex(3);
-    int k = 0;
-    for (auto _ : state) {
-        // Another title each time: the cache misses, so the engine runs as after an edit.
-        w->case_()["title"] = "CG" + std::to_string(++k);
-        w->recalc();
-        benchmark::DoNotOptimize(w->crane_result);
-    }
-}
-BENCHMARK(BM_WindowRecalcSample)->Unit(benchmark::kMillisecond);
 
 void tick_loop(benchmark::State& state, const ojson& c, bool paint) {
     auto w = window(c);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "bench/bench_app.h"
 #include "tools/crane/crane_app.h"
 
 using namespace torvi;
@@ -12,14 +13,7 @@ using namespace torvi::crane;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "crane_app_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return bench::offscreen_app("crane_app_bench"); }
 
 CraneApp& window() {
     app();
@@ -54,5 +48,3 @@ void BM_TypedEditApplied(benchmark::State& state) {
 BENCHMARK(BM_TypedEditApplied);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,17 +1,13 @@
-// The liquefaction window: the recalculation of a 30-layer profile at three accelerations as the
-// window does it (numeric copy, engine, grid columns, both tables, process text, the five charts
-// drawn), and the report HTML of 50 and of 100 cases.
+// The liquefaction window: showing the largest case the soil grid takes, and the report HTML of
+// 50 and of 100 cases (the window's recalculation is timed with every other window in
+// bench/windows).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 
 #include "bench/bench_app.h"
 #include "tools/liq/liq_app.h"
-#include "tools/liq/liq_canvas.h"
 #include "tools/liq/liq_report.h"
-#include "tools/liq/liq_results.h"
 
 using namespace torvi;
 using namespace torvi::liq;
@@ -30,27 +26,6 @@ ojson profile30() {
     c["layers"] = layers;
     return c;
 }
-
-void BM_WindowRecalc30Layers3Accels(benchmark::State& state) {
-    app();
-    LiqApp w;
-    w.init(QString());
-    w.cases[0] = profile30();
-    w.load_case();
-    w.show();
-    QImage img(600, 500, QImage::Format_ARGB32);
-    for (auto _ : state) {
-        w.recalc();
-        // The five canvases painted, the hidden ones too.
-        for (const auto& [key, cv] : w.res->cvs) {
-            QPainter p(&img);
-            plot::CanvasBackend b(p, w.font(), w.font());
-            cv->paint_to(b);
-        }
-        benchmark::DoNotOptimize(w.liq_result);
-    }
-}
-BENCHMARK(BM_WindowRecalc30Layers3Accels)->Unit(benchmark::kMillisecond);
 
 // A case of the largest size the grid takes shown, after a case of one layer (the grid grows from
 // 2 to 501 rows and back each time).

@@ -1,11 +1,12 @@
-// The steel beam window: the recalculation of the shown case as the window does it (engine,
-// info line, span views, bolt box), and the showing of a five-span case with the automatic
-// section selection (fill every input, then recalculate).
+// The steel beam window: the showing of a five-span case with the automatic section selection
+// (fill every input, then recalculate; the recalculation alone is timed with every other window
+// in bench/windows).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
 #include "bench/bench_app.h"
+#include "bench/sbeam_app/five_spans.h"
 #include "tools/sbeam/sbeam_app.h"
 #include "tools/sbeam/sbeam_calc.h"
 
@@ -15,46 +16,11 @@ namespace {
 
 QApplication& app() { return bench::offscreen_app("sbeam_app_bench"); }
 
-// Five continuous spans of 6 m, sizes chosen automatically, strong- and weak-axis loads.
-ojson five_spans() {
-    ojson c = sbeam::blank_case();
-    c["title"] = "5スパン";
-    c["spans"] = ojson::array();
-    c["axes"] = ojson::array();
-    for (int i = 0; i < 5; ++i) {
-        ojson s = sbeam::new_span(6.0);
-        s["lb"] = 2.0;
-        s["loads"] = ojson::array({ojson{{"shape", "uni"}, {"prm", {{"A", 2.0}, {"w", 5.0}}}, {"both", true}, {"desc", ""}},
-                                   ojson{{"shape", "uni"}, {"prm", {{"A", 1.0}, {"w", 1.0}}}, {"both", false}, {"desc", ""}, {"weak", true}}});
-        c["spans"].push_back(s);
-    }
-    for (int i = 0; i <= 5; ++i) c["axes"].push_back(QStringLiteral("X%1").arg(i + 1).toStdString());
-    return c;
-}
-
-void BM_WindowRecalcSample(benchmark::State& state) {
-    app();
-    sbeam_app::SBeamApp w;
-    w.init(QString());
-    bench::recalc_loop(state, w);
-}
-BENCHMARK(BM_WindowRecalcSample)->Unit(benchmark::kMillisecond);
-
-void BM_WindowRecalcFiveSpansAuto(benchmark::State& state) {
-    app();
-    sbeam_app::SBeamApp w;
-    w.init(QString());
-    w.cases = {five_spans()};
-    w.load_case();
-    bench::recalc_loop(state, w);
-}
-BENCHMARK(BM_WindowRecalcFiveSpansAuto)->Unit(benchmark::kMillisecond);
-
 void BM_WindowLoadCaseFiveSpansAuto(benchmark::State& state) {
     app();
     sbeam_app::SBeamApp w;
     w.init(QString());
-    w.cases = {five_spans()};
+    w.cases = {bench::sbeam_five_spans()};
     for (auto _ : state) {
         w.load_case();
         benchmark::DoNotOptimize(w.result);

@@ -1,13 +1,13 @@
-// The slab window: the recalculation of the sample case as the window does it (form store,
-// engine, result panel, calculation steps, derived second-layer distances), which has to sit well
-// inside the 250 ms quiet time; and on a file of 100 cases with both panels shown, one
-// recalculation with the idle refreshes of the two lists after it (two passes of 100 engine
-// runs, two lists of about 100 rows), and the report page of those cases.
+// The slab window on a file of 100 cases with both panels shown: one recalculation with the idle
+// refreshes of the two lists after it (two passes of 100 engine runs, two lists of about 100
+// rows), and the report page of those cases (the recalculation of the sample is timed with every
+// other window in bench/windows).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTreeWidget>
 
+#include "bench/bench_app.h"
 #include "tools/slab/slab_app.h"
 #include "tools/slab/slab_report.h"
 #include "common/screen.h"
@@ -17,26 +17,7 @@ using namespace torvi::slab;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "slab_app_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
-
-void BM_WindowRecalcSample(benchmark::State& state) {
-    app();
-    SlabApp w;
-    w.init(QString());
-    w.show();
-    for (auto _ : state) {
-        w.recalc();
-        benchmark::DoNotOptimize(w.result);
-    }
-}
-BENCHMARK(BM_WindowRecalcSample)->Unit(benchmark::kMillisecond);
+QApplication& app() { return bench::offscreen_app("slab_app_bench"); }
 
 // A hundred cases in twenty marks, thicknesses and loads varied.
 std::vector<ojson> hundred() {
@@ -81,5 +62,3 @@ void BM_ReportHtml100Cases(benchmark::State& state) {
 BENCHMARK(BM_ReportHtml100Cases)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

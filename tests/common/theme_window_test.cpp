@@ -30,6 +30,7 @@
 
 #include "common/comment_tab.h"
 #include "common/screen.h"
+#include "common/still_tabs.h"
 #include "common/theme.h"
 #include "tests/support/test_support.h"
 
@@ -524,6 +525,41 @@ private slots:
         QCOMPARE(w.size(), w.sizeHint());
         QCOMPARE(w.minimumSize(), w.sizeHint().boundedTo(QSize(600, 400)));
         QCOMPARE(w.pos(), QPoint(30, 40));
+    }
+
+    // A tab widget kept still is not repainted whole when a label on its page takes a new text,
+    // is when its tab bar grows, and shows what a full repaint shows either way.
+    void stillTabRepaintsOnlyWhenItsLayoutMoves() {
+        QWidget top;
+        auto* col = new QVBoxLayout(&top);
+        auto* tabs = new QTabWidget(&top);
+        col->addWidget(tabs);
+        auto* page = new QWidget;
+        auto* pcol = new QVBoxLayout(page);
+        auto* label = new QLabel(QStringLiteral("M = 12.3 kN·m"), page);
+        pcol->addWidget(label);
+        pcol->addWidget(new QLineEdit(page));
+        pcol->addStretch(1);
+        tabs->addTab(page, QStringLiteral("結果"));
+        tabs->addTab(new QWidget, QStringLiteral("計算過程"));
+        keep_tabs_still(&top);
+        keep_tabs_still(&top);  // once for each tab widget
+        top.resize(400, 300);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        QCoreApplication::processEvents();
+
+        test::WholeTabPaints whole;
+
+        label->setText(QStringLiteral("M = 123.45 kN·m（NG）"));
+        QTest::qWait(20);
+        QCOMPARE(whole.n, 0);
+        QVERIFY(test::shows_as_repainted(&top));
+
+        tabs->setTabText(0, QStringLiteral("結果（すべての検定位置）"));
+        QTest::qWait(20);
+        QVERIFY(whole.n >= 1);
+        QVERIFY(test::shows_as_repainted(&top));
     }
 
     void demoScreenshot() {

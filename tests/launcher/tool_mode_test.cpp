@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QMainWindow>
+#include <QProcess>
 #include <QWidget>
 
 #include "tests/support/test_support.h"
@@ -149,6 +150,27 @@ TEST(ToolMode, ArgumentsKeepCharactersOutsideTheLocalCodePage) {
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("不明なツール: " + key));
+}
+
+// The start-up benchmark's switch: every tool and the launcher end by themselves, with status 0,
+// once their first window is painted.
+TEST(ToolMode, ExitAfterFirstPaintEndsEveryStart) {
+    QStringList keys{QString()};
+    for (const auto& [key, make] : registry()) keys << key;
+    for (const QString& key : keys) {
+        test::TempSettings home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TORVI_EXIT_AFTER_PAINT", "1");
+        env.insert("TORVI_SITE_URL", "");
+        env.insert("HOME", home.home());
+        env.insert("APPDATA", home.appdata());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QDir(test::binary_dir()).filePath("torvi"), key.isEmpty() ? QStringList{} : QStringList{"--tool", key});
+        ASSERT_TRUE(p.waitForFinished(60000)) << key.toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << key.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << key.toStdString();
+    }
 }
 
 TEST(ToolMode, ToolAloneStartsTheLauncher) {

@@ -1,5 +1,12 @@
 #include "tests/support/test_support.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabWidget>
+
 #include "common/html_pdf.h"
 
 namespace torvi::test {
@@ -65,6 +72,24 @@ std::unique_ptr<PdfDoc> report_pdf(const QString& page, const QTemporaryDir& dir
     if (!write_bytes(hp, page.toUtf8())) return nullptr;
     html_pdf::html_to_pdf(hp, pp);
     return PdfDoc::open(pp);
+}
+
+}  // namespace torvi::test
+
+namespace torvi::test {
+
+WholeTabPaints::WholeTabPaints() { qApp->installEventFilter(this); }
+
+bool WholeTabPaints::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Paint)
+        if (auto* tabs = qobject_cast<QTabWidget*>(o); tabs && static_cast<QPaintEvent*>(e)->rect() == tabs->rect()) ++n;
+    return false;
+}
+
+bool shows_as_repainted(QWidget* window) {
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage full = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return !shown.isNull() && shown == full;
 }
 
 }  // namespace torvi::test

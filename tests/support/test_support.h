@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -57,5 +58,20 @@ private:
 // The finished report page written into `dir` as <stem>.html and made into <stem>.pdf by headless
 // Chromium, opened; null when no PDF was made.
 std::unique_ptr<PdfDoc> report_pdf(const QString& page, const QTemporaryDir& dir, const QString& stem);
+
+// Counts, while it lives, the repaints of a tab widget's whole area. A tab widget paints the
+// background under every child that repaints; only a repaint of all of it repaints all it holds.
+class WholeTabPaints : public QObject {
+public:
+    WholeTabPaints();
+    int n = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+// Whether a shown window's pixels, as painted so far, are what a full repaint paints now: nothing
+// on it is left stale.
+bool shows_as_repainted(QWidget* window);
 
 }  // namespace torvi::test

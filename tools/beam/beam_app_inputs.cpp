@@ -26,6 +26,8 @@
 #include "common/materials/conc_std.h"
 #include "common/prompter.h"
 #include "common/screen.h"
+#include "common/text_lines.h"
+#include "common/tree_rows.h"
 #include "common/theme.h"
 #include "common/conditions/judge.h"
 #include "core/input_error.h"
@@ -612,7 +614,7 @@ void BeamApp::_build_result_tab() {
     lv->addWidget(h1);
     sec_pane = new QFrame(left);
     sec_pane->setObjectName(QStringLiteral("sec_pane"));
-    sec_pane->setStyleSheet(QStringLiteral("QFrame#sec_pane{background:%1;}").arg(BG));
+    theme::set_style_sheet(sec_pane, QStringLiteral("QFrame#sec_pane{background:%1;}").arg(BG));
     auto* sg = new QGridLayout(sec_pane);
     sg->setContentsMargins(8, 8, 8, 8);
     sg->setHorizontalSpacing(4);
@@ -632,7 +634,7 @@ void BeamApp::_build_result_tab() {
         sg->addWidget(grey(sec_pane, rows[size_t(r)].second), r + 1, 1);
         auto cell = [&]() {
             auto* l = new QLabel(sec_pane);
-            l->setStyleSheet(QStringLiteral("background:white;color:black;"));
+            theme::set_style_sheet(l, QStringLiteral("background:white;color:black;"));
             l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 11);
             return l;
         };
@@ -802,11 +804,12 @@ void BeamApp::_build_process_tab() {
 
 void BeamApp::_show_rc_process() {
     if (!txt_proc) return;
-    txt_proc->clear();
-    const QString failed = QStringLiteral("<div style=\"color:%1\">入力エラーのため計算できません。</div>").arg(FG_NG);
+    QTextCharFormat red;
+    red.setForeground(QColor(FG_NG));
+    const std::vector<TextLine> failed{{QStringLiteral("入力エラーのため計算できません。"), red, {}}};
     const bool has = calc && cur < int(calc->spans.size());
     if (!has) {
-        txt_proc->setHtml(failed);
+        set_text_lines(txt_proc, failed);
         return;
     }
     const auto& r = calc->spans[size_t(cur)];
@@ -816,19 +819,28 @@ void BeamApp::_show_rc_process() {
     } catch (const std::exception&) {
         // A case value the lines cannot read (the result is then the previous case's, until
         // this case's calculation reports its error).
-        txt_proc->setHtml(failed);
+        set_text_lines(txt_proc, failed);
         return;
     }
-    QString html;
-    for (const auto& [text, style] : lines) {
-        QString css = "white-space:pre;";
-        if (style == "h1") css += "font-weight:bold;color:#1a4fb4;margin-top:6px;";
-        else if (style == "h2") css += "font-weight:bold;margin-top:4px;";
-        else if (style == "ng") css += QStringLiteral("color:%1;").arg(FG_NG);
-        else if (style == "note") css += "color:#555;";
-        html += QStringLiteral("<div style=\"%1\">%2</div>").arg(css, html_escape(text));
+    std::vector<TextLine> text;
+    text.reserve(lines.size());
+    for (const auto& [line, style] : lines) {
+        TextLine t{line, {}, {}};
+        if (style == "h1") {
+            t.chars.setFontWeight(QFont::Bold);
+            t.chars.setForeground(QColor("#1a4fb4"));
+            t.block.setTopMargin(6);
+        } else if (style == "h2") {
+            t.chars.setFontWeight(QFont::Bold);
+            t.block.setTopMargin(4);
+        } else if (style == "ng") {
+            t.chars.setForeground(QColor(FG_NG));
+        } else if (style == "note") {
+            t.chars.setForeground(QColor("#555"));
+        }
+        text.push_back(std::move(t));
     }
-    txt_proc->setHtml(html);
+    set_text_lines(txt_proc, text);
 }
 
 // ---- property inputs -----------------------------------------------------------------
@@ -1297,7 +1309,7 @@ void BeamApp::_show_input_error(const QString& message) {
     }
     if (lbl_loadterm) lbl_loadterm->clear();
     lbl_info->setText(QStringLiteral("入力エラー：") + message);
-    lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+    theme::set_style_sheet(lbl_info, QStringLiteral("color:%1;").arg(FG_NG));
     _refresh_markwarn();
     _refresh_span_views();
     _draw_moment();
@@ -1321,13 +1333,13 @@ void BeamApp::_recalc_body() {
         QString t = QStringLiteral("すべて OK");
         if (!info.isEmpty()) t += QStringLiteral("（注記 %1件）").arg(info.size());
         lbl_info->setText(t + note_text);
-        lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(notes.isEmpty() ? FG_LINK : FG_NOTICE));
+        theme::set_style_sheet(lbl_info, QStringLiteral("color:%1;").arg(notes.isEmpty() ? FG_LINK : FG_NOTICE));
     } else {
         int ng = 0;
         for (const QString& l : info)
             if (l.contains("NG")) ++ng;
         lbl_info->setText(QStringLiteral("NG %1件（クリックで一覧）").arg(ng) + note_text);
-        lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+        theme::set_style_sheet(lbl_info, QStringLiteral("color:%1;").arg(FG_NG));
     }
     _refresh_markwarn();
     const ojson& s = case_()["spans"].at(size_t(cur));
@@ -1340,25 +1352,25 @@ void BeamApp::_recalc_body() {
     }
     {
         QSignalBlocker block(tv_res);
-        tv_res->clear();
+        std::vector<QStringList> rows;
         for (int i = 0; i < int(calc->spans.size()); ++i) {
             const beam::RcSpanResult& r = calc->spans[size_t(i)];
-            auto* it = new QTreeWidgetItem(tv_res);
-            const QStringList vals{qspan_name(case_(), i), f0(r.ML), r.Mc ? f0(r.Mc) : QStringLiteral("—"), f0(r.MR),
-                                   f2(r.delta), ratio_str(r.dL), ratio_str(r.DL)};
-            for (int col = 0; col < vals.size(); ++col) {
-                it->setText(col, vals[col]);
-                it->setTextAlignment(col, Qt::AlignCenter);
-            }
+            rows.push_back({qspan_name(case_(), i), f0(r.ML), r.Mc ? f0(r.Mc) : QStringLiteral("—"), f0(r.MR),
+                            f2(r.delta), ratio_str(r.dL), ratio_str(r.DL)});
+        }
+        const std::vector<QTreeWidgetItem*> items = set_tree_rows(tv_res, rows);
+        const QBrush band{QColor("#f3f6fb")}, red{QColor(FG_NG)};
+        for (int i = 0; i < int(items.size()); ++i) {
+            const beam::RcSpanResult& r = calc->spans[size_t(i)];
+            QTreeWidgetItem* it = items[size_t(i)];
+            for (int col = 0; col < 7; ++col) it->setTextAlignment(col, Qt::AlignCenter);
             it->setData(0, Qt::UserRole, QString::number(i));
             bool ng = false;
             if (r.sec)
                 for (const auto& chk : r.sec->checks)
                     if (!chk.second) ng = true;
-            for (int col = 0; col < 7; ++col) {
-                if (i % 2) it->setBackground(col, theme::map_color(QColor("#f3f6fb")));
-                if (ng) it->setForeground(col, theme::map_color(QColor(FG_NG)));
-            }
+            row_brush(it, Qt::BackgroundRole, i % 2 ? &band : nullptr);
+            row_brush(it, Qt::ForegroundRole, ng ? &red : nullptr);
             if (i == cur) tv_res->setCurrentItem(it);
         }
     }
@@ -1383,35 +1395,50 @@ void BeamApp::_show_section_body() {
     sec_heads[2]->setText(axis_or_no(cur + 1) + QStringLiteral(" 端"));
     lbl_main_def->setText(QStringLiteral("初期値 ") + QString::fromStdString(beam::text_or(c, "main_dia", "D25")));
     lbl_st_def->setText(QStringLiteral("初期値 ") + QString::fromStdString(beam::text_or(c, "st_dia", "D13")));
-    for (auto& [key, l] : sec_cells) {
-        l->clear();
-        l->setStyleSheet(QStringLiteral("background:white;color:black;"));
-    }
-    const ojson& s = c["spans"].at(size_t(cur));
-    auto num = [&](const char* k) { return s.contains(k) && s[k].is_number() ? s[k].get<double>() : 0.0; };
-    sec_cells[{1, 0}]->setText(g(num("B")) + " x " + g(num("D")));
-    if (!calc || cur >= int(calc->spans.size()) || !calc->spans[size_t(cur)].sec) return;
-    const beam::SectionCheck& sec = *calc->spans[size_t(cur)].sec;
-    for (int p = 0; p < 3; ++p) {
-        const beam::PositionCheck& q = sec.pos[size_t(p)];
-        auto set = [&](int row, const QString& t, bool red = false) {
-            sec_cells[{row, p}]->setText(t);
-            sec_cells[{row, p}]->setStyleSheet(
-                QStringLiteral("background:white;color:%1;").arg(red ? FG_NG : "black"));
-        };
-        if (q.M) {
-            set(2, f0(std::fabs(*q.M)));
-            set(4, f2(q.ratio), !judge::ok(q.ratio));
-            set(6, f2(q.pt * 100));
+    // The values of the shown span are gathered first and each cell is written once (empty and
+    // black where there is no value), so that a cell whose text and colour stay is not repainted.
+    struct Cell {
+        QString text;
+        bool red = false;
+    };
+    std::map<std::pair<int, int>, Cell> cells;
+    auto show = [&] {
+        for (auto& [key, l] : sec_cells) {
+            const Cell& v = cells[key];
+            l->setText(v.text);
+            theme::set_style_sheet(l, QStringLiteral("background:white;color:%1;").arg(v.red ? FG_NG : "black"));
         }
-        if (q.Q) set(3, f0(std::fabs(*q.Q)));
-        if (q.QA && q.q_ratio) {
-            set(5, f2(*q.q_ratio), !judge::ok(q.q_ratio));
-            set(8, f2(q.alpha));
+    };
+    auto fill = [&] {
+        const ojson& s = c["spans"].at(size_t(cur));
+        auto num = [&](const char* k) { return s.contains(k) && s[k].is_number() ? s[k].get<double>() : 0.0; };
+        cells[{1, 0}].text = g(num("B")) + " x " + g(num("D"));
+        if (!calc || cur >= int(calc->spans.size()) || !calc->spans[size_t(cur)].sec) return;
+        const beam::SectionCheck& sec = *calc->spans[size_t(cur)].sec;
+        for (int p = 0; p < 3; ++p) {
+            const beam::PositionCheck& q = sec.pos[size_t(p)];
+            auto set = [&](int row, const QString& t, bool red = false) { cells[{row, p}] = {t, red}; };
+            if (q.M) {
+                set(2, f0(std::fabs(*q.M)));
+                set(4, f2(q.ratio), !judge::ok(q.ratio));
+                set(6, f2(q.pt * 100));
+            }
+            if (q.Q) set(3, f0(std::fabs(*q.Q)));
+            if (q.QA && q.q_ratio) {
+                set(5, f2(*q.q_ratio), !judge::ok(q.q_ratio));
+                set(8, f2(q.alpha));
+            }
+            set(7, f2(q.pw * 100), q.pw < 0.002);
+            if (q.mcr) set(9, f0(*q.mcr));
         }
-        set(7, f2(q.pw * 100), q.pw < 0.002);
-        if (q.mcr) set(9, f0(*q.mcr));
+    };
+    try {
+        fill();
+    } catch (...) {
+        show();
+        throw;
     }
+    show();
 }
 
 void BeamApp::_draw_moment() {
@@ -1518,7 +1545,7 @@ BeamApp::SlotGrid BeamApp::_slot_grid(QWidget* parent, const QString& widest_tit
     g.sz.slot_w = std::max(g.sz.slot_w, min_w);
     g.frame = new QFrame(parent);
     g.frame->setObjectName(QStringLiteral("slots"));
-    g.frame->setStyleSheet(QStringLiteral("QFrame#slots{background:white;border:1px solid #999;}"));
+    theme::set_style_sheet(g.frame, QStringLiteral("QFrame#slots{background:white;border:1px solid #999;}"));
     g.grid = new QGridLayout(g.frame);
     g.grid->setContentsMargins(1, 1, 1, 1);
     g.grid->setSpacing(0);
@@ -1599,8 +1626,8 @@ void BeamApp::_show_slot(LoadSlot& sl, const ojson* ld, const ojson& span, doubl
         sl.warn->clear();
     }
     canvas->update();
-    sl.edit->setStyleSheet(QStringLiteral("color:%1;").arg(locked ? "#999" : FG_LINK));
-    sl.del->setStyleSheet(QStringLiteral("color:%1;").arg(locked || !ld ? "#999" : FG_LINK));
+    theme::set_style_sheet(sl.edit, QStringLiteral("color:%1;").arg(locked ? "#999" : FG_LINK));
+    theme::set_style_sheet(sl.del, QStringLiteral("color:%1;").arg(locked || !ld ? "#999" : FG_LINK));
 }
 
 }  // namespace torvi::beam_app

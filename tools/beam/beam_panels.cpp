@@ -291,7 +291,8 @@ void BeamApp::_go_to_span(int ci, int si, int tab) {
 }
 
 void BeamApp::refresh_marks() {
-    refresh([this] { _refresh_marks_body(); });
+    // The lists live in panel windows: only those are recoloured.
+    refresh_panels([this] { _refresh_marks_body(); });
 }
 
 void BeamApp::_refresh_marks_body() {

@@ -8,8 +8,10 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -173,6 +175,9 @@ public:
     QLabel* lbl_props = nullptr;
     QFrame* check_frame = nullptr;
     QGridLayout* check_grid = nullptr;
+    // The cells of the check table by row, column, spans, heading and bold font.
+    using CheckCellKey = std::tuple<int, int, int, int, bool, bool>;
+    std::map<CheckCellKey, QLabel*> check_cells_;
     QLabel* lbl_react_strong = nullptr;
     QLabel* lbl_react_weak = nullptr;
     // 計算過程
@@ -185,6 +190,8 @@ public:
     QPushButton* btn_jump = nullptr;
     QComboBox* cb_jump = nullptr;
     std::vector<std::pair<std::string, PosTag>> jump_entries;
+    // The governing position the 検定位置 button jumps to.
+    PosTag jump_main;
     // Chart tabs: sub-notebooks of 応力計算 and 変位計算; canvases by axis (0 strong, 1 weak).
     QTabWidget* nb_stress = nullptr;
     QTabWidget* nb_defl = nullptr;

@@ -4,6 +4,8 @@
 // from the case is shown as typed (plain-text labels, buttons and list entries).
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <map>
 #include <optional>
 
 #include <QButtonGroup>
@@ -23,6 +25,7 @@
 #include "common/conditions/judge.h"
 #include "common/guard.h"
 #include "common/screen.h"
+#include "common/text_lines.h"
 #include "common/theme.h"
 #include "core/numbers.h"
 #include "tools/crane/crane_app.h"
@@ -53,18 +56,15 @@ void colour(QLabel* l, const QString& c) {
 
 int chars(const QWidget* w, int n) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + 12; }
 
-// A cell of the check table: white, padded, filling its grid cell.
-QLabel* cell(QWidget* parent, const QString& text, const QString& fg, Qt::Alignment align, bool head = false,
-             const QFont* font = nullptr) {
-    auto* l = plain_label(text, parent);
-    if (font) l->setFont(*font);
+// A cell of the check table: white, padded, filling its grid cell. A cell kept from the last
+// calculation is only given its new text, alignment and colour.
+void dress_cell(QLabel* l, const QString& text, const QString& fg, Qt::Alignment align, bool head) {
+    l->setText(text);
     l->setAlignment(align);
-    l->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: %3px %4px; }")
-                         .arg(head ? HEAD_BG : QStringLiteral("#ffffff"), fg)
-                         .arg(screen::px(2))
-                         .arg(screen::px(6)));
-    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    return l;
+    theme::set_style_sheet(l, QStringLiteral("QLabel { background: %1; color: %2; padding: %3px %4px; }")
+                                  .arg(head ? HEAD_BG : QStringLiteral("#ffffff"), fg)
+                                  .arg(screen::px(2))
+                                  .arg(screen::px(6)));
 }
 
 // The cells have no handlers of their own running: they go at once.
@@ -325,6 +325,7 @@ void CraneApp::_show_reactions(const CraneResult& R) {
 void CraneApp::_clear_check() {
     if (!check_grid) return;
     empty_grid(check_grid);
+    check_cells_.clear();
     check_frame->hide();
     lbl_member->clear();
     lbl_props->clear();
@@ -338,9 +339,10 @@ void CraneApp::_clear_check() {
 
 void CraneApp::_show_check(const CraneResult& R) {
     const ojson& c = case_();
-    empty_grid(check_grid);
-    check_frame->hide();
-    if (R.spans.empty()) return;
+    if (R.spans.empty()) {
+        _clear_check();
+        return;
+    }
     const MemberProps& p = R.spans[0].props;
     QString member = QStringLiteral("部材 ") + u8(p.label);
     const std::string mark = case_text(c, "mark");
@@ -358,17 +360,53 @@ void CraneApp::_show_check(const CraneResult& R) {
     QWidget* fr = check_frame;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment centre = Qt::AlignCenter;
-    auto put = [&](QLabel* l, int r, int col, int rs = 1, int cs = 1) { check_grid->addWidget(l, r, col, rs, cs); };
-    put(cell(fr, QStringLiteral("検討"), BLACK, centre, true), 0, 0, 2, 1);
-    put(cell(fr, QStringLiteral("許容値・制限値"), BLACK, centre, true), 0, 1, 2, 1);
+    // The cells are kept by their place in the grid (and their kind): the same table shape
+    // reuses every cell, and cells of a shape no longer shown go.
+    std::map<CheckCellKey, QLabel*> kept;
+    kept.swap(check_cells_);
+    struct Cell {
+        QString text, fg;
+        Qt::Alignment align;
+        bool head = false;
+        const QFont* font = nullptr;
+    };
+    auto cell = [](const QString& text, const QString& fg, Qt::Alignment align, bool head = false,
+                   const QFont* font = nullptr) { return Cell{text, fg, align, head, font}; };
+    auto put = [&](const Cell& v, int r, int col, int rs = 1, int cs = 1) {
+        const CheckCellKey key{r, col, rs, cs, v.head, v.font != nullptr};
+        QLabel* l = nullptr;
+        if (auto it = kept.find(key); it != kept.end()) {
+            l = it->second;
+            kept.erase(it);
+        } else {
+            l = plain_label(QString(), fr);
+            if (v.font) l->setFont(*v.font);
+            l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            check_grid->addWidget(l, r, col, rs, cs);
+        }
+        dress_cell(l, v.text, v.fg, v.align, v.head);
+        check_cells_[key] = l;
+    };
+    // Cells of another shape go at the end; a table that fails half-way is not shown.
+    struct Finish {
+        std::map<CheckCellKey, QLabel*>& leftover;
+        QWidget* frame;
+        int failing = std::uncaught_exceptions();
+        ~Finish() {
+            for (auto& [key, l] : leftover) delete l;
+            if (std::uncaught_exceptions() > failing) frame->hide();
+        }
+    } finish{kept, check_frame};
+    put(cell(QStringLiteral("検討"), BLACK, centre, true), 0, 0, 2, 1);
+    put(cell(QStringLiteral("許容値・制限値"), BLACK, centre, true), 0, 1, 2, 1);
     const QStringList heads = {QStringLiteral("検定位置"), QStringLiteral("応力\n(kN·m, kN)"), QStringLiteral("応力度\n(N/mm2)"),
                                QStringLiteral("変位\n(mm)"), QStringLiteral("検定比"), QStringLiteral("判定")};
     for (size_t o = 0; o < nopt; ++o) {
         const int c0 = 2 + 6 * int(o);
         auto it = OPT_NAME.find(g.bend[o].first);
         const QString name = u8(it == OPT_NAME.end() ? g.bend[o].first : it->second);
-        put(cell(fr, QStringLiteral("弱軸：") + name, BLACK, centre, true, &font_bold_), 0, c0, 1, 6);
-        for (int k = 0; k < 6; ++k) put(cell(fr, heads[k], BLACK, centre, true), 1, c0 + k);
+        put(cell(QStringLiteral("弱軸：") + name, BLACK, centre, true, &font_bold_), 0, c0, 1, 6);
+        for (int k = 0; k < 6; ++k) put(cell(heads[k], BLACK, centre, true), 1, c0 + k);
     }
     auto pos = [&](size_t i, std::optional<double> x) {
         QString t = u8(span_name(c, i));
@@ -385,22 +423,22 @@ void CraneApp::_show_check(const CraneResult& R) {
     auto body = [&](const QString& what, const QString& allow, bool reference, bool first_only,
                     const std::function<Values(size_t)>& values) {
         const QString lc = reference ? GREY : BLACK;
-        put(cell(fr, what, lc, left), row, 0);
-        put(cell(fr, allow, lc, left), row, 1);
+        put(cell(what, lc, left), row, 0);
+        put(cell(allow, lc, left), row, 1);
         for (size_t o = 0; o < nopt; ++o) {
             const int c0 = 2 + 6 * int(o);
             if (first_only && o > 0) {
-                put(cell(fr, QStringLiteral("同左"), GREY, centre), row, c0, 1, 6);
+                put(cell(QStringLiteral("同左"), GREY, centre), row, c0, 1, 6);
                 continue;
             }
             const Values v = values(o);
             const QString fg = reference ? GREY : v.ok ? BLACK : NG;
-            put(cell(fr, v.where, fg, left), row, c0);
-            put(cell(fr, v.force, fg, left), row, c0 + 1);
-            put(cell(fr, v.stress, fg, left), row, c0 + 2);
-            put(cell(fr, v.disp, fg, left), row, c0 + 3);
-            put(cell(fr, v.ratio, fg, centre), row, c0 + 4);
-            put(cell(fr, reference ? QStringLiteral("—") : u8(judge(v.ok)), fg, centre), row, c0 + 5);
+            put(cell(v.where, fg, left), row, c0);
+            put(cell(v.force, fg, left), row, c0 + 1);
+            put(cell(v.stress, fg, left), row, c0 + 2);
+            put(cell(v.disp, fg, left), row, c0 + 3);
+            put(cell(v.ratio, fg, centre), row, c0 + 4);
+            put(cell(reference ? QStringLiteral("—") : u8(judge(v.ok)), fg, centre), row, c0 + 5);
         }
         ++row;
     };
@@ -482,73 +520,80 @@ void CraneApp::_fill_process() {
     if (!crane_result) return;
     for (size_t i = 0; i < span_buttons.size(); ++i) span_buttons[i]->setChecked(int(i) == sel_span);
     const auto lines = process_lines(case_(), *crane_result, std::vector<size_t>{size_t(sel_span)});
-    txt_process->clear();
-    QTextCursor cur(txt_process->document());
     QTextCharFormat plain;
     plain.setFont(font_small_);
     plain.setForeground(theme::map_color(QColor(BLACK)));
-    for (const auto& [text, tag] : lines) {
+    std::vector<TextLine> text;
+    text.reserve(lines.size() + 1);
+    for (const auto& [line, tag] : lines) {
         QTextCharFormat fmt = plain;
         if (tag == "h1") fmt.setFontWeight(QFont::Bold);
         else if (tag == "h2") fmt.setForeground(theme::map_color(QColor(QStringLiteral("#1a4fb4"))));
         else if (tag == "note") fmt.setForeground(theme::map_color(QColor(GREY)));
         else if (tag == "ng") fmt.setForeground(theme::map_color(QColor(NG)));
-        // insertText never reads markup: steps that name an axis "<b>1</b>" show it as typed.
-        cur.insertText(u8(text) + QLatin1Char('\n'), fmt);
+        // The text is inserted as it is, never read as markup: steps that name an axis
+        // "<b>1</b>" show it as typed.
+        text.push_back({u8(line), fmt, {}});
     }
-    txt_process->moveCursor(QTextCursor::Start);
+    // Every line ends with a line break.
+    text.push_back({QString(), plain, {}});
+    set_text_lines(txt_process, text);
 }
 
 // ---- jump controls ---------------------------------------------------------------------------
 
 void CraneApp::_build_jump(const CraneResult* R) {
     if (!jump_row) return;
-    // A choice in the list can lead to a recalculation that rebuilds the list: the old
-    // controls go once their handlers have returned.
-    while (QLayoutItem* it = jump_row->takeAt(0)) {
-        if (QWidget* w = it->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
-    }
-    btn_jump = nullptr;
-    cb_jump = nullptr;
     jump_entries.clear();
-    if (!R || R->spans.empty()) return;
-    QWidget* parent = jump_row->parentWidget();
-    btn_jump = new QPushButton(QStringLiteral("検定位置"), parent);
-    btn_jump->setObjectName(QStringLiteral("btn_jump"));
-    btn_jump->setAutoDefault(false);
-    btn_jump->setMinimumWidth(chars(btn_jump, 10));
-    const PosTag main = governing(*R).main.chk.pos;
-    connect(btn_jump, &QPushButton::clicked, this, [this, main] {
-        guarded(this, app_name(), [this, main] {
-            if (cb_jump) cb_jump->setCurrentIndex(-1);
-            jump(main);
+    const bool any = R && !R->spans.empty();
+    if (!btn_jump) {
+        if (!any) return;
+        // Made once, at the first result, and kept: each recalculation changes the list only.
+        QWidget* parent = jump_row->parentWidget();
+        btn_jump = new QPushButton(QStringLiteral("検定位置"), parent);
+        btn_jump->setObjectName(QStringLiteral("btn_jump"));
+        btn_jump->setAutoDefault(false);
+        btn_jump->setMinimumWidth(chars(btn_jump, 10));
+        connect(btn_jump, &QPushButton::clicked, this, [this] {
+            guarded(this, app_name(), [this] {
+                if (cb_jump) cb_jump->setCurrentIndex(-1);
+                // A copy: the jump can recalculate and change the governing position.
+                const PosTag main = jump_main;
+                jump(main);
+            });
         });
-    });
-    jump_row->addWidget(btn_jump);
+        jump_row->addWidget(btn_jump);
+        cb_jump = new QComboBox(parent);
+        cb_jump->setObjectName(QStringLiteral("cb_jump"));
+        cb_jump->setEditable(false);
+        cb_jump->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        connect(cb_jump, &QComboBox::activated, this, [this](int k) { guarded(this, app_name(), [this, k] { _on_jump_list(k); }); });
+        jump_row->addWidget(cb_jump);
+    }
+    QSignalBlocker block(cb_jump);
+    cb_jump->clear();
+    btn_jump->setVisible(any);
+    cb_jump->setVisible(any);
+    if (!any) return;
+    jump_main = governing(*R).main.chk.pos;
     for (const char* axis : {"strong", "weak"})
         for (auto& e : jump_items(*R, axis)) jump_entries.push_back(e);
-    cb_jump = new QComboBox(parent);
-    cb_jump->setObjectName(QStringLiteral("cb_jump"));
-    cb_jump->setEditable(false);
     int longest = 0;
+    QStringList items;
     for (const auto& [text, tag] : jump_entries) {
-        cb_jump->addItem(u8(text));
-        longest = std::max<int>(longest, int(u8(text).size()));
+        items << u8(text);
+        longest = std::max<int>(longest, int(items.back().size()));
     }
+    cb_jump->addItems(items);
     cb_jump->setCurrentIndex(-1);
     cb_jump->setMinimumContentsLength(std::max(14, longest + 2));
-    cb_jump->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(cb_jump, &QComboBox::activated, this, [this](int k) { guarded(this, app_name(), [this, k] { _on_jump_list(k); }); });
-    jump_row->addWidget(cb_jump);
 }
 
 void CraneApp::_on_jump_list(int index) {
     if (index < 0 || size_t(index) >= jump_entries.size()) return;
-    jump(jump_entries[size_t(index)].second);
+    // A copy: the jump can recalculate, which fills the list again.
+    const PosTag tag = jump_entries[size_t(index)].second;
+    jump(tag);
 }
 
 void CraneApp::jump(const PosTag& tag) {

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "common/theme.h"
 #include "tools/liq/liq_charts.h"
 
 namespace torvi::liq {
@@ -25,7 +26,7 @@ CellTable::CellTable(QWidget* parent) : QScrollArea(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A style sheet the theme knows how to map; the id keeps it off the cells.
     viewport()->setObjectName(QStringLiteral("cell_view"));
-    viewport()->setStyleSheet(QStringLiteral("#cell_view { background: white; }"));
+    theme::set_style_sheet(viewport(), QStringLiteral("#cell_view { background: white; }"));
     frame_ = new QWidget;
     frame_->setObjectName(QStringLiteral("cells"));
     frame_->setAutoFillBackground(true);
@@ -42,12 +43,17 @@ QString CellTable::frame_background() const { return frame_->palette().color(QPa
 
 void CellTable::set_cells(const std::vector<Cell>& cells, const QFont& small, const QFont& bold) {
     // The labels are kept and reused: a recalculation rebuilds the tables several times a second
-    // while typing, and making hundreds of widgets each time is what would be slow.
-    for (QLabel* l : labels_) grid_->removeWidget(l);
+    // while typing, and making hundreds of widgets each time is what would be slow. A label whose
+    // cell is the same as before is left as it is (neither restyled nor repainted).
+    const std::vector<Cell> before = std::move(cells_);
     cells_ = cells;
-    QPalette pal = frame_->palette();
-    pal.setColor(QPalette::Window, QColor(cells.empty() ? QStringLiteral("white") : LINE));
-    frame_->setPalette(pal);
+    const QString ground = cells.empty() ? QStringLiteral("white") : LINE;
+    if (ground != ground_) {
+        ground_ = ground;
+        QPalette pal = frame_->palette();
+        pal.setColor(QPalette::Window, QColor(ground));
+        frame_->setPalette(pal);
+    }
     while (labels_.size() < cells.size()) {
         auto* l = new QLabel(frame_);
         l->setTextFormat(Qt::PlainText);
@@ -55,9 +61,17 @@ void CellTable::set_cells(const std::vector<Cell>& cells, const QFont& small, co
         l->installEventFilter(this);
         labels_.push_back(l);
     }
+    const bool same_fonts = small == fonts_.first && bold == fonts_.second;
     for (size_t i = 0; i < cells.size(); ++i) {
         const Cell& c = cells[i];
         QLabel* l = labels_[i];
+        const bool was = i < before.size();
+        if (was && same_fonts && before[i] == c) continue;
+        if (!was || before[i].row != c.row || before[i].col != c.col || before[i].rowspan != c.rowspan ||
+            before[i].colspan != c.colspan) {
+            grid_->removeWidget(l);
+            grid_->addWidget(l, c.row, c.col, c.rowspan, c.colspan);
+        }
         l->setText(c.text);
         l->setFont(c.font == Cell::Font::Bold ? bold : small);
         Qt::Alignment al = Qt::AlignVCenter;
@@ -76,10 +90,13 @@ void CellTable::set_cells(const std::vector<Cell>& cells, const QFont& small, co
             l->setMinimumHeight(0);
             l->setMaximumHeight(QWIDGETSIZE_MAX);
         }
-        grid_->addWidget(l, c.row, c.col, c.rowspan, c.colspan);
         l->show();
     }
-    for (size_t i = cells.size(); i < labels_.size(); ++i) labels_[i]->hide();
+    fonts_ = {small, bold};
+    for (size_t i = cells.size(); i < labels_.size(); ++i) {
+        if (i < before.size()) grid_->removeWidget(labels_[i]);
+        labels_[i]->hide();
+    }
     frame_->adjustSize();
     fit_width();
     verticalScrollBar()->setValue(0);

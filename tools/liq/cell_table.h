@@ -1,6 +1,7 @@
 #pragma once
 // A scrolling table area of the liquefaction window: a white scroll area holding a cell frame on
 // the line colour, whose cells are labels one pixel apart, so that the gaps are the table lines.
+#include <utility>
 #include <vector>
 
 #include <QFont>
@@ -45,6 +46,8 @@ private:
     QGridLayout* grid_ = nullptr;
     std::vector<Cell> cells_;
     std::vector<QLabel*> labels_;
+    QString ground_;                    // the frame's ground colour as last set
+    std::pair<QFont, QFont> fonts_;     // the small and bold fonts the cells were last given
 };
 
 // Scroll steps of one wheel event: the wheel's delta divided by 120, at least one notch in the

@@ -298,26 +298,36 @@ void LiqApp::_err(const QString& text) {
 }
 
 void LiqApp::_recalc_body() {
-    grid->clear_computed();
-    res->fill_judge(nullptr);
-    res->fill_beta(nullptr);
     liq_result.reset();
     const std::vector<int> nos = layer_grid_nos(grid->rows_get());
     ojson n;
     LiqResult R;
+    // The views keep what they show until the new result replaces it, each written once; a
+    // calculation that fails empties them.
+    auto empty_views = [this] {
+        grid->clear_computed();
+        res->fill_judge(nullptr);
+        res->fill_beta(nullptr);
+    };
     try {
         n = numeric_copy(case_(), nos);
         R = calculate(n);
     } catch (const InputError& e) {
+        empty_views();
         // The engine counts layers; the user sees grid rows.
         throw InputError(grid_message(e.message(), nos));
+    } catch (...) {
+        empty_views();
+        throw;
     }
     liq_result = R;
     result = ojson::object();
     QStringList warn;
     for (const auto& w : R.warn) warn << QStringLiteral("※") + QString::fromStdString(w);
     _err(warn.join(u'\n'));
-    for (size_t k = 0; k < R.rows.size() && k < nos.size(); ++k) grid->set_computed(nos[k] - 1, soil_columns(R.rows[k]));
+    std::map<int, SoilColumns> computed;
+    for (size_t k = 0; k < R.rows.size() && k < nos.size(); ++k) computed[nos[k] - 1] = soil_columns(R.rows[k]);
+    grid->show_computed(computed);
     res->fill_judge(&R);
     res->fill_beta(&R);
     res->set_text(process_lines(n, R));

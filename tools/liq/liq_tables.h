@@ -21,6 +21,7 @@ struct Cell {
     QString anchor = QStringLiteral("e");  // "e" right, "w" left, "center"
     int padx = 3;
     int height = 0;  // a fixed height in pixels (the spacer row), 0: the text's
+    bool operator==(const Cell&) const = default;
 };
 
 // The judgement table: the summary of every acceleration, then one row per layer result.

@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include "common/prompter.h"
+#include "common/theme.h"
 #include "tools/liq/cell_table.h"
 #include "tools/liq/liq_charts.h"
 
@@ -28,11 +29,7 @@ namespace {
 
 const QString COMPUTED = QStringLiteral("#444444");
 
-void set_color(QLabel* l, const QString& color) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(color));
-    l->setPalette(p);
-}
+void set_color(QLabel* l, const QString& color) { theme::set_palette_color(l, QPalette::WindowText, QColor(color)); }
 
 QLabel* text_label(const QString& text, QWidget* parent, const QFont& font, const QString& color = {}) {
     auto* l = new QLabel(text, parent);
@@ -338,6 +335,16 @@ void SoilGrid::set_computed(int k, const SoilColumns& s) {
 void SoilGrid::clear_computed() {
     for (Row& r : rows_)
         for (QLabel* l : r.out) l->clear();
+}
+
+void SoilGrid::show_computed(const std::map<int, SoilColumns>& rows) {
+    for (int k = 0; k < count(); ++k) {
+        if (auto it = rows.find(k); it != rows.end()) {
+            set_computed(k, it->second);
+        } else {
+            for (QLabel* l : rows_[size_t(k)].out) l->clear();
+        }
+    }
 }
 
 bool SoilGrid::eventFilter(QObject* o, QEvent* e) {

@@ -8,6 +8,7 @@
 // whole (a paste, a deletion, clearing), `row_inserted` after a blank row was put in (the window
 // then recalculates at once).
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -88,6 +89,9 @@ public:
     // The computed columns of row k, or all of them blanked.
     void set_computed(int k, const SoilColumns& s);
     void clear_computed();
+    // The computed columns of every row at once: the rows given (by index) get their values,
+    // every other row is emptied. A label is written once, so a value that stays is not repainted.
+    void show_computed(const std::map<int, SoilColumns>& rows);
 
     GridEntry* entry(int k, int j) const { return rows_.at(size_t(k)).e[size_t(j)]; }
     QLabel* no_label(int k) const { return rows_.at(size_t(k)).no; }

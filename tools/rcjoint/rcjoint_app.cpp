@@ -31,6 +31,7 @@
 #include "common/screen.h"
 #include "common/theme.h"
 #include "core/input_error.h"
+#include "common/tree_rows.h"
 #include "core/numbers.h"
 #include "tools/rcjoint/joint_calc.h"
 #include "tools/rcjoint/joint_report.h"
@@ -1153,8 +1154,8 @@ void JointApp::_refresh_view() {
 // ---- recalculation --------------------------------------------------------------------------
 
 void JointApp::_recalc_body() {
+    // The tables take the joint's look as they are filled (_style_table).
     FormApp::_recalc_body();
-    _style_trees();
     _set_calc_labels();
 }
 
@@ -1165,42 +1166,45 @@ void JointApp::_show_input_error(const QString& message) {
 }
 
 void JointApp::_style_trees() {
+    for (auto& [name, w] : tabs)
+        if (auto* tree = qobject_cast<QTreeWidget*>(w)) _style_tree(tree, nullptr);
+}
+
+void JointApp::_style_table(QTreeWidget* tree, const form::Table& t) { _style_tree(tree, &t.ng_rows); }
+
+void JointApp::_style_tree(QTreeWidget* tree, const std::vector<int>* ng_rows) {
     const QString ss7_label = QString::fromUtf8(SS7_ROW.data(), qsizetype(SS7_ROW.size()));
-    const QColor band(ODD_BG), grey(SS7_FG), red(FG_NG);
-    for (auto& [name, w] : tabs) {
-        auto* tree = qobject_cast<QTreeWidget*>(w);
-        if (!tree) continue;
-        const int ncol = tree->columnCount();
-        // k counts the main rows only: an SS7 row takes the band of the row above it.
-        int k = -1;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = tree->topLevelItem(i);
-            const QStringList old = item->data(0, Qt::UserRole).toString().split(' ', Qt::SkipEmptyParts);
-            QStringList kept;
-            const bool ss7 = item->text(0) == ss7_label;
-            if (ss7) kept << "ss7";
-            else {
-                ++k;
-                if (old.contains("ng")) kept << "ng";
-            }
-            QStringList row_tags;
-            if (k % 2 != 0) row_tags << "odd";
-            row_tags << kept;
-            item->setData(0, Qt::UserRole, row_tags.join(' '));
-            for (int col = 0; col < ncol; ++col) {
-                item->setBackground(col, row_tags.contains("odd") ? QBrush(band) : QBrush());
-                item->setForeground(col, ss7 ? QBrush(grey) : kept.contains("ng") ? QBrush(red) : QBrush());
-                item->setTextAlignment(col, col == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-            }
+    const QBrush band{QColor(ODD_BG)}, grey{QColor(SS7_FG)}, red{QColor(FG_NG)};
+    const int ncol = tree->columnCount();
+    // k counts the main rows only: an SS7 row takes the band of the row above it.
+    int k = -1;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        QStringList kept;
+        const bool ss7 = item->text(0) == ss7_label;
+        if (ss7) kept << "ss7";
+        else {
+            ++k;
+            const bool ng = ng_rows ? std::find(ng_rows->begin(), ng_rows->end(), i) != ng_rows->end()
+                                    : item->data(0, Qt::UserRole).toString().split(' ', Qt::SkipEmptyParts).contains("ng");
+            if (ng) kept << "ng";
         }
-        QHeaderView* head = tree->header();
-        head->setStretchLastSection(false);
-        head->setMinimumSectionSize(COL_REST_PX);
-        head->setSectionResizeMode(QHeaderView::Fixed);
-        for (int col = 0; col < ncol; ++col) {
-            tree->setColumnWidth(col, col == 0 ? COL_FIRST_PX : COL_REST_PX);
-            tree->headerItem()->setTextAlignment(col, col == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        }
+        QStringList row_tags;
+        if (k % 2 != 0) row_tags << "odd";
+        row_tags << kept;
+        item->setData(0, Qt::UserRole, row_tags.join(' '));
+        row_brush(item, Qt::BackgroundRole, row_tags.contains("odd") ? &band : nullptr);
+        row_brush(item, Qt::ForegroundRole, ss7 ? &grey : kept.contains("ng") ? &red : nullptr);
+        for (int col = 0; col < ncol; ++col)
+            item->setTextAlignment(col, col == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    }
+    QHeaderView* head = tree->header();
+    head->setStretchLastSection(false);
+    head->setMinimumSectionSize(COL_REST_PX);
+    head->setSectionResizeMode(QHeaderView::Fixed);
+    for (int col = 0; col < ncol; ++col) {
+        tree->setColumnWidth(col, col == 0 ? COL_FIRST_PX : COL_REST_PX);
+        tree->headerItem()->setTextAlignment(col, col == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     }
 }
 

@@ -117,8 +117,11 @@ public:
     std::map<QString, QCheckBox*> _skip_v;
     QPointer<screen::PanelWindow> _judge_win;
     // The row styling of the result trees: SS7 comparison rows grey and never NG, banded like
-    // the row above them; the bands alternate over the main rows; fixed column widths.
+    // the row above them; the bands alternate over the main rows; fixed column widths. The NG
+    // rows are those of the table given, else those the rows' tags name.
     void _style_trees();
+    void _style_table(QTreeWidget* tree, const form::Table& t) override;
+    void _style_tree(QTreeWidget* tree, const std::vector<int>* ng_rows);
     static constexpr int COL_FIRST_PX = 290, COL_REST_PX = 92;
     static constexpr const char* SS7_FG = "#666";
     static constexpr const char* ODD_BG = "#f4f6fa";

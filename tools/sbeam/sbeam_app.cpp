@@ -22,6 +22,7 @@
 #include "common/judge_row.h"
 #include "common/prompter.h"
 #include "common/screen.h"
+#include "common/theme.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
 #include "tools/beam/beam_case.h"
@@ -226,10 +227,10 @@ void SBeamApp::_recalc_body() {
     sresult = std::move(res);
     if (sresult->all_ok) {
         lbl_info->setText(QStringLiteral("すべて OK"));
-        lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_LINK));
+        theme::set_style_sheet(lbl_info, QStringLiteral("color:%1;").arg(FG_LINK));
     } else {
         lbl_info->setText(QStringLiteral("NG %1件（クリックで一覧）").arg(ng));
-        lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+        theme::set_style_sheet(lbl_info, QStringLiteral("color:%1;").arg(FG_NG));
     }
     _refresh_markwarn();
     if (cur >= 0 && cur < int(spans.size())) {
@@ -250,7 +251,7 @@ void SBeamApp::_show_input_error(const QString& message) {
     calc.reset();
     result = ojson();
     lbl_info->setText(QStringLiteral("入力エラー：") + message);
-    lbl_info->setStyleSheet(QStringLiteral("color:%1;").arg(FG_NG));
+    theme::set_style_sheet(lbl_info, QStringLiteral("color:%1;").arg(FG_NG));
     _refresh_markwarn();
     _fill_results();
     _refresh_span_views();

@@ -203,7 +203,7 @@ std::set<std::string> SBeamApp::_std_used() {
 }
 
 void SBeamApp::refresh_std() {
-    refresh([this] {
+    refresh_panels([this] {
         if (!_std_win || !screen::shown(_std_win.data()) || !tv_std) return;
         const QStringList keep = selected_ids(tv_std);
         QSignalBlocker block(tv_std);
@@ -427,7 +427,7 @@ void SBeamApp::_joint_data() {
 }
 
 void SBeamApp::refresh_joints() {
-    refresh([this] {
+    refresh_panels([this] {
         if (!_joint_win || !screen::shown(_joint_win.data()) || !tv_joint_sec) return;
         _drop_stale_undo();
         const QStringList keep = selected_ids(tv_joint_sec);

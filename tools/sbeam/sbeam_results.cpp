@@ -4,6 +4,7 @@
 // sbeam_view; this file puts it on the screen.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QCheckBox>
 #include <QDialog>
@@ -25,6 +26,8 @@
 #include "common/guard.h"
 #include "common/prompter.h"
 #include "common/screen.h"
+#include "common/text_lines.h"
+#include "common/tree_rows.h"
 #include "common/theme.h"
 #include "tools/beam/beam_canvas.h"
 #include "tools/sbeam/sbeam_app.h"
@@ -73,7 +76,7 @@ void SBeamApp::_build_result_views(QWidget* tab, QVBoxLayout* left, QHBoxLayout*
         auto* v = new QLabel(box);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         v->setAutoFillBackground(true);
-        v->setStyleSheet(QStringLiteral("background:white; color:black; padding:0 2px;"));
+        theme::set_style_sheet(v, QStringLiteral("background:white; color:black; padding:0 2px;"));
         v->setFixedWidth(v->fontMetrics().averageCharWidth() * 7 + px(6));
         g->addWidget(v, row, col + 1);
         g->addWidget(grey(box, QString::fromUtf8(it.unit), &font_small_), row, col + 2);
@@ -148,33 +151,39 @@ void SBeamApp::_build_result_views(QWidget* tab, QVBoxLayout* left, QHBoxLayout*
 void SBeamApp::_fill_results() {
     if (!tv_res) return;
     QSignalBlocker block(tv_res);
-    tv_res->clear();
-    if (!sresult) return;
-    for (const sbeam_view::ResultRow& r : sbeam_view::result_rows(case_(), *sresult)) {
-        auto* it = new QTreeWidgetItem(tv_res, r.values);
+    if (!sresult) {
+        tv_res->clear();
+        return;
+    }
+    const std::vector<sbeam_view::ResultRow> rows = sbeam_view::result_rows(case_(), *sresult);
+    std::vector<QStringList> texts;
+    for (const sbeam_view::ResultRow& r : rows) texts.push_back(r.values);
+    const std::vector<QTreeWidgetItem*> items = set_tree_rows(tv_res, texts);
+    const QBrush band{QColor("#f3f6fb")}, red{QColor(FG_NG)};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const sbeam_view::ResultRow& r = rows[i];
+        QTreeWidgetItem* it = items[i];
         it->setData(0, Qt::UserRole, r.id);
-        for (int c = 0; c < int(r.values.size()); ++c) {
-            it->setTextAlignment(c, Qt::AlignCenter);
-            if (r.odd) it->setBackground(c, theme::map_color(QColor("#f3f6fb")));
-            if (r.ng) it->setForeground(c, theme::map_color(QColor(FG_NG)));
-        }
+        for (int c = 0; c < int(r.values.size()); ++c) it->setTextAlignment(c, Qt::AlignCenter);
+        row_brush(it, Qt::BackgroundRole, r.odd ? &band : nullptr);
+        row_brush(it, Qt::ForegroundRole, r.ng ? &red : nullptr);
         if (r.id == QString::number(cur)) tv_res->setCurrentItem(it);
     }
 }
 
 void SBeamApp::_show_section_values() {
+    // Each value written once (empty without a result), so that a value that stays is not
+    // repainted.
+    std::optional<sbeam_view::SectionBox> b;
+    if (sresult && cur >= 0 && cur < int(sresult->spans.size())) b = sbeam_view::section_box(sresult->spans[size_t(cur)].chk);
     for (auto& [key, l] : rs) {
-        l->clear();
-        l->setStyleSheet(QStringLiteral("background:white; color:black; padding:0 2px;"));
+        theme::set_style_sheet(l, QStringLiteral("background:white; color:black; padding:0 2px;"));
+        QString text;
+        if (b)
+            if (const auto v = b->values.find(key.toStdString()); v != b->values.end()) text = v->second;
+        l->setText(text);
     }
-    if (lbl_zx_note) lbl_zx_note->clear();
-    if (!sresult || cur < 0 || cur >= int(sresult->spans.size())) return;
-    const sbeam_view::SectionBox b = sbeam_view::section_box(sresult->spans[size_t(cur)].chk);
-    for (auto& [key, l] : rs) {
-        auto v = b.values.find(key.toStdString());
-        if (v != b.values.end()) l->setText(v->second);
-    }
-    if (lbl_zx_note) lbl_zx_note->setText(b.note);
+    if (lbl_zx_note) lbl_zx_note->setText(b ? b->note : QString());
 }
 
 // ---- moment diagrams ------------------------------------------------------------------------
@@ -329,7 +338,6 @@ void SBeamApp::_build_process_page() {
 
 void SBeamApp::_show_process() {
     if (!txt_proc) return;
-    txt_proc->clear();
     std::vector<sbeam::ProcessLine> lines;
     if (sresult) {
         std::optional<std::vector<size_t>> idx;
@@ -338,8 +346,8 @@ void SBeamApp::_show_process() {
     } else {
         lines.push_back({"入力エラーのため計算できません。", "ng"});
     }
-    QTextCursor cur_txt(txt_proc->document());
-    bool first = true;
+    std::vector<TextLine> text;
+    text.reserve(lines.size());
     for (const sbeam::ProcessLine& l : lines) {
         QTextBlockFormat bf;
         QTextCharFormat cf;
@@ -356,15 +364,9 @@ void SBeamApp::_show_process() {
         } else if (l.tag == "note") {
             cf.setForeground(theme::map_color(QColor("#555")));
         }
-        if (first) {
-            cur_txt.setBlockFormat(bf);
-            first = false;
-        } else {
-            cur_txt.insertBlock(bf);
-        }
-        cur_txt.insertText(QString::fromStdString(l.text), cf);
+        text.push_back({QString::fromStdString(l.text), cf, bf});
     }
-    txt_proc->moveCursor(QTextCursor::Start);
+    set_text_lines(txt_proc, text);
 }
 
 // ---- mark consistency ---------------------------------------------------------------------

@@ -136,8 +136,8 @@ void SettleApp::reset_soils() {
 }
 
 void SettleApp::_recalc_body() {
-    results->clear();
-    lbl_q->clear();
+    // The views are written once, with the new values (an input error empties them): a value
+    // that stays is not laid out and painted again.
     calc_.reset();
     SettleResult r = calculate(case_());
     const ResultTexts t = result_texts(r);

@@ -11,6 +11,9 @@
 #include <QVBoxLayout>
 
 #include "common/screen.h"
+#include "common/theme.h"
+#include "common/tree_rows.h"
+#include "common/wrap_label.h"
 #include "tools/settle/settle_chart.h"
 
 namespace torvi::settle {
@@ -27,17 +30,15 @@ QLabel* label(QWidget* parent, const QString& text, const QFont* font = nullptr)
 }
 
 QLabel* note(QWidget* parent, const QString& text) {
-    auto* l = label(parent, text);
+    auto* l = new WrapLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(QStringLiteral("color:#666666;"));
-    l->setWordWrap(true);
     return l;
 }
 
+// The rows written in place: a cell whose text stays is not repainted.
 void fill(QTreeWidget* tv, const std::vector<QStringList>& rows) {
-    QList<QTreeWidgetItem*> items;
-    for (const QStringList& r : rows) items << new QTreeWidgetItem(r);
-    tv->addTopLevelItems(items);
-    for (QTreeWidgetItem* it : items) {
+    for (QTreeWidgetItem* it : set_tree_rows(tv, rows)) {
         // Rows of one height whatever script their first row holds.
         it->setSizeHint(0, QSize(0, ROW_H));
         for (int c = 0; c < tv->columnCount(); ++c) it->setTextAlignment(c, Qt::Alignment(tv->headerItem()->textAlignment(c)));
@@ -84,7 +85,7 @@ SettleResults::SettleResults(const QFont& bold, const QFont& big, const QFont& s
 
     auto* key = new QFrame(this);
     key->setObjectName(QStringLiteral("keybox"));
-    key->setStyleSheet(QStringLiteral("QFrame#keybox{background:%1;border:1px solid #999999;}").arg(QLatin1String(KEY_BG)));
+    theme::set_style_sheet(key, QStringLiteral("QFrame#keybox{background:%1;border:1px solid #999999;}").arg(QLatin1String(KEY_BG)));
     auto* kg = new QGridLayout(key);
     kg->setContentsMargins(8, 6, 8, 6);
     kg->addWidget(label(key, QStringLiteral("即時沈下量（収束値）"), &bold), 0, 0);
@@ -115,8 +116,9 @@ SettleResults::SettleResults(const QFont& bold, const QFont& big, const QFont& s
     nb = new QTabWidget(this);
     auto* cond = new QWidget(nb);
     auto* cc = new QVBoxLayout(cond);
-    lbl_cond = label(cond, QString(), &small);
-    lbl_cond->setWordWrap(true);
+    lbl_cond = new WrapLabel(QString(), cond);
+    lbl_cond->setTextFormat(Qt::PlainText);
+    lbl_cond->setFont(small);
     lbl_cond->setMaximumWidth(720);
     cc->addWidget(lbl_cond);
     cc->addWidget(label(cond, QStringLiteral("(2) 地盤の初期変形係数 Es1"), &bold));
@@ -157,13 +159,13 @@ void SettleResults::clear() {
 }
 
 void SettleResults::show_result(const ResultTexts& t, const ChartSeries& chart) {
-    clear();
-    // The line breaks between its items only, never inside one ("基礎下 GL-2.50 m").
+    // Every label and table is written below, each once. The conditions line breaks between its
+    // items only, never inside one ("基礎下 GL-2.50 m").
     QStringList items = t.cond_line.split(QStringLiteral(", "));
     for (QString& item : items) item.replace(QLatin1Char(' '), QChar(0x00A0));
     lbl_cond->setText(items.join(QStringLiteral(", ")));
     lbl_conv->setText(t.conv_line);
-    lbl_conv->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(t.converged ? FG_OK : FG_NG)));
+    theme::set_style_sheet(lbl_conv, QStringLiteral("color:%1;").arg(QLatin1String(t.converged ? FG_OK : FG_NG)));
     for (int c = 0; c < 3; ++c) {
         res[{QStringLiteral("d"), KEYS_ROW[c]}]->setText(t.d[c]);
         res[{QStringLiteral("kv"), KEYS_ROW[c]}]->setText(t.kv[c]);
@@ -175,11 +177,12 @@ void SettleResults::show_result(const ResultTexts& t, const ChartSeries& chart) 
     fill(tv_his, rows);
     for (int i = 0; i < tv_his->topLevelItemCount() && size_t(i) < t.his_rows.size(); ++i) {
         const RowStyle s = t.his_rows[size_t(i)].style;
-        if (s == RowStyle::plain) continue;
-        const QColor bg(s == RowStyle::last ? KEY_BG : BAND_BG);
         QTreeWidgetItem* it = tv_his->topLevelItem(i);
-        for (int c = 0; c < tv_his->columnCount(); ++c) it->setBackground(c, bg);
-        it->setData(0, Qt::UserRole, s == RowStyle::last ? QStringLiteral("last") : QStringLiteral("band"));
+        const QBrush bg{QColor(s == RowStyle::last ? KEY_BG : BAND_BG)};
+        row_brush(it, Qt::BackgroundRole, s == RowStyle::plain ? nullptr : &bg);
+        it->setData(0, Qt::UserRole, s == RowStyle::plain  ? QVariant()
+                                     : s == RowStyle::last ? QStringLiteral("last")
+                                                           : QStringLiteral("band"));
     }
     if (tv_his->topLevelItemCount() > 0) tv_his->scrollToItem(tv_his->topLevelItem(tv_his->topLevelItemCount() - 1));
     cv->set_series(chart);
@@ -189,7 +192,7 @@ void SettleResults::show_error(const QString& message) {
     clear();
     lbl_cond->clear();
     lbl_conv->setText(QStringLiteral("入力エラー：") + message);
-    lbl_conv->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(FG_NG)));
+    theme::set_style_sheet(lbl_conv, QStringLiteral("color:%1;").arg(QLatin1String(FG_NG)));
 }
 
 }  // namespace torvi::settle

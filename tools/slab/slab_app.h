@@ -92,6 +92,8 @@ public:
     void _build_result_panel(QWidget* parent);
     void _show_results(const SlabResult& r);
     void _clear_results();
+    // The value cells and the verdict emptied, the texts left.
+    void _clear_cells();
     void _judge_cell(QLabel* c, bool ok);
     void _set_info(const std::vector<std::pair<QString, QString>>& lines);
     void _fit_width();

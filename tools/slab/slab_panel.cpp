@@ -12,6 +12,7 @@
 
 #include "common/conditions/judge.h"
 #include "common/guard.h"
+#include "common/theme.h"
 #include "core/numbers.h"
 #include "tools/slab/slab_app.h"
 #include "tools/slab/slab_results.h"
@@ -33,7 +34,9 @@ struct Item {
 const Item ITEMS[] = {{"せん断力 Q", "kN"}, {"せん断応力度", "N/mm²"}, {"必要スラブ厚", "mm"}, {"t / Lx", ""},
                       {"変位量 δ", "mm"},   {"δ / Lx", ""},         {"鉄筋比 pt 短辺", "%"}, {"鉄筋比 pt 長辺", "%"}};
 
-void colour(QLabel* l, const QString& c) { l->setStyleSheet(QStringLiteral("background: white; color: %1; padding: 1px 4px").arg(c)); }
+void colour(QLabel* l, const QString& c) {
+    theme::set_style_sheet(l, QStringLiteral("background: white; color: %1; padding: 1px 4px").arg(c));
+}
 
 }  // namespace
 
@@ -160,6 +163,12 @@ void SlabApp::_build_result_panel(QWidget* parent) {
 }
 
 void SlabApp::_clear_results() {
+    _clear_cells();
+    txt_info->clear();
+    txt_steps->clear();
+}
+
+void SlabApp::_clear_cells() {
     for (auto& [k, c] : cell) {
         c->clear();
         colour(c, QStringLiteral("black"));
@@ -170,9 +179,7 @@ void SlabApp::_clear_results() {
             if (m != &rule) colour(c, QStringLiteral("black"));
         }
     lbl_judge->clear();
-    lbl_judge->setStyleSheet(QStringLiteral("color: black"));
-    txt_info->clear();
-    txt_steps->clear();
+    theme::set_style_sheet(lbl_judge, QStringLiteral("color: black"));
 }
 
 void SlabApp::_judge_cell(QLabel* c, bool ok) {
@@ -201,7 +208,8 @@ void SlabApp::_fit_width() {
 
 void SlabApp::_show_results(const SlabResult& R) {
     refresh([&] {
-        _clear_results();
+        // The two texts are replaced as a whole below.
+        _clear_cells();
         const SlabInput c = shown();
         const QString black = QStringLiteral("black");
         for (size_t i = 0; i < R.pos.size(); ++i) {

@@ -396,7 +396,7 @@ void SlabApp::_schedule_panels() {
 
 void SlabApp::refresh_marks() {
     if (!_mark_win || !screen::shown(_mark_win)) return;
-    refresh([this] { _refresh_marks_body(); });
+    refresh_panels([this] { _refresh_marks_body(); });
 }
 
 void SlabApp::_refresh_marks_body() {
@@ -498,7 +498,7 @@ void SlabApp::_goto_from(QTreeWidgetItem* item) {
 
 void SlabApp::refresh_adjust() {
     if (!_adj_win || !screen::shown(_adj_win)) return;
-    refresh([this] { _refresh_adjust_body(); });
+    refresh_panels([this] { _refresh_adjust_body(); });
 }
 
 void SlabApp::_refresh_adjust_body() {

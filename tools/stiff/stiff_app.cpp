@@ -32,6 +32,8 @@
 #include "common/rebar_table_dialog.h"
 #include "common/screen.h"
 #include "common/std_props_dialog.h"
+#include "common/text_lines.h"
+#include "common/theme.h"
 #include "common/wheel_scroll.h"
 #include "core/input_error.h"
 #include "core/numbers.h"
@@ -651,7 +653,7 @@ void StiffApp::_build_body() {
     tb_phi = new QFrame(res_top);
     tb_phi->setObjectName(QStringLiteral("tb_phi"));
     tb_phi->setAutoFillBackground(true);
-    tb_phi->setStyleSheet(QStringLiteral("QFrame#tb_phi{background:#000000}"));
+    theme::set_style_sheet(tb_phi, QStringLiteral("QFrame#tb_phi{background:#000000}"));
     auto* pg = new QGridLayout(tb_phi);
     pg->setContentsMargins(1, 1, 0, 0);
     pg->setSpacing(0);
@@ -742,21 +744,37 @@ QLabel* StiffApp::_cell(QGridLayout* g, const QString& text, int row, int col, i
     return l;
 }
 
-void StiffApp::_clear_results() {
-    for (QWidget* t : {static_cast<QWidget*>(tb_phi), tb_fin}) {
-        QLayout* l = t->layout();
-        while (QLayoutItem* it = l->takeAt(0)) {
-            if (QWidget* w = it->widget()) w->deleteLater();
-            delete it;
-        }
+void StiffApp::_build_result_cells() {
+    if (!phi_val_.empty()) return;
+    auto* g = static_cast<QGridLayout*>(tb_phi->layout());
+    const char* groups[] = {"φI", "φQ", "φn"};
+    for (int k = 0; k < 3; ++k) _cell(g, QString::fromUtf8(groups[k]), 0, k * 3, 3);
+    for (int i = 0; i < 9; ++i) {
+        const PhiHead& hd = PHI_HEADS[size_t(i)];
+        const QString sym = QString::fromUtf8(hd.symbol);
+        const QString head = sym == QStringLiteral("−") ? QString::fromUtf8(hd.group)
+                                                        : QString::fromUtf8(hd.group) + "\n（" + sym + "）";
+        _cell(g, head, 1, i, 1, &font_small_, 7);
+        phi_val_.push_back(_cell(g, QString(), 2, i));
     }
-    txt_steps->setReadOnly(false);
-    txt_steps->clear();
-    txt_steps->setReadOnly(true);
+    auto* fg = static_cast<QGridLayout*>(tb_fin->layout());
+    for (int r = 0; r < 3; ++r) {
+        auto put = [&](int col, int after = 0, Qt::Alignment a = Qt::AlignLeft) {
+            QLabel* l = plain(QString(), tb_fin);
+            l->setContentsMargins(0, 0, after, 0);
+            fg->addWidget(l, r, col, a | Qt::AlignVCenter);
+            fin_.push_back(l);
+        };
+        put(0, 14);
+        put(1, 14);
+        put(2);
+        put(3);
+        put(4, 0, Qt::AlignRight);
+        put(5);
+    }
 }
 
 void StiffApp::_recalc_body() {
-    _clear_results();
     _sync_dt_auto();
     last_.reset();  // F5 calculates afresh
     const Result& R = typed(current());
@@ -765,38 +783,18 @@ void StiffApp::_recalc_body() {
     lbl_err->hide();
     res_top->show();
 
-    auto* g = static_cast<QGridLayout*>(tb_phi->layout());
-    const char* groups[] = {"φI", "φQ", "φn"};
-    for (int k = 0; k < 3; ++k) _cell(g, QString::fromUtf8(groups[k]), 0, k * 3, 3);
+    // The cells are made once and keep their places; a recalculation changes their texts.
+    _build_result_cells();
     const std::array<double, 9> vals = phi_vals(R);
-    for (int i = 0; i < 9; ++i) {
-        const PhiHead& hd = PHI_HEADS[size_t(i)];
-        const QString sym = QString::fromUtf8(hd.symbol);
-        const QString head = sym == QStringLiteral("−") ? QString::fromUtf8(hd.group)
-                                                        : QString::fromUtf8(hd.group) + "\n（" + sym + "）";
-        _cell(g, head, 1, i, 1, &font_small_, 7);
-        _cell(g, c3(vals[size_t(i)]), 2, i);
-    }
-
-    auto* fg = static_cast<QGridLayout*>(tb_fin->layout());
+    for (int i = 0; i < 9; ++i) phi_val_[size_t(i)]->setText(c3(vals[size_t(i)]));
     const std::array<FinalRow, 3> fin = final_rows(R);
     for (int r = 0; r < 3; ++r) {
         const FinalRow& f = fin[size_t(r)];
-        auto put = [&](const QString& t, int col, int after = 0, Qt::Alignment a = Qt::AlignLeft) {
-            QLabel* l = plain(t, tb_fin);
-            l->setContentsMargins(0, 0, after, 0);
-            fg->addWidget(l, r, col, a | Qt::AlignVCenter);
-        };
-        put(f.item, 0, 14);
-        put(f.formula, 1, 14);
-        put(f.value, 2);
-        put(QStringLiteral("（"), 3);
-        put(f.stiffness, 4, 0, Qt::AlignRight);
-        put(QStringLiteral("）"), 5);
+        const QString texts[] = {f.item, f.formula, f.value, QStringLiteral("（"), f.stiffness, QStringLiteral("）")};
+        for (int col = 0; col < 6; ++col) fin_[size_t(r * 6 + col)]->setText(texts[col]);
     }
 
     const std::vector<form::Step> lines = stiff::steps(current(), R, false);
-    txt_steps->setReadOnly(false);
     QTextCharFormat plain_f;
     plain_f.setFont(font_mono_);
     QTextCharFormat head = plain_f;
@@ -804,14 +802,10 @@ void StiffApp::_recalc_body() {
     head.setForeground(QColor("#223"));
     QTextCharFormat ng = plain_f;
     ng.setForeground(QColor(FG_NG));
-    QTextCursor cur(txt_steps->document());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) cur.insertBlock(QTextBlockFormat(), plain_f);
-        const QString& tag = lines[i].tag;
-        cur.insertText(lines[i].text, tag == "h" ? head : tag == "ng" ? ng : plain_f);
-    }
-    txt_steps->setReadOnly(true);
-    txt_steps->moveCursor(QTextCursor::Start);
+    std::vector<TextLine> text;
+    text.reserve(lines.size());
+    for (const form::Step& l : lines) text.push_back({l.text, l.tag == "h" ? head : l.tag == "ng" ? ng : plain_f, {}});
+    set_text_lines(txt_steps, text);
     _draw_section();
 }
 
@@ -820,9 +814,7 @@ void StiffApp::_show_input_error(const QString& message) {
     lbl_err->setText(QStringLiteral("入力エラー：") + message);
     lbl_err->show();
     res_top->hide();
-    txt_steps->setReadOnly(false);
-    txt_steps->clear();
-    txt_steps->setReadOnly(true);
+    set_text_lines(txt_steps, {});
     _draw_section();
 }
 

@@ -5,6 +5,7 @@
 // at once: 共通条件 (the calculation options), 鉄筋材料 (the layer pitch per bar size) and 標準性能
 // (the standard table of concrete properties).
 #include <array>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -170,7 +171,10 @@ private:
     void _rebar_grid();
     QLabel* _cell(QGridLayout* g, const QString& text, int row, int col, int span = 1, const QFont* font = nullptr,
                   int chars = 0);
-    void _clear_results();
+    // The cells of the factor table and the final rows, made at the first result.
+    void _build_result_cells();
+    std::vector<QLabel*> phi_val_;  // the nine factor values
+    std::vector<QLabel*> fin_;      // the final rows, six labels each
     const Result& typed(const ojson& c);
     struct Last {
         ojson input;
