@@ -5,7 +5,8 @@ Reads the compile commands CMake exported for the Linux build, swaps the compile
 mingw-w64 cross compiler in syntax-only mode and Qt's mkspec for win32-g++, and checks every
 unit in parallel. The header-only dependencies (nlohmann/json, GoogleTest, Google Benchmark,
 MuPDF, ICU) are made visible through a folder of links, so that the Linux C library headers
-under /usr/include never enter a Windows compile.
+under /usr/include never enter a Windows compile. The precompiled header sets of the build are
+made again with the cross compiler first, and each unit reads its set from there.
 
 usage: check-windows.py BUILD_DIR [-j N]
 """
@@ -14,6 +15,7 @@ import concurrent.futures
 import json
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 
@@ -33,19 +35,42 @@ def header_folder(build):
     return inc
 
 
-def windows_command(entry, inc):
+PCH_HEADER = "cmake_pch.hxx"
+
+
+def pch_folder(build, header):
+    """The folder of the Windows copy of a precompiled header set, named after its producer."""
+    name = os.path.basename(os.path.dirname(header))
+    return os.path.join(build, "windows-check", "pch", name)
+
+
+def windows_command(entry, inc, build=None):
     args = shlex.split(entry["command"])
     # The words before the first option are the compiler and any launcher (ccache) in front of it.
     while args and not args[0].startswith("-"):
         args.pop(0)
-    out = [CROSS, "-fsyntax-only", "-fmax-errors=5", "-isystem", inc]
+    # The unit that makes a precompiled set (CMake compiles it as a header) writes the Windows
+    # set; every other unit only reads.
+    makes_pch = entry["file"].endswith(PCH_HEADER + ".cxx")
+    out = [CROSS, "-fmax-errors=5", "-isystem", inc]
+    if not makes_pch:
+        out.insert(1, "-fsyntax-only")
     skip = False
+    prev = None
     for a in args:
         if skip:
             skip = False
+            if prev == "-o" and makes_pch:
+                out += ["-o", os.path.join(pch_folder(build, entry["file"]), PCH_HEADER + ".gch")]
             continue
+        if prev == "-include" and a.endswith("/" + PCH_HEADER) and build:
+            a = os.path.join(pch_folder(build, a), PCH_HEADER)
+        prev = a
         if a in ("-o", "-MF", "-MT", "-MQ"):
             skip = True
+            continue
+        # A set that does not fit a unit is read as plain headers there: the check stays the same.
+        if a == "-Winvalid-pch":
             continue
         if a in ("-c", "-fPIC", "-MD", "-MMD") or a.startswith("-g"):
             continue
@@ -57,8 +82,18 @@ def windows_command(entry, inc):
     return out
 
 
-def check(entry, inc):
-    cmd = windows_command(entry, inc)
+def prepare_pch(entries, build):
+    """Copies each precompiled set's header into its Windows folder, where the set is made."""
+    for e in entries:
+        if e["file"].endswith(PCH_HEADER + ".cxx"):
+            header = e["file"][: -len(".cxx")]
+            folder = pch_folder(build, header)
+            os.makedirs(folder, exist_ok=True)
+            shutil.copyfile(header, os.path.join(folder, PCH_HEADER))
+
+
+def check(entry, inc, build):
+    cmd = windows_command(entry, inc, build)
     p = subprocess.run(cmd, cwd=entry["directory"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return entry["file"], p.returncode, p.stdout
 
@@ -72,16 +107,21 @@ def main():
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         entries = [e for e in json.load(f) if e["file"].endswith((".cpp", ".cc", ".cxx", ".in"))]
     inc = header_folder(build)
+    prepare_pch(entries, build)
+    makers = [e for e in entries if e["file"].endswith(PCH_HEADER + ".cxx")]
+    units = [e for e in entries if e not in makers]
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=opt.j) as pool:
-        for name, rc, text in pool.map(lambda e: check(e, inc), entries):
-            if rc != 0:
-                failed.append(name)
-                # The first errors say what is wrong; template backtraces can run to megabytes.
-                lines = text.splitlines()
-                sys.stdout.write("\n".join(lines[:60]) + "\n")
-                if len(lines) > 60:
-                    print(f"  ... {len(lines) - 60} more lines")
+        # The precompiled sets first: every unit after them reads one.
+        for group in (makers, units):
+            for name, rc, text in pool.map(lambda e: check(e, inc, build), group):
+                if rc != 0:
+                    failed.append(name)
+                    # The first errors say what is wrong; template backtraces can run to megabytes.
+                    lines = text.splitlines()
+                    sys.stdout.write("\n".join(lines[:60]) + "\n")
+                    if len(lines) > 60:
+                        print(f"  ... {len(lines) - 60} more lines")
     print(f"Windows header check: {len(entries) - len(failed)} of {len(entries)} translation units pass")
     for name in failed:
         print(f"  failed: {os.path.relpath(name, os.getcwd())}")

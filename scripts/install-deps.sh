@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PKGS=(
-  g++ cmake make pkg-config
+  g++ cmake make ninja-build lld pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   qt6-translations-l10n
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-BUILD=${TORVI_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target torvi
+source scripts/build-config.sh
+torvi_configure "$BUILD"
+cmake --build "$BUILD" -j"$JOBS" --target torvi
 exec "$BUILD/torvi" "$@"

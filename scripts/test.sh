@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
+#   TORVI_JOBS  how many compile and test jobs run at once (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-BUILD=${TORVI_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVI_WERROR=ON >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
-# The Windows branches are type-checked against the real Win32 headers (mingw-w64, syntax only).
-python3 scripts/check-windows.py "$BUILD" -j"$(nproc)"
+source scripts/build-config.sh
+torvi_configure "$BUILD"
+cmake --build "$BUILD" -j"$JOBS"
+# The Windows branches are type-checked against the real Win32 headers (mingw-w64, syntax only),
+# beside the tests: the window tests leave processors idle while they wait for their windows.
+python3 scripts/check-windows.py "$BUILD" -j"$JOBS" >"$BUILD/windows-check.log" 2>&1 &
+windows_check=$!
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+tests=0
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" || tests=$?
+windows=0
+wait "$windows_check" || windows=$?
+cat "$BUILD/windows-check.log"
+if [ "$tests" -ne 0 ] || [ "$windows" -ne 0 ]; then exit 1; fi
 # The readers and engines again under AddressSanitizer and UndefinedBehaviorSanitizer, with the
-# fuzz corpora replayed (tests labelled "sanitized").
+# fuzz corpora replayed (tests labelled "sanitized"). The sanitizers' own code trips GCC's flow
+# warnings, so this build does not turn warnings into errors; the build above does.
 SAN=${TORVI_SANITIZE_BUILD_DIR:-$BUILD-sanitize}
-cmake -S . -B "$SAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVI_SANITIZE=ON -DTORVI_BUILD_BENCH=OFF >/dev/null
-cmake --build "$SAN" -j"$(nproc)" --target sanitized_tests
+torvi_configure "$SAN" -DTORVI_WERROR=OFF -DTORVI_SANITIZE=ON -DTORVI_BUILD_BENCH=OFF
+cmake --build "$SAN" -j"$JOBS" --target sanitized_tests
 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$SAN" -L sanitized --output-on-failure -j"$(nproc)"
+  ctest --test-dir "$SAN" -L sanitized --output-on-failure -j"$JOBS"

@@ -84,7 +84,9 @@ class GoldenSteps : public testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenSteps, MatchTheCheckedInText) {
     const ojson c = GetParam().make();
     const std::string got = render(steps(c, calculate(c)));
-    const std::string path = std::string(TORVI_RCJ_GOLDEN) + "/" + GetParam().name + ".txt";
+    // Appended piece by piece: GCC 12 sees a false out-of-bounds copy in the chain of +.
+    std::string path = TORVI_RCJ_GOLDEN;
+    path.append("/").append(GetParam().name).append(".txt");
     const std::string want = read_text(path);
     if (got != want) {
         // The text as made, for a line-by-line comparison by hand.
