@@ -92,9 +92,21 @@ QByteArray read_file_bytes(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error((read_failure(f) + QStringLiteral("：") + path).toStdString());
     if (f.size() > MAX_FILE_BYTES) throw std::runtime_error(file_size_limit_message());
-    // A device that gives no size (a pipe) is read no further than the limit either.
-    QByteArray bytes = f.read(MAX_FILE_BYTES + 1);
-    if (bytes.size() > MAX_FILE_BYTES) throw std::runtime_error(file_size_limit_message());
+    // A file is read at its own size (a read of the limit's size would take the limit's memory
+    // for every file); a device that gives no size (a pipe) is read in pieces, no further than
+    // the limit either.
+    if (!f.isSequential()) {
+        QByteArray bytes = f.read(f.size() + 1);
+        if (bytes.size() > MAX_FILE_BYTES) throw std::runtime_error(file_size_limit_message());
+        return bytes;
+    }
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray piece = f.read(qint64(1) << 20);
+        if (piece.isEmpty()) break;
+        bytes += piece;
+        if (bytes.size() > MAX_FILE_BYTES) throw std::runtime_error(file_size_limit_message());
+    }
     return bytes;
 }
 

@@ -35,6 +35,7 @@ ojson case_record(ojson& c, const Options& opt) {
     ojson rec = ojson::object();
     rec["title"] = beam::text_or(c, "title", "");
     try {
+        refuse_unread(c);
         const auto res = beam::calculate(c);
         ojson r = beam::to_json(res, opt.full);
         for (auto it = r.begin(); it != r.end(); ++it) rec[it.key()] = std::move(it.value());

@@ -24,6 +24,7 @@ int run_crane(const QString& path, const char* app, const Options& opt, std::ost
     r.record = [&](ojson& c) {
         ojson rec = ojson::object();
         try {
+            refuse_unread(c);
             const crane::CraneResultPtr R = crane::calculate(c);
             rec["title"] = c.contains("title") && c["title"].is_string() ? c["title"] : ojson("");
             ojson res = crane::to_json(*R, opt.full);

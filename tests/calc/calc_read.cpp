@@ -6,9 +6,14 @@
 
 #include <QFile>
 
+#include "core/entry_rule.h"
 #include "core/input_error.h"
 
 namespace torvi::calc {
+
+void refuse_unread(const ojson& c) {
+    if (std::optional<entry_rule::Unread> u = entry_rule::first(c)) throw InputError(entry_rule::not_a_number(u->label));
+}
 
 void print_open_error(std::ostream& out, const std::string& reason) {
     out << dump_json(ojson{{"error", "ファイルを開けませんでした。\n" + reason}}, -1) << "\n";

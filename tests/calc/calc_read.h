@@ -33,6 +33,11 @@ struct CaseReading {
     std::function<ojson(ojson& c)> record;
 };
 
+// Throws the input error of a case the window saved while one of its entries did not read (the
+// case's record of unread entries): the window and its report show that error, not a result of
+// the value the case still holds.
+void refuse_unread(const ojson& c);
+
 // Runs the two passes; returns the exit code (1 when the file was refused).
 int run_cases(const QString& path, const char* app, const CaseReading& r, std::ostream& out);
 

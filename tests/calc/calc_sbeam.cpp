@@ -41,6 +41,7 @@ int run_sbeam(const QString& path, const char* app, const Options& opt, std::ost
         ojson rec = ojson::object();
         rec["title"] = beam::text_or(c, "title", "");
         try {
+            refuse_unread(c);
             const sbeam::SteelResult res = sbeam::calc_multi(c);
             ojson spans = ojson::array();
             for (const auto& s : res.spans) {

@@ -77,4 +77,29 @@ TEST(CasesOneAtATime, ALaterCaseTheWindowRefusesGivesOnlyTheError) {
     }
 }
 
+// A case the window saved while an entry did not read (its record of unread entries) gives the
+// error the window and its report give, not a result of the value the case still holds; the
+// other cases are calculated.
+TEST(CasesOneAtATime, ACaseSavedWithAnUnreadEntryGivesItsError) {
+    const struct {
+        const char* key;
+        const char* sample;
+    } files[] = {{"beam", "sample.rcb"}, {"sbeam", "sample.sbm"}, {"crane", "sample.crn"}};
+    QTemporaryDir dir;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.key);
+        ojson data = torvi::read_json_file(QStringLiteral(TORVI_CALC_DATA "/") + f.sample);
+        ojson unread = data["cases"][0];
+        unread["unread"] = ojson{{"s0.L", {{"label", "スパン1 L"}, {"text", "6,0"}}}};
+        data["cases"] = ojson::array({unread, data["cases"][0]});
+        const QString path = dir.filePath(QString::fromLatin1(f.key) + ".json");
+        torvi::write_json_file(path, data, 1);
+        const torvi::test::CalcRun r = run(f.key, path);
+        EXPECT_EQ(r.code, 0);
+        ASSERT_EQ(r.lines.size(), 2u);
+        EXPECT_EQ(r.lines[0].value("error", std::string()), "スパン1 L を数値で入力してください");
+        EXPECT_FALSE(r.lines[1].contains("error")) << r.lines[1].dump().substr(0, 200);
+    }
+}
+
 }  // namespace
