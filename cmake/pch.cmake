@@ -166,5 +166,14 @@ function(torvi_apply_pch)
       endif()
     endif()
     target_precompile_headers(${t} REUSE_FROM ${producer})
+    # The unit that gathers the target's moc output is empty for almost every target (the
+    # sources include their own moc files): it compiles in no time without the set, where
+    # loading the set would take a second.
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      get_target_property(bin ${t} BINARY_DIR)
+      set_source_files_properties(${bin}/${t}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${t}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endwhile()
 endfunction()

@@ -18,6 +18,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import threading
 
 CROSS = "x86_64-w64-mingw32-g++-posix"
 HEADER_ONLY = ["nlohmann", "gtest", "gmock", "benchmark", "mupdf", "unicode"]
@@ -92,6 +93,15 @@ def prepare_pch(entries, build):
             shutil.copyfile(header, os.path.join(folder, PCH_HEADER))
 
 
+def pch_of(entry, build):
+    """The Windows folder of the precompiled set a unit reads, if any."""
+    args = shlex.split(entry["command"])
+    for prev, a in zip(args, args[1:]):
+        if prev == "-include" and a.endswith("/" + PCH_HEADER):
+            return pch_folder(build, a)
+    return None
+
+
 def check(entry, inc, build):
     cmd = windows_command(entry, inc, build)
     p = subprocess.run(cmd, cwd=entry["directory"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -111,17 +121,46 @@ def main():
     makers = [e for e in entries if e["file"].endswith(PCH_HEADER + ".cxx")]
     units = [e for e in entries if e not in makers]
     failed = []
+    lock = threading.Lock()
+
+    def report(name, rc, text):
+        if rc == 0:
+            return
+        with lock:
+            failed.append(name)
+            # The first errors say what is wrong; template backtraces can run to megabytes.
+            lines = text.splitlines()
+            sys.stdout.write("\n".join(lines[:60]) + "\n")
+            if len(lines) > 60:
+                print(f"  ... {len(lines) - 60} more lines")
+
+    checked = []
+
+    def run(e):
+        try:
+            report(*check(e, inc, build))
+        except Exception as exc:  # a unit that could not be checked fails the check
+            report(e["file"], 1, f"{e['file']}: {exc}")
+        with lock:
+            checked.append(e["file"])
+
+    # A unit that reads a precompiled set starts as soon as its set is made; the others at once.
     with concurrent.futures.ThreadPoolExecutor(max_workers=opt.j) as pool:
-        # The precompiled sets first: every unit after them reads one.
-        for group in (makers, units):
-            for name, rc, text in pool.map(lambda e: check(e, inc, build), group):
-                if rc != 0:
-                    failed.append(name)
-                    # The first errors say what is wrong; template backtraces can run to megabytes.
-                    lines = text.splitlines()
-                    sys.stdout.write("\n".join(lines[:60]) + "\n")
-                    if len(lines) > 60:
-                        print(f"  ... {len(lines) - 60} more lines")
+        made = {pool.submit(run, m): pch_folder(build, m["file"][: -len(".cxx")]) for m in makers}
+        folders = set(made.values())
+        waiting = {}
+        for e in units:
+            folder = pch_of(e, build)
+            if folder in folders:
+                waiting.setdefault(folder, []).append(e)
+            else:
+                pool.submit(run, e)
+        for f in concurrent.futures.as_completed(made):
+            for e in waiting.pop(made[f], []):
+                pool.submit(run, e)
+    if len(checked) != len(entries):
+        print(f"Windows header check: only {len(checked)} of {len(entries)} translation units were checked")
+        return 1
     print(f"Windows header check: {len(entries) - len(failed)} of {len(entries)} translation units pass")
     for name in failed:
         print(f"  failed: {os.path.relpath(name, os.getcwd())}")
