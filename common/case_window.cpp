@@ -769,17 +769,22 @@ std::vector<const CaseWindow::NumberEntry*> CaseWindow::unread_entries() const {
     return out;
 }
 
+bool CaseWindow::_mark_entry(const NumberEntry& e, bool record, bool& changed) {
+    const QString text = entry_text(e.widget);
+    const bool unread = e.in_use() && !e.reads(text);
+    if (unread) entry_mark::set(e.widget, entry_rule::not_a_number(e.label()));
+    else entry_mark::clear(e.widget);
+    if (record)
+        if (const QString name = e.name(); !name.isEmpty())
+            changed |= unread ? entry_rule::note(case_(), name, e.label(), text) : entry_rule::forget(case_(), name);
+    return unread;
+}
+
 void CaseWindow::_entry_changed(const QWidget* w) {
     for (const NumberEntry& e : number_entries_) {
         if (e.widget != w) continue;
-        const QString text = entry_text(e.widget);
-        const bool unread = e.in_use() && !e.reads(text);
-        if (unread) entry_mark::set(e.widget, entry_rule::not_a_number(e.label()));
-        else entry_mark::clear(e.widget);
-        if (!_records_unread() || _loading || case_count() == 0) return;
-        const QString name = e.name();
-        if (name.isEmpty()) return;
-        const bool changed = unread ? entry_rule::note(case_(), name, e.label(), text) : entry_rule::forget(case_(), name);
+        bool changed = false;
+        _mark_entry(e, _records_unread() && !_loading && case_count() > 0, changed);
         if (changed) {
             dirty_ = true;
             _update_title();
@@ -807,15 +812,10 @@ std::optional<QString> CaseWindow::_entry_error() {
     const bool records = _records_unread() && case_count() > 0;
     for (const NumberEntry& e : number_entries_) {
         if (!e.widget) continue;
-        const QString text = entry_text(e.widget);
-        const bool unread = e.in_use() && !e.reads(text);
-        if (unread) entry_mark::set(e.widget, entry_rule::not_a_number(e.label()));
-        else entry_mark::clear(e.widget);
-        if (unread && !message) message = e.message ? e.message(text) : _unread_message(e.label(), text);
-        if (!records) continue;
-        const QString name = e.name();
-        if (name.isEmpty()) continue;
-        changed |= unread ? entry_rule::note(case_(), name, e.label(), text) : entry_rule::forget(case_(), name);
+        if (_mark_entry(e, records, changed) && !message) {
+            const QString text = entry_text(e.widget);
+            message = e.message ? e.message(text) : _unread_message(e.label(), text);
+        }
     }
     if (records) {
         for (const QString& name : entry_rule::entries(case_()))

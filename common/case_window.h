@@ -318,6 +318,9 @@ private:
     QPushButton* tool_button(QWidget* bar, const QString& text, std::function<void()> f);
     QString report_prefix() const;
     void _entry_changed(const QWidget* w);
+    // Marks the entry while its text does not read and, with `record`, notes or forgets its text in
+    // the case's record of unread entries (`changed` set when the case changed); true when unread.
+    bool _mark_entry(const NumberEntry& e, bool record, bool& changed);
     std::deque<NumberEntry> number_entries_;
     // The report, built under the wait cursor and the status text (with a progress over the
     // cases where the writer reports them, busy_step).

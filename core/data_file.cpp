@@ -92,12 +92,15 @@ QByteArray read_file_bytes(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error((read_failure(f) + QStringLiteral("：") + path).toStdString());
     if (f.size() > MAX_FILE_BYTES) throw std::runtime_error(file_size_limit_message());
-    // A file is read at its own size (a read of the limit's size would take the limit's memory
-    // for every file); a device that gives no size (a pipe) is read in pieces, no further than
-    // the limit either.
+    std::optional<QByteArray> bytes = read_at_most(f, MAX_FILE_BYTES);
+    if (!bytes) throw std::runtime_error(file_size_limit_message());
+    return std::move(*bytes);
+}
+
+std::optional<QByteArray> read_at_most(QIODevice& f, qint64 limit) {
     if (!f.isSequential()) {
-        QByteArray bytes = f.read(f.size() + 1);
-        if (bytes.size() > MAX_FILE_BYTES) throw std::runtime_error(file_size_limit_message());
+        QByteArray bytes = f.read(std::min(f.size(), limit) + 1);
+        if (bytes.size() > limit) return std::nullopt;
         return bytes;
     }
     QByteArray bytes;
@@ -105,7 +108,7 @@ QByteArray read_file_bytes(const QString& path) {
         const QByteArray piece = f.read(qint64(1) << 20);
         if (piece.isEmpty()) break;
         bytes += piece;
-        if (bytes.size() > MAX_FILE_BYTES) throw std::runtime_error(file_size_limit_message());
+        if (bytes.size() > limit) return std::nullopt;
     }
     return bytes;
 }

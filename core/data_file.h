@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,11 @@ ojson read_json_file(const QString& path);
 // The bytes of a file, refused (std::runtime_error) when it cannot be read or is larger than
 // MAX_FILE_BYTES.
 QByteArray read_file_bytes(const QString& path);
+
+// The rest of an open device, or nothing when it holds more than `limit` bytes. A file is read at
+// its own size (a read of the limit's size would take the limit's memory for every file); a
+// device that gives no size (a pipe) is read in pieces, no further than the limit.
+std::optional<QByteArray> read_at_most(QIODevice& f, qint64 limit);
 
 // As parse_json_bytes, with the cases of a data file handed to `each` one at a time and not kept
 // (read_json_text_streamed): the same limits, in the memory of the text and one case.

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "core/data_file.h"
 #include "core/file_error.h"
 
 namespace torvi::rcjoint {
@@ -174,15 +175,9 @@ std::vector<CsvRow> read_csv_file(const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) throw Ss7Error(name, 0, read_failure(f).toStdString());
     if (f.size() > SS7_MAX_FILE_BYTES)
         throw Ss7Error(name, 0, "ファイルが 256 MB を超えています");
-    // Read in pieces: a read of the whole limit at once would reserve 256 MB for every file.
-    QByteArray bytes;
-    while (true) {
-        const QByteArray piece = f.read(qint64(1) << 20);
-        if (piece.isEmpty()) break;
-        bytes += piece;
-        if (bytes.size() > SS7_MAX_FILE_BYTES) throw Ss7Error(name, 0, "ファイルが 256 MB を超えています");
-    }
-    return read_csv(decode_ss7(std::string_view(bytes.constData(), size_t(bytes.size()))), name);
+    const std::optional<QByteArray> bytes = read_at_most(f, SS7_MAX_FILE_BYTES);
+    if (!bytes) throw Ss7Error(name, 0, "ファイルが 256 MB を超えています");
+    return read_csv(decode_ss7(std::string_view(bytes->constData(), size_t(bytes->size()))), name);
 }
 
 }  // namespace torvi::rcjoint
